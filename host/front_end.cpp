@@ -1,0 +1,118 @@
+#include "host/front_end.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+
+#include "host/exit_codes.h"
+#include "host/signals.h"
+#include "pc/machine.h"
+
+namespace host {
+
+int FrontEnd::Prepare() {
+  for (const ScriptEvent& event : options_.keys.events) {
+    if (!event.atWait) frameEvents_.push_back(&event);
+  }
+  std::stable_sort(frameEvents_.begin(), frameEvents_.end(),
+                   [](const ScriptEvent* a, const ScriptEvent* b) { return a->frame < b->frame; });
+  if (!options_.captureDir.empty()) {
+    std::string error;
+    if (!capture_.Open(options_.captureDir, error)) {
+      std::fprintf(stderr, "vorlund: %s\n", error.c_str());
+      return kExitOutput;
+    }
+  }
+  return 0;
+}
+
+void FrontEnd::Deliver(const std::vector<std::uint8_t>& bytes) {
+  for (const std::uint8_t byte : bytes) pc::machine.keyboard.Deliver(byte);
+}
+
+void FrontEnd::Started() {
+  while (nextEvent_ < frameEvents_.size() && frameEvents_[nextEvent_]->frame == 0) {
+    Deliver(frameEvents_[nextEvent_++]->bytes);
+  }
+}
+
+bool FrontEnd::DeliverWaitEvent() {
+  const auto& events = options_.keys.events;
+  while (nextWaitEvent_ < events.size()) {
+    const ScriptEvent& event = events[nextWaitEvent_++];
+    if (event.atWait) {
+      Deliver(event.bytes);
+      return true;
+    }
+  }
+  return false;
+}
+
+void FrontEnd::CheckSignals() {
+  if (const int signal = PendingSignal(); signal != 0) Stop(SignalExitCode(signal));
+}
+
+void FrontEnd::Fail(const std::string& message, int exitCode) {
+  std::fprintf(stderr, "vorlund: %s\n", message.c_str());
+  Stop(exitCode);
+}
+
+void FrontEnd::VideoBlockWritten() {
+  ++frame_;
+  if (capture_.active()) {
+    std::string error;
+    if (!capture_.Write(frame_, pc::machine, error)) Fail(error, kExitOutput);
+  }
+  while (nextEvent_ < frameEvents_.size() && frameEvents_[nextEvent_]->frame <= frame_) {
+    if (frameEvents_[nextEvent_]->frame == frame_) Deliver(frameEvents_[nextEvent_]->bytes);
+    ++nextEvent_;
+  }
+  if (options_.frames && frame_ == *options_.frames) {
+    pc::PressKey(pc::machine.keyboard, pc::kScanEsc);
+  }
+  CheckSignals();
+}
+
+int FrontEnd::WriteStandardOutput(const std::uint8_t* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t n = write(STDOUT_FILENO, data, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    if (n == 0) return EIO;
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return 0;
+}
+
+void FrontEnd::WriteStandardError(const std::uint8_t* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t n = write(STDERR_FILENO, data, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
+}
+
+void FrontEnd::Stop(int exitCode) {
+  Finish();
+  std::fflush(stdout);
+  std::fflush(stderr);
+  std::_Exit(exitCode);
+}
+
+void FrontEnd::PowerOff(int exitCode) {
+  Finish();
+  // Standard output is written unbuffered, so nothing of the program's is left
+  // to flush here.
+  std::fflush(stderr);
+  std::_Exit(exitCode);
+}
+
+}  // namespace host

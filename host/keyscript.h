@@ -1,0 +1,44 @@
+// Scripted key events for unattended runs.
+//
+// A script is a list of events separated by spaces, commas or semicolons. Each
+// event is WHEN:ACTION.
+//   WHEN   a frame number: the event happens after that frame has been
+//          presented and before its Esc test; 0 means typed ahead, before the
+//          first frame. Or "wait": when the program waits for a keystroke and
+//          the BIOS ring is empty (events are taken one per wait).
+//   ACTION KEY     tap the key: press, then release
+//          +KEY    press (make code, and a keystroke into the BIOS ring)
+//          -KEY    release (break code)
+//          *KEY    typematic repeat (the make code again, another keystroke)
+//          #HH     one raw byte from the keyboard controller, in hex
+//   KEY    a key name (esc, a, 5, enter, space, f1, up, ...) or a chord joined
+//          by '+', such as ctrl+c or ctrl+break, pressed in order and released
+//          in reverse order.
+// Example: "0:a 5:+esc 5:-esc 9:ctrl+break".
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace host {
+
+struct ScriptEvent {
+  std::uint64_t frame = 0;
+  bool atWait = false;
+  std::vector<std::uint8_t> bytes;  // delivered by the keyboard controller in order
+};
+
+struct KeyScript {
+  std::vector<ScriptEvent> events;  // in script order
+};
+
+// Parses `text`; on failure returns false with a one-line reason in `error`.
+bool ParseKeyScript(std::string_view text, KeyScript& script, std::string& error);
+
+// The controller bytes of a press or release of a named chord, such as "esc"
+// or "ctrl+c"; empty when a name is unknown.
+std::vector<std::uint8_t> ChordBytes(std::string_view chord, char action);
+
+}  // namespace host

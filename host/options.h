@@ -1,0 +1,32 @@
+// The command line of vorlund.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/keyscript.h"
+
+namespace host {
+
+struct Options {
+  bool headless = false;
+  std::optional<std::uint64_t> frames;  // press Esc after this frame
+  std::string keysText;
+  KeyScript keys;
+  std::string captureDir;
+  std::uint64_t memory = 0;  // set from the PC's default
+};
+
+struct ParseResult {
+  bool run = false;     // false: exit with `exitCode` (help, version or an error)
+  int exitCode = 0;
+  std::string output;   // what to print: help text to stdout, or one error line to stderr
+};
+
+ParseResult ParseOptions(int argc, const char* const* argv, Options& options);
+
+inline constexpr char kVersion[] = "vorlund 1.0.0";
+
+}  // namespace host

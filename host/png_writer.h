@@ -1,0 +1,27 @@
+// 8-bit indexed PNG files with a 256-colour palette, written with libpng.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace host {
+
+using Palette8 = std::array<std::array<std::uint8_t, 3>, 256>;
+
+struct IndexedImage {
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  const std::uint8_t* pixels = nullptr;  // width * height bytes, row-major
+  const Palette8* palette = nullptr;
+  // Pixel aspect (horizontal : vertical) recorded in a pHYs chunk, or 0 for none.
+  std::uint32_t aspectX = 0;
+  std::uint32_t aspectY = 0;
+};
+
+// Writes `image` to `path` through a temporary file in the same folder that is
+// renamed into place only when complete, so no half-written file is left. The
+// bytes depend on the image alone. On failure returns false with a reason.
+bool WriteIndexedPng(const std::string& path, const IndexedImage& image, std::string& error);
+
+}  // namespace host

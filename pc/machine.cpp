@@ -1,0 +1,194 @@
+#include "pc/machine.h"
+
+#include "pc/dos.h"
+#include "pc/vga_timing.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace pc {
+
+Machine machine;
+
+void Machine::AdvanceTo(std::uint64_t ns) {
+  if (ns <= nowNs) return;
+  // Report every retrace that starts in (nowNs, ns].
+  for (std::uint64_t start = NextRetraceStart(nowNs); start <= ns; start = NextRetraceStart(start)) {
+    nowNs = start;
+    lastRetraceSeen = RefreshAt(start);
+    if (host != nullptr) host->Retrace();
+  }
+  nowNs = ns;
+}
+
+void Machine::IdleUntil(std::uint64_t ns) {
+  if (host != nullptr) host->Idle(ns);
+  AdvanceTo(ns);
+}
+
+std::uint8_t Machine::In(std::uint16_t port) {
+  std::uint8_t value = 0xFF;  // an open bus reads as all ones
+  switch (port) {
+    case kInputStatus1Port:
+      value = InputStatus1(nowNs);
+      break;
+    case kKeyboardDataPort:
+      value = keyboard.latch;
+      break;
+    default:
+      break;
+  }
+  Advance(kPortAccessNs);
+  // A read that finds no retrace is the start of a wait for the next one; the
+  // PC sleeps until then instead of spinning.
+  if (port == kInputStatus1Port && (value & kStatusVerticalRetrace) == 0) {
+    IdleUntil(NextRetraceStart(nowNs));
+  }
+  return value;
+}
+
+void Machine::Out(std::uint16_t port, std::uint8_t value) {
+  if (portTrace != nullptr) portTrace->push_back({port, value});
+  switch (port) {
+    case kDacWriteIndexPort:
+      dac.WriteIndex(value);
+      break;
+    case kDacDataPort:
+      dac.WriteData(value);
+      break;
+    default:
+      break;
+  }
+  Advance(kPortAccessNs);
+}
+
+void Machine::MoveToVideoMemory(std::uint32_t offset, const std::uint8_t* source,
+                                std::uint32_t dwords) {
+  // The window is 64 KiB; the offset wraps within the segment as a real-mode
+  // string move would.
+  for (std::uint32_t i = 0; i < dwords * 4u;) {
+    const std::uint32_t at = (offset + i) % kVideoWindowBytes;
+    const std::uint32_t run = std::min(dwords * 4u - i, kVideoWindowBytes - at);
+    std::memcpy(video.memory.data() + at, source + i, run);
+    i += run;
+  }
+  Advance(static_cast<std::uint64_t>(dwords) * kVideoWriteNsPerDword);
+  if (host != nullptr) host->VideoBlockWritten();
+}
+
+void Machine::Interrupt(std::uint8_t vector, Registers& regs) {
+  switch (vector) {
+    case 0x10:
+      VideoService(regs);
+      break;
+    case 0x16:
+      KeyboardService(regs);
+      break;
+    case 0x21:
+      DosService(regs);
+      break;
+    default:
+      break;
+  }
+}
+
+void Machine::VideoService(Registers& regs) {
+  const auto ah = static_cast<std::uint8_t>(regs.ax >> 8);
+  if (ah != 0x00) return;
+  video.SetMode(static_cast<std::uint8_t>(regs.ax & 0xFFu), dac);
+  Advance(kModeSetNs);
+  if (host != nullptr) host->ModeSet(video.mode);
+}
+
+void Machine::KeyboardService(Registers& regs) {
+  const auto ah = static_cast<std::uint8_t>(regs.ax >> 8);
+  if (ah == 0x00) {
+    // Read keystroke: wait while the ring is empty, then remove the oldest.
+    while (keyboard.Empty()) {
+      if (host != nullptr) host->WaitForKeystroke();
+    }
+    regs.ax = *keyboard.Take();
+  } else if (ah == 0x01) {
+    // Keystroke status: peek without removing.
+    regs.carry = keyboard.Empty();
+    regs.ax = keyboard.Empty() ? 0 : keyboard.ring[keyboard.head];
+  }
+}
+
+bool Machine::CheckBreak() {
+  if (!keyboard.breakRaised) return false;
+  keyboard.breakRaised = false;
+  if (breakHandler != nullptr) {
+    breakHandler();
+  } else if (host != nullptr) {
+    host->PowerOff(kBreakExitCode);
+  }
+  return true;
+}
+
+void Machine::DosConsoleOut(std::uint8_t character) {
+  if (host == nullptr) return;
+  if (host->WriteStandardOutput(&character, 1) != 0) standardOutputFailed = true;
+  // Once standard output has failed, the console also shows on standard error,
+  // so that a report still reaches the user.
+  if (standardOutputFailed) host->WriteStandardError(&character, 1);
+}
+
+void Machine::DosService(Registers& regs) {
+  const auto ah = static_cast<std::uint8_t>(regs.ax >> 8);
+  switch (ah) {
+    case 0x06:  // direct console output of DL; no break check
+      if ((regs.dx & 0xFFu) != 0xFFu) DosConsoleOut(static_cast<std::uint8_t>(regs.dx & 0xFFu));
+      break;
+    case 0x40: {  // write CX bytes from DS:DX to handle BX
+      CheckBreak();
+      if (regs.bx != 1 && regs.bx != 2) {
+        regs.carry = true;
+        regs.ax = kDosInvalidHandle;
+        break;
+      }
+      const auto* bytes = static_cast<const std::uint8_t*>(regs.data);
+      int error = 0;
+      if (regs.bx == 1) {
+        error = host != nullptr ? host->WriteStandardOutput(bytes, regs.cx) : 0;
+        if (error != 0) standardOutputFailed = true;
+      } else if (host != nullptr) {
+        host->WriteStandardError(bytes, regs.cx);
+      }
+      regs.carry = error != 0;
+      regs.ax = error != 0 ? DosWriteErrorCode(error) : regs.cx;
+      break;
+    }
+    case 0x4C:  // end the process with AL as exit code
+      if (host != nullptr) host->PowerOff(regs.ax & 0xFF);
+      break;
+    default:
+      break;
+  }
+}
+
+
+void Boot(Host& host, const BootConfig& config) {
+  machine.nowNs = 0;
+  machine.lastRetraceSeen = 0;
+  machine.video = Video{};
+  machine.dac = Dac{};
+  machine.dac.Load(DefaultPalette());
+  machine.keyboard = Keyboard{};
+  machine.memory.Reset(config.freeMemory);
+  machine.host = &host;
+  machine.breakHandler = nullptr;
+  machine.standardOutputFailed = false;
+  machine.portTrace = nullptr;
+}
+
+std::uint8_t In(std::uint16_t port) { return machine.In(port); }
+void Out(std::uint16_t port, std::uint8_t value) { machine.Out(port, value); }
+void Interrupt(std::uint8_t vector, Registers& regs) { machine.Interrupt(vector, regs); }
+void MoveToVideoMemory(std::uint32_t offset, const std::uint8_t* source, std::uint32_t dwords) {
+  machine.MoveToVideoMemory(offset, source, dwords);
+}
+std::uint8_t* HeapAllocate(std::uint32_t bytes) { return machine.memory.Allocate(bytes); }
+void SetBreakHandler(InterruptHandler handler) { machine.breakHandler = handler; }
+
+}  // namespace pc

@@ -1,0 +1,100 @@
+// The emulated PC: its devices, its virtual clock and the bus through which the
+// program reaches them. The program sees only the free functions at the end of
+// this file: ports, interrupts, the block move into graphics memory and the
+// heap. The host boots the PC, feeds it keys and reads what it shows.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "pc/dac.h"
+#include "pc/host.h"
+#include "pc/keyboard.h"
+#include "pc/memory.h"
+#include "pc/video.h"
+
+namespace pc {
+
+// Modelled costs, in virtual nanoseconds. A port access takes about a
+// microsecond on the ISA bus. Graphics memory takes a 32-bit move in 125 ns
+// (32 MB/s), so a whole 64,000-byte screen costs 2 ms. A BIOS mode set takes
+// 5 ms. With these a frame of this program (260 DAC writes, a retrace wait, a
+// 2 ms screen copy and a port read) always outlasts the 63.6 us retrace, so
+// each refresh shows exactly one new frame.
+inline constexpr std::uint64_t kPortAccessNs = 1'000;
+inline constexpr std::uint64_t kVideoWriteNsPerDword = 125;
+inline constexpr std::uint64_t kModeSetNs = 5'000'000;
+
+inline constexpr std::uint16_t kInputStatus1Port = 0x3DA;
+
+// One recorded port write, for tests that check what a device received.
+struct PortWrite {
+  std::uint16_t port;
+  std::uint8_t value;
+};
+
+struct Registers {
+  std::uint16_t ax = 0;
+  std::uint16_t bx = 0;
+  std::uint16_t cx = 0;
+  std::uint16_t dx = 0;
+  const void* data = nullptr;  // DS:DX for the DOS calls that take a buffer
+  bool carry = false;          // set by DOS on failure, with the code in AX
+};
+
+using InterruptHandler = void (*)();
+
+struct BootConfig {
+  std::uint64_t freeMemory = kDefaultFreeMemory;
+};
+
+struct Machine {
+  std::uint64_t nowNs = 0;
+  std::uint64_t lastRetraceSeen = 0;  // refresh whose retrace start was last reported
+  Video video;
+  Dac dac;
+  Keyboard keyboard;
+  Memory memory;
+  Host* host = nullptr;
+  InterruptHandler breakHandler = nullptr;  // interrupt 23h
+  bool standardOutputFailed = false;
+  std::vector<PortWrite>* portTrace = nullptr;
+
+  // Let virtual time pass to `ns`, telling the host of every retrace start.
+  void AdvanceTo(std::uint64_t ns);
+  void Advance(std::uint64_t ns) { AdvanceTo(nowNs + ns); }
+  // Nothing happens until `ns`: the host waits (or not), then time moves on.
+  void IdleUntil(std::uint64_t ns);
+
+  std::uint8_t In(std::uint16_t port);
+  void Out(std::uint16_t port, std::uint8_t value);
+  void Interrupt(std::uint8_t vector, Registers& regs);
+  void MoveToVideoMemory(std::uint32_t offset, const std::uint8_t* source, std::uint32_t dwords);
+
+ private:
+  void VideoService(Registers& regs);
+  void KeyboardService(Registers& regs);
+  void DosService(Registers& regs);
+  void DosConsoleOut(std::uint8_t character);
+  bool CheckBreak();
+};
+
+// The one machine that the program runs on.
+extern Machine machine;
+
+// Reset the machine to power-on state, attached to `host`.
+void Boot(Host& host, const BootConfig& config);
+
+// The program's view of the PC.
+std::uint8_t In(std::uint16_t port);
+void Out(std::uint16_t port, std::uint8_t value);
+void Interrupt(std::uint8_t vector, Registers& regs);
+// REP MOVSD of `dwords` 32-bit words from `source` to A000h:`offset`.
+void MoveToVideoMemory(std::uint32_t offset, const std::uint8_t* source, std::uint32_t dwords);
+// A block of `bytes` bytes from the free memory, or nullptr.
+std::uint8_t* HeapAllocate(std::uint32_t bytes);
+// Interrupt 23h, the Ctrl-Break handler, entered from within DOS.
+void SetBreakHandler(InterruptHandler handler);
+
+}  // namespace pc

@@ -1,0 +1,23 @@
+#include "pc/memory.h"
+
+#include <cstring>
+
+namespace pc {
+
+void Memory::Reset(std::uint64_t bytes) {
+  freeBytes = bytes;
+  blocks.clear();
+}
+
+std::uint8_t* Memory::Allocate(std::uint32_t bytes) {
+  if (bytes > freeBytes) return nullptr;
+  freeBytes -= bytes;
+  // Each block is its own host allocation, so that a stray access past its end
+  // shows up under AddressSanitizer.
+  auto block = std::make_unique<std::uint8_t[]>(bytes == 0 ? 1 : bytes);
+  std::memset(block.get(), kUnsetMemoryPattern, bytes);
+  blocks.push_back(std::move(block));
+  return blocks.back().get();
+}
+
+}  // namespace pc

@@ -1,0 +1,60 @@
+#include "terrain/heightmap.h"
+
+#include "driver/globals.h"
+#include "terrain/random.h"
+
+namespace {
+
+constexpr std::uint32_t kMapWidth = 320;
+
+std::uint8_t& Cell(std::uint16_t x, std::uint16_t y) {
+  return HeightMap[static_cast<std::uint32_t>(y) * kMapWidth + x];
+}
+
+std::uint16_t U16(std::int16_t v) { return static_cast<std::uint16_t>(v); }
+std::int16_t S16(std::uint32_t v) {
+  return static_cast<std::int16_t>(static_cast<std::uint16_t>(v & 0xFFFFu));
+}
+
+}  // namespace
+
+std::uint8_t DisplaceHeight(std::int16_t sum, std::int16_t amplitude, std::int16_t divisor) {
+  const std::uint16_t r = RandomBelow(U16(amplitude));
+  // The sum and the amplitude are added in 16 bits, then sign-extended.
+  const std::int32_t t = S16(static_cast<std::uint32_t>(U16(sum)) + U16(amplitude));
+  const std::int32_t v = t - static_cast<std::int32_t>(r);
+  const std::int32_t q = v / static_cast<std::int32_t>(divisor);  // truncates towards zero
+  const std::int32_t h = q % 160;                                 // takes the sign of q
+  return static_cast<std::uint8_t>(static_cast<std::uint32_t>(h) & 0xFFu);
+}
+
+void SubdivideTerrain(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2) {
+  const std::uint16_t left = U16(x1);
+  const std::uint16_t top = U16(y1);
+  const std::uint16_t right = U16(x2);
+  const std::uint16_t bottom = U16(y2);
+  const auto spanX = static_cast<std::uint16_t>(right - left);
+  const auto spanY = static_cast<std::uint16_t>(bottom - top);
+  if (spanX < 2 && spanY < 2) return;
+
+  const std::uint16_t tl = Cell(left, top);
+  const std::uint16_t bl = Cell(left, bottom);
+  const std::uint16_t tr = Cell(right, top);
+  const std::uint16_t br = Cell(right, bottom);
+  const auto mx = static_cast<std::uint16_t>(static_cast<std::uint16_t>(left + right) / 2u);
+  const auto my = static_cast<std::uint16_t>(static_cast<std::uint16_t>(top + bottom) / 2u);
+  const auto spans = static_cast<std::uint16_t>(spanX + spanY);
+  const auto amplitude =
+      S16(static_cast<std::uint16_t>(static_cast<std::uint16_t>(spans * 5u) / 3u));
+
+  if (Cell(mx, top) == 0) Cell(mx, top) = DisplaceHeight(S16(tl + tr), amplitude, 2);
+  if (Cell(left, my) == 0) Cell(left, my) = DisplaceHeight(S16(tl + bl), amplitude, 2);
+  if (Cell(right, my) == 0) Cell(right, my) = DisplaceHeight(S16(tr + br), amplitude, 2);
+  if (Cell(mx, bottom) == 0) Cell(mx, bottom) = DisplaceHeight(S16(bl + br), amplitude, 2);
+  Cell(mx, my) = DisplaceHeight(S16(tl + tr + bl + br), amplitude, 4);
+
+  SubdivideTerrain(x1, y1, S16(mx), S16(my));
+  SubdivideTerrain(S16(mx), y1, x2, S16(my));
+  SubdivideTerrain(x1, S16(my), S16(mx), y2);
+  SubdivideTerrain(S16(mx), S16(my), x2, y2);
+}

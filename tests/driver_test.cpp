@@ -1,0 +1,101 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <set>
+#include <vector>
+
+#include "driver/background.h"
+#include "driver/globals.h"
+#include "driver/logo.h"
+#include "driver/program.h"
+
+namespace {
+
+TEST(Logo, HasTheStatedForm) {
+  std::set<int> expected;
+  for (int j = 0; j <= 16; ++j) expected.insert(64 + static_cast<int>(std::floor(63.0 * j / 16 + 0.5)));
+  std::map<int, int> counts;
+  for (std::uint32_t y = 0; y < kLogoHeight; ++y) {
+    for (std::uint32_t x = 0; x < kLogoWidth; ++x) {
+      const int v = LogoImage[y * kLogoWidth + x];
+      ++counts[v];
+      ASSERT_TRUE(expected.count(v)) << "value " << v << " at " << x << "," << y;
+      if (v != 64) {
+        ASSERT_TRUE(y >= 6 && y <= 42 && x >= 9 && x <= 307) << "drawn pixel at " << x << "," << y;
+      }
+    }
+  }
+  const double background = counts[64] / 14080.0;
+  const double drawn = 14080.0 - counts[64];
+  EXPECT_NEAR(background, 0.75, 0.05);
+  EXPECT_NEAR(counts[127] / drawn, 0.6, 0.05);
+  EXPECT_EQ(counts.size(), 17u);  // every level is used: the edges are smoothed
+}
+
+TEST(Background, IsLogoOverColourZeroWhateverTheBlockHeld) {
+  std::vector<std::uint8_t> block(kBlockBytes, 0x5A);
+  Background = block.data();
+  BuildBackground();
+  EXPECT_TRUE(std::equal(LogoImage, LogoImage + kLogoBytes, block.begin()));
+  for (std::size_t i = kLogoBytes; i < 64'000; ++i) ASSERT_EQ(block[i], 0) << i;
+  EXPECT_EQ(block[64'000], 0x5A);  // the spare byte is never touched
+  Background = nullptr;
+}
+
+// The camera of frame n: 0.05 added n times.
+struct Camera {
+  std::int16_t x;
+  std::int16_t y;
+};
+std::vector<Camera> CameraPath(int frames) {
+  std::vector<Camera> path{{0, 0}};
+  double angle = 0.0;
+  for (int n = 1; n <= frames; ++n) {
+    angle = angle + kAngleStep;
+    path.push_back({CircleCoordinate(std::sin(angle), kCircleCentreX),
+                    CircleCoordinate(std::cos(angle), kCircleCentreY)});
+  }
+  return path;
+}
+
+TEST(Driver, CameraPathOfTheFirstFramesAndItsExtremes) {
+  const auto path = CameraPath(200'000);
+  EXPECT_EQ(path[1].x, 163);
+  EXPECT_EQ(path[1].y, 164);
+  EXPECT_EQ(path[2].x, 166);
+  EXPECT_EQ(path[2].y, 164);
+  EXPECT_EQ(path[3].x, 170);
+  EXPECT_EQ(path[3].y, 163);
+  auto first = [&](auto pred) {
+    for (std::size_t n = 1; n < path.size(); ++n) {
+      if (pred(path[n])) return static_cast<int>(n);
+    }
+    return -1;
+  };
+  EXPECT_EQ(first([](Camera c) { return c.x == 224; }), 29);
+  EXPECT_EQ(first([](Camera c) { return c.x == 96; }), 92);
+  EXPECT_EQ(first([](Camera c) { return c.y == 36; }), 61);
+  for (std::size_t n = 1; n < path.size(); ++n) {
+    ASSERT_TRUE(path[n].x >= 96 && path[n].x <= 224 && path[n].y >= 36 && path[n].y <= 164) << n;
+  }
+}
+
+TEST(Driver, CircleCoordinateRoundsHalvesAwayFromZero) {
+  EXPECT_EQ(CircleCoordinate(0.5 / 64.0, 0), 1);
+  EXPECT_EQ(CircleCoordinate(-0.5 / 64.0, 0), -1);
+  EXPECT_EQ(CircleCoordinate(-1.0, 100), 36);
+}
+
+TEST(Driver, PulseRunsUpAndDownEvery126Frames) {
+  pulseRising = true;
+  pulseLevel = 0;
+  for (int n = 1; n <= 3 * 126; ++n) {
+    PulseStep();
+    const int m = (n - 1) % 126 + 1;
+    const int expected = m <= 63 ? m : 126 - m;
+    ASSERT_EQ(pulseLevel, expected) << "frame " << n;
+  }
+}
+
+}  // namespace

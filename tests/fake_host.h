@@ -1,0 +1,48 @@
+// A host for tests: records what the PC tells it, never sleeps, and turns the
+// end of the process into an exception.
+#pragma once
+
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include "pc/machine.h"
+
+struct PoweredOff {
+  int exitCode;
+};
+
+class FakeHost : public pc::Host {
+ public:
+  void Idle(std::uint64_t deadlineNs) override { idles.push_back(deadlineNs); }
+  void Retrace() override { ++retraces; }
+  void VideoBlockWritten() override { ++blocks; }
+  void ModeSet(std::uint8_t mode) override { modes.push_back(mode); }
+  void WaitForKeystroke() override {
+    ++waits;
+    if (keyOnWait != 0) {
+      pc::PressKey(pc::machine.keyboard, keyOnWait);
+    } else {
+      throw PoweredOff{-1};
+    }
+  }
+  int WriteStandardOutput(const std::uint8_t* data, std::size_t size) override {
+    if (outputErrno != 0) return outputErrno;
+    out.append(reinterpret_cast<const char*>(data), size);
+    return 0;
+  }
+  void WriteStandardError(const std::uint8_t* data, std::size_t size) override {
+    err.append(reinterpret_cast<const char*>(data), size);
+  }
+  [[noreturn]] void PowerOff(int exitCode) override { throw PoweredOff{exitCode}; }
+
+  std::vector<std::uint64_t> idles;
+  std::vector<std::uint8_t> modes;
+  int retraces = 0;
+  int blocks = 0;
+  int waits = 0;
+  std::uint8_t keyOnWait = 0;
+  int outputErrno = 0;
+  std::string out;
+  std::string err;
+};

@@ -1,0 +1,40 @@
+#include <gtest/gtest.h>
+
+#include "host/keyscript.h"
+
+namespace {
+
+using host::KeyScript;
+using host::ParseKeyScript;
+using Bytes = std::vector<std::uint8_t>;
+
+TEST(KeyScript, EventsBecomeControllerBytes) {
+  KeyScript script;
+  std::string error;
+  ASSERT_TRUE(ParseKeyScript("0:a 5:+esc,5:-esc; 7:*up 9:ctrl+break wait:enter 3:#01", script, error))
+      << error;
+  ASSERT_EQ(script.events.size(), 7u);
+  EXPECT_EQ(script.events[0].frame, 0u);
+  EXPECT_EQ(script.events[0].bytes, (Bytes{0x1E, 0x9E}));
+  EXPECT_EQ(script.events[1].bytes, (Bytes{0x01}));
+  EXPECT_EQ(script.events[2].bytes, (Bytes{0x81}));
+  EXPECT_EQ(script.events[3].bytes, (Bytes{0xE0, 0x48}));
+  EXPECT_EQ(script.events[4].bytes, (Bytes{0x1D, 0xE0, 0x46, 0xE0, 0xC6, 0x9D}));
+  EXPECT_TRUE(script.events[5].atWait);
+  EXPECT_EQ(script.events[5].bytes, (Bytes{0x1C, 0x9C}));
+  EXPECT_EQ(script.events[6].frame, 3u);
+  EXPECT_EQ(script.events[6].bytes, (Bytes{0x01}));
+}
+
+TEST(KeyScript, MalformedEventsGiveOneLineReasons) {
+  for (const char* bad : {"5", "x:esc", ":esc", "5:", "5:nokey", "5:ctrl+", "5:#1", "5:#zz",
+                          "-1:esc", "99999999999999999999999:esc", "5:+", "wait"}) {
+    KeyScript script;
+    std::string error;
+    EXPECT_FALSE(ParseKeyScript(bad, script, error)) << bad;
+    EXPECT_FALSE(error.empty()) << bad;
+    EXPECT_EQ(error.find('\n'), std::string::npos) << bad;
+  }
+}
+
+}  // namespace

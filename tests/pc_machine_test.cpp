@@ -1,0 +1,171 @@
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <vector>
+
+#include "fake_host.h"
+#include "pc/dos.h"
+#include "pc/machine.h"
+#include "pc/vga_timing.h"
+
+namespace {
+
+using namespace pc;
+
+class MachineTest : public ::testing::Test {
+ protected:
+  void SetUp() override { Boot(host, BootConfig{}); }
+  FakeHost host;
+};
+
+TEST_F(MachineTest, RetraceReadInsideRetraceReturnsAtOnceTwice) {
+  const std::uint64_t start = NextRetraceStart(0);
+  machine.nowNs = start;
+  EXPECT_TRUE(In(0x3DA) & 0x08);
+  EXPECT_TRUE(In(0x3DA) & 0x08);  // a second wait in the same retrace returns at once
+  EXPECT_EQ(machine.nowNs, start + 2 * kPortAccessNs);
+  EXPECT_TRUE(host.idles.empty());
+}
+
+TEST_F(MachineTest, RetraceReadOutsideRetraceSleepsToTheNextStart) {
+  machine.nowNs = 1000;
+  EXPECT_FALSE(In(0x3DA) & 0x08);
+  const std::uint64_t start = NextRetraceStart(0);
+  ASSERT_EQ(host.idles.size(), 1u);
+  EXPECT_EQ(host.idles[0], start);
+  EXPECT_EQ(machine.nowNs, start);
+  EXPECT_EQ(host.retraces, 1);
+  EXPECT_TRUE(In(0x3DA) & 0x08);
+}
+
+TEST_F(MachineTest, VideoBlockMoveCostsTwoMillisecondsAndTouchesOnlyItsBytes) {
+  std::vector<std::uint8_t> screen(64'000);
+  for (std::size_t i = 0; i < screen.size(); ++i) screen[i] = static_cast<std::uint8_t>(i * 7);
+  machine.video.memory.fill(0xEE);
+  const std::uint64_t before = machine.nowNs;
+  MoveToVideoMemory(0, screen.data(), 16'000);
+  EXPECT_EQ(machine.nowNs - before, 2'000'000u);
+  EXPECT_EQ(host.blocks, 1);
+  EXPECT_TRUE(std::equal(screen.begin(), screen.end(), machine.video.memory.begin()));
+  for (std::size_t i = 64'000; i < kVideoWindowBytes; ++i) ASSERT_EQ(machine.video.memory[i], 0xEE);
+}
+
+TEST_F(MachineTest, ModeSetClearsMemoryAndLoadsTheDefaultPalette) {
+  machine.video.memory.fill(9);
+  machine.dac.entries[0] = {1, 2, 3};
+  Registers regs;
+  regs.ax = 0x0013;
+  Interrupt(0x10, regs);
+  EXPECT_EQ(machine.video.mode, kModeGraphics);
+  EXPECT_EQ(machine.video.memory[12345], 0);
+  EXPECT_EQ(machine.dac.entries, DefaultPalette());
+  regs.ax = 0x0003;
+  Interrupt(0x10, regs);
+  EXPECT_EQ(host.modes, (std::vector<std::uint8_t>{0x13, 0x03}));
+}
+
+TEST_F(MachineTest, DacPortsReachTheDacAndAreTraced) {
+  std::vector<PortWrite> trace;
+  machine.portTrace = &trace;
+  Out(0x3C8, 7);
+  Out(0x3C9, 0x41);
+  Out(0x3C9, 2);
+  Out(0x3C9, 3);
+  EXPECT_EQ(machine.dac.entries[7], (Rgb6{1, 2, 3}));
+  ASSERT_EQ(trace.size(), 4u);
+  EXPECT_EQ(trace[0].port, 0x3C8);
+  EXPECT_EQ(trace[1].value, 0x41);
+}
+
+TEST_F(MachineTest, MemoryIsCarvedByteExact) {
+  struct Case {
+    std::uint64_t pool;
+    int blocksGranted;
+  };
+  for (const Case c : {Case{192'003, 3}, Case{192'002, 2}, Case{64'000, 0}, Case{0, 0}}) {
+    Boot(host, BootConfig{c.pool});
+    int granted = 0;
+    for (int i = 0; i < 3; ++i) granted += HeapAllocate(64'001) != nullptr ? 1 : 0;
+    EXPECT_EQ(granted, c.blocksGranted) << c.pool;
+  }
+}
+
+TEST_F(MachineTest, KeyboardServiceWaitsThenTakesTheOldest) {
+  host.keyOnWait = 0x1E;  // the host supplies 'a' when asked
+  Registers regs;
+  regs.ax = 0x0000;
+  Interrupt(0x16, regs);
+  EXPECT_EQ(host.waits, 1);
+  EXPECT_EQ(regs.ax, 0x1E61);
+  PressKey(machine.keyboard, 0x1F);
+  PressKey(machine.keyboard, 0x01);
+  regs.ax = 0x0000;
+  Interrupt(0x16, regs);
+  EXPECT_EQ(regs.ax, 0x1F73);  // oldest first, no wait
+  EXPECT_EQ(host.waits, 1);
+  EXPECT_EQ(machine.keyboard.Count(), 1u);  // Esc stays
+}
+
+TEST_F(MachineTest, DosWriteReportsHostErrorsAsDosCodes) {
+  struct Case {
+    int hostErrno;
+    std::uint16_t code;
+  };
+  const char text[] = "hi\r\n";
+  for (const Case c : {Case{ENOSPC, 101}, Case{EBADF, 6}, Case{EIO, 160}, Case{EPIPE, 160},
+                       Case{EACCES, 5}}) {
+    Boot(host, BootConfig{});
+    host.outputErrno = c.hostErrno;
+    Registers regs;
+    regs.ax = 0x4000;
+    regs.bx = 1;
+    regs.cx = 4;
+    regs.data = text;
+    Interrupt(0x21, regs);
+    EXPECT_TRUE(regs.carry);
+    EXPECT_EQ(regs.ax, c.code) << c.hostErrno;
+  }
+  // Once standard output has failed, direct console output shows on stderr too.
+  host.err.clear();
+  Registers regs;
+  regs.ax = 0x0600;
+  regs.dx = 'R';
+  Interrupt(0x21, regs);
+  EXPECT_EQ(host.err, "R");
+}
+
+int breaks = 0;
+void CountBreak() { ++breaks; }
+
+TEST_F(MachineTest, BreakIsSeenOnlyByTheHandleWrite) {
+  SetBreakHandler(CountBreak);
+  breaks = 0;
+  for (const std::uint8_t b : {0x1D, 0xE0, 0x46, 0xE0, 0xC6, 0x9D}) machine.keyboard.Deliver(b);
+  Registers regs;
+  regs.ax = 0x0600;
+  regs.dx = 'x';
+  Interrupt(0x21, regs);  // direct console output does not check
+  EXPECT_EQ(breaks, 0);
+  const char text[] = "y";
+  regs = Registers{};
+  regs.ax = 0x4000;
+  regs.bx = 1;
+  regs.cx = 1;
+  regs.data = text;
+  Interrupt(0x21, regs);
+  EXPECT_EQ(breaks, 1);
+  EXPECT_FALSE(machine.keyboard.breakRaised);
+}
+
+TEST_F(MachineTest, ExitEndsWithItsCode) {
+  Registers regs;
+  regs.ax = 0x4CCB;
+  try {
+    Interrupt(0x21, regs);
+    FAIL() << "function 4Ch returned";
+  } catch (const PoweredOff& off) {
+    EXPECT_EQ(off.exitCode, 203);
+  }
+}
+
+}  // namespace
