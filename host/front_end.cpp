@@ -29,13 +29,19 @@ int FrontEnd::Prepare() {
   return 0;
 }
 
-void FrontEnd::Deliver(const std::vector<std::uint8_t>& bytes) {
-  for (const std::uint8_t byte : bytes) pc::machine.keyboard.Deliver(byte);
+void FrontEnd::Deliver(const ScriptEvent& event) {
+  for (const std::uint8_t byte : event.bytes) {
+    if (event.raw) {
+      pc::machine.keyboard.latch = byte;
+    } else {
+      pc::machine.keyboard.Deliver(byte);
+    }
+  }
 }
 
 void FrontEnd::Started() {
   while (nextEvent_ < frameEvents_.size() && frameEvents_[nextEvent_]->frame == 0) {
-    Deliver(frameEvents_[nextEvent_++]->bytes);
+    Deliver(*frameEvents_[nextEvent_++]);
   }
 }
 
@@ -44,7 +50,7 @@ bool FrontEnd::DeliverWaitEvent() {
   while (nextWaitEvent_ < events.size()) {
     const ScriptEvent& event = events[nextWaitEvent_++];
     if (event.atWait) {
-      Deliver(event.bytes);
+      Deliver(event);
       return true;
     }
   }
@@ -67,7 +73,7 @@ void FrontEnd::VideoBlockWritten() {
     if (!capture_.Write(frame_, pc::machine, error)) Fail(error, kExitOutput);
   }
   while (nextEvent_ < frameEvents_.size() && frameEvents_[nextEvent_]->frame <= frame_) {
-    if (frameEvents_[nextEvent_]->frame == frame_) Deliver(frameEvents_[nextEvent_]->bytes);
+    if (frameEvents_[nextEvent_]->frame == frame_) Deliver(*frameEvents_[nextEvent_]);
     ++nextEvent_;
   }
   if (options_.frames && frame_ == *options_.frames) {
@@ -100,8 +106,22 @@ void FrontEnd::WriteStandardError(const std::uint8_t* data, std::size_t size) {
   }
 }
 
+void FrontEnd::PrintSummary(int exitCode) const {
+  if (!options_.summary) return;
+  std::string keys;
+  const pc::Keyboard& keyboard = pc::machine.keyboard;
+  for (std::size_t i = keyboard.head; i != keyboard.tail; i = (i + 1) % pc::kBiosRingWords) {
+    char word[8];
+    std::snprintf(word, sizeof word, " %04X", keyboard.ring[i]);
+    keys += word;
+  }
+  std::fprintf(stderr, "vorlund: %llu frames presented, exit code %d, BIOS keyboard buffer:%s\n",
+               static_cast<unsigned long long>(frame_), exitCode, keys.empty() ? " empty" : keys.c_str());
+}
+
 void FrontEnd::Stop(int exitCode) {
   Finish();
+  PrintSummary(exitCode);
   std::fflush(stdout);
   std::fflush(stderr);
   std::_Exit(exitCode);
@@ -109,6 +129,7 @@ void FrontEnd::Stop(int exitCode) {
 
 void FrontEnd::PowerOff(int exitCode) {
   Finish();
+  PrintSummary(exitCode);
   // Standard output is written unbuffered, so nothing of the program's is left
   // to flush here.
   std::fflush(stderr);

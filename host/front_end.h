@@ -44,7 +44,8 @@ class FrontEnd : public pc::Host {
   FrameCapture capture_;
 
  private:
-  void Deliver(const std::vector<std::uint8_t>& bytes);
+  void Deliver(const ScriptEvent& event);
+  void PrintSummary(int exitCode) const;
   std::uint64_t frame_ = 0;
   std::size_t nextEvent_ = 0;  // frame events are taken in order of their frames
   std::size_t nextWaitEvent_ = 0;

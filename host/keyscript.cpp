@@ -93,6 +93,7 @@ bool ParseKeyScript(std::string_view text, KeyScript& script, std::string& error
         return false;
       }
       event.bytes.push_back(static_cast<std::uint8_t>(HexDigit(action[1]) * 16 + HexDigit(action[2])));
+      event.raw = true;
     } else {
       char kind = 't';
       if (action[0] == '+' || action[0] == '-' || action[0] == '*') {

@@ -10,7 +10,9 @@
 //          +KEY    press (make code, and a keystroke into the BIOS ring)
 //          -KEY    release (break code)
 //          *KEY    typematic repeat (the make code again, another keystroke)
-//          #HH     one raw byte from the keyboard controller, in hex
+//          #HH     the byte HH (two hex digits) at port 60h, latched without
+//                  running the BIOS handler, as when the keyboard interrupt
+//                  is missed: no keystroke is queued
 //   KEY    a key name (esc, a, 5, enter, space, f1, up, ...) or a chord joined
 //          by '+', such as ctrl+c or ctrl+break, pressed in order and released
 //          in reverse order.
@@ -27,6 +29,7 @@ namespace host {
 struct ScriptEvent {
   std::uint64_t frame = 0;
   bool atWait = false;
+  bool raw = false;                 // latched at port 60h only
   std::vector<std::uint8_t> bytes;  // delivered by the keyboard controller in order
 };
 

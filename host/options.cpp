@@ -32,6 +32,9 @@ ParseResult ParseOptions(int argc, const char* const* argv, Options& options) {
   app.add_option("--memory", options.memory,
                  "Free memory of the PC in bytes (default 560000, at most 1048576)")
       ->check(CLI::Range(std::uint64_t{0}, kMaxMemory));
+  app.add_flag("--summary", options.summary,
+               "At the end, print the frames presented, the exit code and the keystrokes left "
+               "in the BIOS keyboard buffer on standard error");
 
   ParseResult result;
   try {

@@ -17,6 +17,7 @@ struct Options {
   KeyScript keys;
   std::string captureDir;
   std::uint64_t memory = 0;  // set from the PC's default
+  bool summary = false;      // one line on stderr at the end: frames, exit code, BIOS buffer
 };
 
 struct ParseResult {

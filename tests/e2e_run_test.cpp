@@ -1,0 +1,203 @@
+// End-to-end runs of the headless program: the frame sequence, the shutdown
+// order, the exit codes and the failure reports, seen from outside.
+#include <gtest/gtest.h>
+
+#include "png_reader.h"
+#include "run_program.h"
+
+namespace {
+
+const std::string kCredit = "Coded by Pilvo / Vorlund 1997\r\n";
+
+TEST(Run, FramesEndWithTheCreditLineAndExitZero) {
+  const ProgramRun run = RunVorlund({"--headless", "--frames", "3", "--summary"});
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.out, kCredit);
+  // The Esc keystroke that ended the loop was the one the shutdown took.
+  EXPECT_EQ(run.err, "vorlund: 3 frames presented, exit code 0, BIOS keyboard buffer: empty\n");
+}
+
+TEST(Run, CaptureWritesEveryPresentedFrameOverTheBackground) {
+  const std::string dir = MakeTempDir();
+  const ProgramRun run = RunVorlund({"--headless", "--frames", "130", "--capture", dir});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  const auto files = ListDir(dir);
+  ASSERT_EQ(files.size(), 130u);
+  EXPECT_EQ(files.front(), "frame-000001.png");
+  EXPECT_EQ(files.back(), "frame-000130.png");
+  IndexedPng first;
+  ASSERT_TRUE(ReadIndexedPng(dir + "/frame-000001.png", first));
+  EXPECT_EQ(first.width, 320u);
+  EXPECT_EQ(first.height, 200u);
+  EXPECT_EQ(first.palette.size(), 256u);
+  for (const int n : {1, 2, 63, 64, 126, 127, 130}) {
+    char name[32];
+    std::snprintf(name, sizeof name, "/frame-%06d.png", n);
+    IndexedPng frame;
+    ASSERT_TRUE(ReadIndexedPng(dir + name, frame)) << n;
+    // Rows 0-64 and column 0 are the background's: logo, then colour 0.
+    for (int y = 0; y < 65; ++y) {
+      for (int x = 0; x < 320; ++x) {
+        ASSERT_EQ(frame.pixels[y * 320 + x], first.pixels[y * 320 + x]) << n << " " << x << "," << y;
+      }
+    }
+    for (int y = 44; y < 200; ++y) ASSERT_EQ(frame.pixels[y * 320], 0) << n;
+    // The logo ramp's top entry is the pulse level of the frame.
+    const int level = n <= 63 ? n : (n <= 126 ? 126 - n : n - 126);
+    const auto top = static_cast<std::uint8_t>((level * 255 + 31) / 63);
+    EXPECT_EQ(frame.palette[128], (std::array<std::uint8_t, 3>{top, top, top})) << n;
+    EXPECT_EQ(frame.palette[64], (std::array<std::uint8_t, 3>{0, 0, 0}));
+  }
+}
+
+TEST(Run, CapturesAreTheSameOnEveryRun) {
+  const std::string a = MakeTempDir();
+  const std::string b = MakeTempDir();
+  ASSERT_EQ(RunVorlund({"--headless", "--frames", "5", "--capture", a}).exitCode, 0);
+  ASSERT_EQ(RunVorlund({"--headless", "--frames", "5", "--capture", b}).exitCode, 0);
+  for (const auto& name : ListDir(a)) EXPECT_EQ(ReadFile(a + "/" + name), ReadFile(b + "/" + name));
+}
+
+TEST(Run, OutOfMemoryReportsAtTheFailingRequest) {
+  struct Case {
+    const char* memory;
+    int exitCode;
+    std::string out;
+  };
+  const Case cases[] = {
+      {"192002", 203, "Runtime error 203 at 0000:006D.\r\n"},
+      {"128001", 203, "Runtime error 203 at 0000:0058.\r\n"},
+      {"0", 203, "Runtime error 203 at 0000:0043.\r\n"},
+      {"192003", 0, kCredit},
+  };
+  for (const Case& c : cases) {
+    const ProgramRun run = RunVorlund({"--headless", "--frames", "1", "--memory", c.memory});
+    EXPECT_EQ(run.exitCode, c.exitCode) << c.memory;
+    EXPECT_EQ(run.out, c.out) << c.memory;
+  }
+}
+
+TEST(Run, FailedCreditLineIsReportedWhereverStandardOutputGoes) {
+  struct Case {
+    StandardOutput mode;
+    int exitCode;
+  };
+  for (const Case c : {Case{StandardOutput::kDevFull, 101}, Case{StandardOutput::kClosed, 6}}) {
+    RunSettings settings;
+    settings.stdoutMode = c.mode;
+    const ProgramRun run = RunVorlund({"--headless", "--frames", "1"}, settings);
+    EXPECT_EQ(run.exitCode, c.exitCode);
+    char expected[64];
+    std::snprintf(expected, sizeof expected, "Runtime error %03d at 0000:01C6.\r\n", c.exitCode);
+    EXPECT_EQ(run.err, expected);
+  }
+}
+
+TEST(Run, KeysDuringTheFlightFollowThePortAndTheBiosRing) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    int exitCode;
+    std::string out;
+    std::string summary;
+  };
+  const Case cases[] = {
+      {"typed ahead key is taken by the shutdown, Esc stays",
+       {"--frames", "4", "--keys", "0:a"}, 0, kCredit,
+       "vorlund: 4 frames presented, exit code 0, BIOS keyboard buffer: 011B\n"},
+      {"Esc released before the test is missed",
+       {"--frames", "6", "--keys", "3:+esc 3:-esc"}, 0, kCredit,
+       "vorlund: 6 frames presented, exit code 0, BIOS keyboard buffer: 011B\n"},
+      {"held Esc ends the loop at its frame",
+       {"--frames", "9", "--keys", "3:+esc"}, 0, kCredit,
+       "vorlund: 3 frames presented, exit code 0, BIOS keyboard buffer: empty\n"},
+      {"a byte 1 at the port ends the loop; with an empty ring the shutdown waits",
+       {"--keys", "2:#01 wait:space"}, 0, kCredit,
+       "vorlund: 2 frames presented, exit code 0, BIOS keyboard buffer: empty\n"},
+      {"Ctrl+Break during the flight does not stop it but breaks the credit line",
+       {"--frames", "5", "--keys", "2:ctrl+break"}, 255, "",
+       "vorlund: 5 frames presented, exit code 255, BIOS keyboard buffer: 011B\n"},
+      {"Ctrl+Break while the shutdown waits gives 255 at the credit line",
+       {"--keys", "2:#01 wait:ctrl+break"}, 255, "",
+       "vorlund: 2 frames presented, exit code 255, BIOS keyboard buffer: empty\n"},
+      {"Ctrl+C is a break too",
+       {"--frames", "3", "--keys", "1:ctrl+c"}, 255, "",
+       "vorlund: 3 frames presented, exit code 255, BIOS keyboard buffer: 011B\n"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"--headless", "--summary"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const ProgramRun run = RunVorlund(args);
+    EXPECT_EQ(run.exitCode, c.exitCode) << c.name;
+    EXPECT_EQ(run.out, c.out) << c.name;
+    EXPECT_EQ(run.err, c.summary) << c.name;
+  }
+}
+
+TEST(Run, WaitingForAKeyThatNeverComesIsAHostError) {
+  const ProgramRun run = RunVorlund({"--headless", "--keys", "1:#01"});
+  EXPECT_EQ(run.exitCode, 7);
+  EXPECT_EQ(run.out, "");
+  EXPECT_NE(run.err.find("waits for a keystroke"), std::string::npos);
+}
+
+TEST(Run, SignalsEndTheRunPromptlyWithCompleteFiles) {
+  for (const int signal : {2, 15}) {
+    const std::string dir = MakeTempDir();
+    RunSettings settings;
+    settings.killAfterMs = 300;
+    settings.killSignal = signal;
+    settings.timeoutMs = 10'000;
+    const ProgramRun run = RunVorlund({"--headless", "--capture", dir}, settings);
+    EXPECT_EQ(run.exitCode, 128 + signal);
+    EXPECT_EQ(run.out, "");
+    const auto files = ListDir(dir);
+    EXPECT_FALSE(files.empty());
+    for (const auto& name : files) {
+      IndexedPng image;
+      EXPECT_TRUE(ReadIndexedPng(dir + "/" + name, image)) << name;
+    }
+  }
+}
+
+TEST(Run, BadCommandLinesGiveOneLineAndExitTwo) {
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"--frames", "0"},
+           {"--frames", "many"},
+           {"--frames"},
+           {"--memory", "2000000"},
+           {"--memory", "-1"},
+           {"--keys", "5"},
+           {"--capture", ""},
+           {"--no-such-option"},
+           {"stray"}}) {
+    std::vector<std::string> full = {"--headless"};
+    full.insert(full.end(), args.begin(), args.end());
+    const ProgramRun run = RunVorlund(full);
+    EXPECT_EQ(run.exitCode, 2) << args[0];
+    EXPECT_EQ(run.out, "") << args[0];
+    ASSERT_FALSE(run.err.empty()) << args[0];
+    EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
+  }
+}
+
+TEST(Run, UnwritableCaptureFolderFailsBeforeTheRun) {
+  const std::string dir = MakeTempDir();
+  const std::string file = dir + "/plain-file";
+  { std::FILE* f = std::fopen(file.c_str(), "w"); std::fclose(f); }
+  const ProgramRun run = RunVorlund({"--headless", "--frames", "1", "--capture", file});
+  EXPECT_EQ(run.exitCode, 3);
+  EXPECT_EQ(run.out, "");
+  EXPECT_NE(run.err.find("not a folder"), std::string::npos);
+}
+
+TEST(Run, HelpAndVersion) {
+  const ProgramRun help = RunVorlund({"--help"});
+  EXPECT_EQ(help.exitCode, 0);
+  EXPECT_NE(help.out.find("--headless"), std::string::npos);
+  const ProgramRun version = RunVorlund({"--version"});
+  EXPECT_EQ(version.exitCode, 0);
+  EXPECT_EQ(version.out, "vorlund 1.0.0\n");
+}
+
+}  // namespace
