@@ -38,3 +38,33 @@ TEST(KeyScript, MalformedEventsGiveOneLineReasons) {
 }
 
 }  // namespace
+
+#include "host/keymap.h"
+
+namespace {
+
+TEST(KeyMap, UsbUsagesAndBrowserCodesReachSet1Codes) {
+  struct Case {
+    const char* domCode;
+    std::uint8_t make;
+    bool extended;
+  };
+  const Case cases[] = {{"Escape", 0x01, false}, {"KeyA", 0x1E, false},  {"Digit0", 0x0B, false},
+                        {"Enter", 0x1C, false},  {"Space", 0x39, false}, {"Backspace", 0x0E, false},
+                        {"Tab", 0x0F, false},    {"ArrowUp", 0x48, true}, {"ArrowLeft", 0x4B, true},
+                        {"F1", 0x3B, false},     {"F12", 0x58, false},   {"ControlLeft", 0x1D, false},
+                        {"Pause", 0x46, true}};
+  for (const Case& c : cases) {
+    const auto usage = host::UsbUsageFromDomCode(c.domCode);
+    ASSERT_TRUE(usage) << c.domCode;
+    const auto key = host::Set1FromUsbUsage(*usage);
+    ASSERT_TRUE(key) << c.domCode;
+    EXPECT_EQ(key->make, c.make) << c.domCode;
+    EXPECT_EQ(key->extended, c.extended) << c.domCode;
+  }
+  EXPECT_FALSE(host::UsbUsageFromDomCode("MetaLeft"));
+  EXPECT_FALSE(host::UsbUsageFromDomCode(""));
+  EXPECT_FALSE(host::Set1FromUsbUsage(0));
+}
+
+}  // namespace
