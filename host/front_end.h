@@ -29,6 +29,11 @@ class FrontEnd : public pc::Host {
 
   std::uint64_t frame() const { return frame_; }
 
+  // Host keys of the window: Ctrl+F5 saves the screen as it stands, Ctrl+F7
+  // starts or stops a recording. Front ends without them never call these.
+  virtual void RequestScreenshot() {}
+  virtual void ToggleRecording() {}
+
  protected:
   // Ends the run from the host's side (signal, closed window, failed capture).
   [[noreturn]] void Stop(int exitCode);
