@@ -53,7 +53,9 @@ void PulseStep() {
   if (pulseLevel == kPulseHigh) pulseRising = false;
 }
 
-bool EscapePressed() { return pc::In(0x60) == 1; }
+bool EscapePressed() {
+  return pc::In(0x60) == 1;
+}
 
 bool RunFrame() {
   PulseStep();

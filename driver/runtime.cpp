@@ -17,11 +17,15 @@ void DirectConsoleOut(char c) {
   pc::Interrupt(0x21, regs);
 }
 
-void BreakAnswer() { Halt(255); }
+void BreakAnswer() {
+  Halt(255);
+}
 
 }  // namespace
 
-void InstallRuntimeHandlers() { pc::SetBreakHandler(BreakAnswer); }
+void InstallRuntimeHandlers() {
+  pc::SetBreakHandler(BreakAnswer);
+}
 
 void Halt(std::uint8_t exitCode) {
   pc::Registers regs;

@@ -5,13 +5,13 @@
 
 namespace host {
 
-inline constexpr int kExitInternal = 1;      // a host fault that should not happen
-inline constexpr int kExitUsage = 2;         // bad option or value
-inline constexpr int kExitOutput = 3;        // a capture, recording or screenshot failed
-inline constexpr int kExitNoDisplay = 4;     // no display to open, or the display went away
-inline constexpr int kExitNoKeystroke = 7;   // headless: the program waits for a key never scripted
-inline constexpr int kExitPowerOff = 129;    // the window was closed: the PC was switched off
-inline constexpr int kExitInterrupt = 130;   // SIGINT (128 + 2)
-inline constexpr int kExitTerminate = 143;   // SIGTERM (128 + 15)
+inline constexpr int kExitInternal = 1;     // a host fault that should not happen
+inline constexpr int kExitUsage = 2;        // bad option or value
+inline constexpr int kExitOutput = 3;       // a capture, recording or screenshot failed
+inline constexpr int kExitNoDisplay = 4;    // no display to open, or the display went away
+inline constexpr int kExitNoKeystroke = 7;  // headless: the program waits for a key never scripted
+inline constexpr int kExitPowerOff = 129;   // the window was closed: the PC was switched off
+inline constexpr int kExitInterrupt = 130;  // SIGINT (128 + 2)
+inline constexpr int kExitTerminate = 143;  // SIGTERM (128 + 15)
 
 }  // namespace host

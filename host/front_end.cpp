@@ -116,7 +116,8 @@ void FrontEnd::PrintSummary(int exitCode) const {
     keys += word;
   }
   std::fprintf(stderr, "vorlund: %llu frames presented, exit code %d, BIOS keyboard buffer:%s\n",
-               static_cast<unsigned long long>(frame_), exitCode, keys.empty() ? " empty" : keys.c_str());
+               static_cast<unsigned long long>(frame_), exitCode,
+               keys.empty() ? " empty" : keys.c_str());
 }
 
 void FrontEnd::Stop(int exitCode) {

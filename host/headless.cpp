@@ -4,7 +4,9 @@
 
 namespace host {
 
-void HeadlessHost::Idle(std::uint64_t /*deadlineNs*/) { CheckSignals(); }
+void HeadlessHost::Idle(std::uint64_t /*deadlineNs*/) {
+  CheckSignals();
+}
 
 void HeadlessHost::WaitForKeystroke() {
   CheckSignals();

@@ -92,7 +92,8 @@ bool ParseKeyScript(std::string_view text, KeyScript& script, std::string& error
         error = "key script: '" + shown + "' needs a raw byte as two hex digits, such as #01";
         return false;
       }
-      event.bytes.push_back(static_cast<std::uint8_t>(HexDigit(action[1]) * 16 + HexDigit(action[2])));
+      event.bytes.push_back(
+          static_cast<std::uint8_t>(HexDigit(action[1]) * 16 + HexDigit(action[2])));
       event.raw = true;
     } else {
       char kind = 't';

@@ -11,7 +11,9 @@ namespace {
 // A real-mode program sees at most 1 MiB.
 constexpr std::uint64_t kMaxMemory = 1'048'576;
 
-std::string FirstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
+std::string FirstLine(const std::string& text) {
+  return text.substr(0, text.find('\n'));
+}
 
 }  // namespace
 

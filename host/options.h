@@ -21,9 +21,9 @@ struct Options {
 };
 
 struct ParseResult {
-  bool run = false;     // false: exit with `exitCode` (help, version or an error)
+  bool run = false;  // false: exit with `exitCode` (help, version or an error)
   int exitCode = 0;
-  std::string output;   // what to print: help text to stdout, or one error line to stderr
+  std::string output;  // what to print: help text to stdout, or one error line to stderr
 };
 
 ParseResult ParseOptions(int argc, const char* const* argv, Options& options);

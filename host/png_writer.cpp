@@ -24,7 +24,8 @@ extern "C" void OnPngWarning(png_structp, png_const_charp) {}
 
 // Kept apart from the setjmp frame so that nothing here needs to survive a longjmp.
 bool Encode(std::FILE* file, const IndexedImage& image, PngError& pngError) {
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &pngError, OnPngError, OnPngWarning);
+  png_structp png =
+      png_create_write_struct(PNG_LIBPNG_VER_STRING, &pngError, OnPngError, OnPngWarning);
   if (png == nullptr) return false;
   png_infop info = png_create_info_struct(png);
   if (info == nullptr) {

@@ -7,7 +7,9 @@ namespace {
 
 volatile std::sig_atomic_t pendingSignal = 0;
 
-extern "C" void NoteSignal(int signal) { pendingSignal = signal; }
+extern "C" void NoteSignal(int signal) {
+  pendingSignal = signal;
+}
 
 }  // namespace
 
@@ -20,8 +22,12 @@ void InstallSignalHandlers() {
   std::signal(SIGPIPE, SIG_IGN);
 }
 
-int PendingSignal() { return pendingSignal; }
+int PendingSignal() {
+  return pendingSignal;
+}
 
-int SignalExitCode(int signal) { return 128 + signal; }
+int SignalExitCode(int signal) {
+  return 128 + signal;
+}
 
 }  // namespace host

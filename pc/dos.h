@@ -8,9 +8,9 @@ namespace pc {
 
 // DOS-style error codes that a failed write of standard output reports. Host
 // errors are mapped to them in one place, DosWriteErrorCode.
-inline constexpr std::uint8_t kDosAccessDenied = 5;     // EACCES, EPERM, EROFS
-inline constexpr std::uint8_t kDosInvalidHandle = 6;    // EBADF: the handle is closed
-inline constexpr std::uint8_t kDosDiskWriteError = 101; // ENOSPC, EDQUOT, EFBIG: disk full
+inline constexpr std::uint8_t kDosAccessDenied = 5;      // EACCES, EPERM, EROFS
+inline constexpr std::uint8_t kDosInvalidHandle = 6;     // EBADF: the handle is closed
+inline constexpr std::uint8_t kDosDiskWriteError = 101;  // ENOSPC, EDQUOT, EFBIG: disk full
 // A critical error of the device comes back as 150 + its critical-error code,
 // since the program answers critical errors itself; a write fault is code 0Ah.
 inline constexpr std::uint8_t kDosCriticalErrorBase = 150;

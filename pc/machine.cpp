@@ -1,10 +1,10 @@
 #include "pc/machine.h"
 
-#include "pc/dos.h"
-#include "pc/vga_timing.h"
-
 #include <algorithm>
 #include <cstring>
+
+#include "pc/dos.h"
+#include "pc/vga_timing.h"
 
 namespace pc {
 
@@ -13,7 +13,8 @@ Machine machine;
 void Machine::AdvanceTo(std::uint64_t ns) {
   if (ns <= nowNs) return;
   // Report every retrace that starts in (nowNs, ns].
-  for (std::uint64_t start = NextRetraceStart(nowNs); start <= ns; start = NextRetraceStart(start)) {
+  for (std::uint64_t start = NextRetraceStart(nowNs); start <= ns;
+       start = NextRetraceStart(start)) {
     nowNs = start;
     lastRetraceSeen = RefreshAt(start);
     if (host != nullptr) host->Retrace();
@@ -167,7 +168,6 @@ void Machine::DosService(Registers& regs) {
   }
 }
 
-
 void Boot(Host& host, const BootConfig& config) {
   machine.nowNs = 0;
   machine.lastRetraceSeen = 0;
@@ -182,13 +182,23 @@ void Boot(Host& host, const BootConfig& config) {
   machine.portTrace = nullptr;
 }
 
-std::uint8_t In(std::uint16_t port) { return machine.In(port); }
-void Out(std::uint16_t port, std::uint8_t value) { machine.Out(port, value); }
-void Interrupt(std::uint8_t vector, Registers& regs) { machine.Interrupt(vector, regs); }
+std::uint8_t In(std::uint16_t port) {
+  return machine.In(port);
+}
+void Out(std::uint16_t port, std::uint8_t value) {
+  machine.Out(port, value);
+}
+void Interrupt(std::uint8_t vector, Registers& regs) {
+  machine.Interrupt(vector, regs);
+}
 void MoveToVideoMemory(std::uint32_t offset, const std::uint8_t* source, std::uint32_t dwords) {
   machine.MoveToVideoMemory(offset, source, dwords);
 }
-std::uint8_t* HeapAllocate(std::uint32_t bytes) { return machine.memory.Allocate(bytes); }
-void SetBreakHandler(InterruptHandler handler) { machine.breakHandler = handler; }
+std::uint8_t* HeapAllocate(std::uint32_t bytes) {
+  return machine.memory.Allocate(bytes);
+}
+void SetBreakHandler(InterruptHandler handler) {
+  machine.breakHandler = handler;
+}
 
 }  // namespace pc

@@ -13,7 +13,9 @@ constexpr std::uint8_t kNoLine = 200;
 std::int16_t S16(std::uint32_t v) {
   return static_cast<std::int16_t>(static_cast<std::uint16_t>(v & 0xFFFFu));
 }
-std::uint32_t U(std::int32_t v) { return static_cast<std::uint32_t>(v); }
+std::uint32_t U(std::int32_t v) {
+  return static_cast<std::uint32_t>(v);
+}
 
 }  // namespace
 
@@ -35,7 +37,8 @@ void RenderLandscape(std::int16_t cameraX, std::int16_t cameraY, std::int16_t al
 
     for (std::uint32_t i = 1; i < kWidth; ++i) {
       const std::uint16_t cellHeight = HeightMap[mapRowOffset + (mapX >> 8)];
-      const auto lift = static_cast<std::uint16_t>((static_cast<std::uint32_t>(cellHeight) * heightScale) >> 8);
+      const auto lift =
+          static_cast<std::uint16_t>((static_cast<std::uint32_t>(cellHeight) * heightScale) >> 8);
       std::int16_t lineRow = S16(U(groundRow) - lift);
       if (lineRow > kBottomRow) lineRow = kBottomRow;
       if (static_cast<std::int16_t>(columnLine[i]) < lineRow) {

@@ -11,7 +11,9 @@ std::uint8_t& Cell(std::uint16_t x, std::uint16_t y) {
   return HeightMap[static_cast<std::uint32_t>(y) * kMapWidth + x];
 }
 
-std::uint16_t U16(std::int16_t v) { return static_cast<std::uint16_t>(v); }
+std::uint16_t U16(std::int16_t v) {
+  return static_cast<std::uint16_t>(v);
+}
 std::int16_t S16(std::uint32_t v) {
   return static_cast<std::int16_t>(static_cast<std::uint16_t>(v & 0xFFFFu));
 }

@@ -14,7 +14,8 @@ namespace {
 
 TEST(Logo, HasTheStatedForm) {
   std::set<int> expected;
-  for (int j = 0; j <= 16; ++j) expected.insert(64 + static_cast<int>(std::floor(63.0 * j / 16 + 0.5)));
+  for (int j = 0; j <= 16; ++j)
+    expected.insert(64 + static_cast<int>(std::floor(63.0 * j / 16 + 0.5)));
   std::map<int, int> counts;
   for (std::uint32_t y = 0; y < kLogoHeight; ++y) {
     for (std::uint32_t x = 0; x < kLogoWidth; ++x) {

@@ -38,7 +38,8 @@ TEST(Run, CaptureWritesEveryPresentedFrameOverTheBackground) {
     // Rows 0-64 and column 0 are the background's: logo, then colour 0.
     for (int y = 0; y < 65; ++y) {
       for (int x = 0; x < 320; ++x) {
-        ASSERT_EQ(frame.pixels[y * 320 + x], first.pixels[y * 320 + x]) << n << " " << x << "," << y;
+        ASSERT_EQ(frame.pixels[y * 320 + x], first.pixels[y * 320 + x])
+            << n << " " << x << "," << y;
       }
     }
     for (int y = 44; y < 200; ++y) ASSERT_EQ(frame.pixels[y * 320], 0) << n;
@@ -103,25 +104,39 @@ TEST(Run, KeysDuringTheFlightFollowThePortAndTheBiosRing) {
   };
   const Case cases[] = {
       {"typed ahead key is taken by the shutdown, Esc stays",
-       {"--frames", "4", "--keys", "0:a"}, 0, kCredit,
+       {"--frames", "4", "--keys", "0:a"},
+       0,
+       kCredit,
        "vorlund: 4 frames presented, exit code 0, BIOS keyboard buffer: 011B\n"},
       {"Esc released before the test is missed",
-       {"--frames", "6", "--keys", "3:+esc 3:-esc"}, 0, kCredit,
+       {"--frames", "6", "--keys", "3:+esc 3:-esc"},
+       0,
+       kCredit,
        "vorlund: 6 frames presented, exit code 0, BIOS keyboard buffer: 011B\n"},
       {"held Esc ends the loop at its frame",
-       {"--frames", "9", "--keys", "3:+esc"}, 0, kCredit,
+       {"--frames", "9", "--keys", "3:+esc"},
+       0,
+       kCredit,
        "vorlund: 3 frames presented, exit code 0, BIOS keyboard buffer: empty\n"},
       {"a byte 1 at the port ends the loop; with an empty ring the shutdown waits",
-       {"--keys", "2:#01 wait:space"}, 0, kCredit,
+       {"--keys", "2:#01 wait:space"},
+       0,
+       kCredit,
        "vorlund: 2 frames presented, exit code 0, BIOS keyboard buffer: empty\n"},
       {"Ctrl+Break during the flight does not stop it but breaks the credit line",
-       {"--frames", "5", "--keys", "2:ctrl+break"}, 255, "",
+       {"--frames", "5", "--keys", "2:ctrl+break"},
+       255,
+       "",
        "vorlund: 5 frames presented, exit code 255, BIOS keyboard buffer: 011B\n"},
       {"Ctrl+Break while the shutdown waits gives 255 at the credit line",
-       {"--keys", "2:#01 wait:ctrl+break"}, 255, "",
+       {"--keys", "2:#01 wait:ctrl+break"},
+       255,
+       "",
        "vorlund: 2 frames presented, exit code 255, BIOS keyboard buffer: empty\n"},
       {"Ctrl+C is a break too",
-       {"--frames", "3", "--keys", "1:ctrl+c"}, 255, "",
+       {"--frames", "3", "--keys", "1:ctrl+c"},
+       255,
+       "",
        "vorlund: 3 frames presented, exit code 255, BIOS keyboard buffer: 011B\n"},
   };
   for (const Case& c : cases) {
@@ -161,16 +176,16 @@ TEST(Run, SignalsEndTheRunPromptlyWithCompleteFiles) {
 }
 
 TEST(Run, BadCommandLinesGiveOneLineAndExitTwo) {
-  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-           {"--frames", "0"},
-           {"--frames", "many"},
-           {"--frames"},
-           {"--memory", "2000000"},
-           {"--memory", "-1"},
-           {"--keys", "5"},
-           {"--capture", ""},
-           {"--no-such-option"},
-           {"stray"}}) {
+  for (const std::vector<std::string>& args :
+       std::vector<std::vector<std::string>>{{"--frames", "0"},
+                                             {"--frames", "many"},
+                                             {"--frames"},
+                                             {"--memory", "2000000"},
+                                             {"--memory", "-1"},
+                                             {"--keys", "5"},
+                                             {"--capture", ""},
+                                             {"--no-such-option"},
+                                             {"stray"}}) {
     std::vector<std::string> full = {"--headless"};
     full.insert(full.end(), args.begin(), args.end());
     const ProgramRun run = RunVorlund(full);
@@ -184,7 +199,10 @@ TEST(Run, BadCommandLinesGiveOneLineAndExitTwo) {
 TEST(Run, UnwritableCaptureFolderFailsBeforeTheRun) {
   const std::string dir = MakeTempDir();
   const std::string file = dir + "/plain-file";
-  { std::FILE* f = std::fopen(file.c_str(), "w"); std::fclose(f); }
+  {
+    std::FILE* f = std::fopen(file.c_str(), "w");
+    std::fclose(f);
+  }
   const ProgramRun run = RunVorlund({"--headless", "--frames", "1", "--capture", file});
   EXPECT_EQ(run.exitCode, 3);
   EXPECT_EQ(run.out, "");
@@ -198,6 +216,47 @@ TEST(Run, HelpAndVersion) {
   const ProgramRun version = RunVorlund({"--version"});
   EXPECT_EQ(version.exitCode, 0);
   EXPECT_EQ(version.out, "vorlund 1.0.0\n");
+}
+
+}  // namespace
+
+namespace {
+
+std::uint32_t Fnv1a(const std::vector<std::uint8_t>& bytes) {
+  std::uint32_t h = 2166136261u;
+  for (const std::uint8_t b : bytes) h = (h ^ b) * 16777619u;
+  return h;
+}
+
+TEST(Run, LandscapeFramesArePinned) {
+  const std::string dir = MakeTempDir();
+  ASSERT_EQ(RunVorlund({"--headless", "--frames", "300", "--capture", dir}).exitCode, 0);
+  struct Case {
+    int frame;
+    std::uint32_t pixels;
+  };
+  const Case cases[] = {{1, 0x701c2835},   {2, 0x263d231b},   {63, 0xfcec60ea},
+                        {126, 0xdb8ec585}, {127, 0xb9dab8b8}, {300, 0x10df26d8}};
+  for (const Case& c : cases) {
+    char name[32];
+    std::snprintf(name, sizeof name, "/frame-%06d.png", c.frame);
+    IndexedPng frame;
+    ASSERT_TRUE(ReadIndexedPng(dir + name, frame)) << c.frame;
+    EXPECT_EQ(Fnv1a(frame.pixels), c.pixels)
+        << "frame " << c.frame << std::hex << " 0x" << Fnv1a(frame.pixels);
+    // The terrain ramp stands in every frame's palette; the logo ramp follows the pulse.
+    EXPECT_EQ(frame.palette[32], (std::array<std::uint8_t, 3>{93, 93, 53}));
+    EXPECT_EQ(frame.palette[31], (std::array<std::uint8_t, 3>{85, 85, 49}));
+    EXPECT_EQ(frame.palette[0], (std::array<std::uint8_t, 3>{0, 0, 0}));
+    if (c.frame == 126) {
+      for (int i = 64; i <= 128; ++i)
+        EXPECT_EQ(frame.palette[i], (std::array<std::uint8_t, 3>{0, 0, 0})) << i;
+    }
+    if (c.frame == 63) {
+      EXPECT_EQ(frame.palette[127], (std::array<std::uint8_t, 3>{251, 251, 251}));
+      EXPECT_EQ(frame.palette[128], (std::array<std::uint8_t, 3>{255, 255, 255}));
+    }
+  }
 }
 
 }  // namespace

@@ -11,7 +11,8 @@ using Bytes = std::vector<std::uint8_t>;
 TEST(KeyScript, EventsBecomeControllerBytes) {
   KeyScript script;
   std::string error;
-  ASSERT_TRUE(ParseKeyScript("0:a 5:+esc,5:-esc; 7:*up 9:ctrl+break wait:enter 3:#01", script, error))
+  ASSERT_TRUE(
+      ParseKeyScript("0:a 5:+esc,5:-esc; 7:*up 9:ctrl+break wait:enter 3:#01", script, error))
       << error;
   ASSERT_EQ(script.events.size(), 7u);
   EXPECT_EQ(script.events[0].frame, 0u);
@@ -49,11 +50,12 @@ TEST(KeyMap, UsbUsagesAndBrowserCodesReachSet1Codes) {
     std::uint8_t make;
     bool extended;
   };
-  const Case cases[] = {{"Escape", 0x01, false}, {"KeyA", 0x1E, false},  {"Digit0", 0x0B, false},
-                        {"Enter", 0x1C, false},  {"Space", 0x39, false}, {"Backspace", 0x0E, false},
-                        {"Tab", 0x0F, false},    {"ArrowUp", 0x48, true}, {"ArrowLeft", 0x4B, true},
-                        {"F1", 0x3B, false},     {"F12", 0x58, false},   {"ControlLeft", 0x1D, false},
-                        {"Pause", 0x46, true}};
+  const Case cases[] = {
+      {"Escape", 0x01, false}, {"KeyA", 0x1E, false},   {"Digit0", 0x0B, false},
+      {"Enter", 0x1C, false},  {"Space", 0x39, false},  {"Backspace", 0x0E, false},
+      {"Tab", 0x0F, false},    {"ArrowUp", 0x48, true}, {"ArrowLeft", 0x4B, true},
+      {"F1", 0x3B, false},     {"F12", 0x58, false},    {"ControlLeft", 0x1D, false},
+      {"Pause", 0x46, true}};
   for (const Case& c : cases) {
     const auto usage = host::UsbUsageFromDomCode(c.domCode);
     ASSERT_TRUE(usage) << c.domCode;

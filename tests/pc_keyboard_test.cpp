@@ -25,17 +25,17 @@ TEST(Keyboard, KeystrokesOfCommonKeys) {
     std::uint16_t keystroke;
   };
   const Case cases[] = {
-      {{0x01}, 0x011B},                  // Esc
-      {{0x1E}, 0x1E61},                  // a
-      {{0x2A, 0x1E, 0xAA}, 0x1E41},      // Shift+a
-      {{0x02}, 0x0231},                  // 1
-      {{0x1C}, 0x1C0D},                  // Enter
-      {{0x39}, 0x3920},                  // Space
-      {{0x0E}, 0x0E08},                  // Backspace
-      {{0x0F}, 0x0F09},                  // Tab
-      {{0x3B}, 0x3B00},                  // F1
-      {{0x58}, 0x8600},                  // F12
-      {{0xE0, 0x4B}, 0x4B00},            // left arrow
+      {{0x01}, 0x011B},                    // Esc
+      {{0x1E}, 0x1E61},                    // a
+      {{0x2A, 0x1E, 0xAA}, 0x1E41},        // Shift+a
+      {{0x02}, 0x0231},                    // 1
+      {{0x1C}, 0x1C0D},                    // Enter
+      {{0x39}, 0x3920},                    // Space
+      {{0x0E}, 0x0E08},                    // Backspace
+      {{0x0F}, 0x0F09},                    // Tab
+      {{0x3B}, 0x3B00},                    // F1
+      {{0x58}, 0x8600},                    // F12
+      {{0xE0, 0x4B}, 0x4B00},              // left arrow
       {{0x1D, 0x2E, 0xAE, 0x9D}, 0x2E03},  // Ctrl+C
   };
   for (const Case& c : cases) {

@@ -112,8 +112,8 @@ TEST_F(MachineTest, DosWriteReportsHostErrorsAsDosCodes) {
     std::uint16_t code;
   };
   const char text[] = "hi\r\n";
-  for (const Case c : {Case{ENOSPC, 101}, Case{EBADF, 6}, Case{EIO, 160}, Case{EPIPE, 160},
-                       Case{EACCES, 5}}) {
+  for (const Case c :
+       {Case{ENOSPC, 101}, Case{EBADF, 6}, Case{EIO, 160}, Case{EPIPE, 160}, Case{EACCES, 5}}) {
     Boot(host, BootConfig{});
     host.outputErrno = c.hostErrno;
     Registers regs;
@@ -135,7 +135,9 @@ TEST_F(MachineTest, DosWriteReportsHostErrorsAsDosCodes) {
 }
 
 int breaks = 0;
-void CountBreak() { ++breaks; }
+void CountBreak() {
+  ++breaks;
+}
 
 TEST_F(MachineTest, BreakIsSeenOnlyByTheHandleWrite) {
   SetBreakHandler(CountBreak);

@@ -16,8 +16,8 @@ bool ReadIndexedPng(const std::string& path, IndexedPng& image) {
   }
   png_init_io(png, file);
   png_read_info(png, info);
-  bool ok = png_get_color_type(png, info) == PNG_COLOR_TYPE_PALETTE &&
-            png_get_bit_depth(png, info) == 8;
+  bool ok =
+      png_get_color_type(png, info) == PNG_COLOR_TYPE_PALETTE && png_get_bit_depth(png, info) == 8;
   if (ok) {
     image.width = png_get_image_width(png, info);
     image.height = png_get_image_height(png, info);
@@ -25,7 +25,8 @@ bool ReadIndexedPng(const std::string& path, IndexedPng& image) {
     int count = 0;
     png_get_PLTE(png, info, &colours, &count);
     image.palette.resize(static_cast<std::size_t>(count));
-    for (int i = 0; i < count; ++i) image.palette[i] = {colours[i].red, colours[i].green, colours[i].blue};
+    for (int i = 0; i < count; ++i)
+      image.palette[i] = {colours[i].red, colours[i].green, colours[i].blue};
     png_uint_32 resX = 0;
     png_uint_32 resY = 0;
     int unit = 0;
@@ -35,7 +36,8 @@ bool ReadIndexedPng(const std::string& path, IndexedPng& image) {
     }
     image.pixels.resize(static_cast<std::size_t>(image.width) * image.height);
     std::vector<png_bytep> rows(image.height);
-    for (std::uint32_t y = 0; y < image.height; ++y) rows[y] = image.pixels.data() + y * image.width;
+    for (std::uint32_t y = 0; y < image.height; ++y)
+      rows[y] = image.pixels.data() + y * image.width;
     png_read_image(png, rows.data());
     png_read_end(png, nullptr);
   }

@@ -14,7 +14,7 @@ enum class StandardOutput { kPipe, kDevFull, kClosed };
 
 struct RunSettings {
   StandardOutput stdoutMode = StandardOutput::kPipe;
-  int killAfterMs = 0;        // send `killSignal` after this long, when > 0
+  int killAfterMs = 0;  // send `killSignal` after this long, when > 0
   int killSignal = 15;
   std::vector<std::string> env;  // extra NAME=VALUE entries
   int timeoutMs = 120'000;

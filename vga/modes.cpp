@@ -11,6 +11,10 @@ void SetVideoMode(std::uint16_t ax) {
 
 }  // namespace
 
-void SetGraphicsMode() { SetVideoMode(0x0013); }
+void SetGraphicsMode() {
+  SetVideoMode(0x0013);
+}
 
-void SetTextMode() { SetVideoMode(0x0003); }
+void SetTextMode() {
+  SetVideoMode(0x0003);
+}

@@ -6,7 +6,9 @@ namespace {
 
 // Signed 32-bit division truncating towards zero, as C++ defines it; the
 // operands here never reach the one overflowing case (INT32_MIN / -1).
-std::int32_t Div(std::int32_t a, std::int32_t b) { return a / b; }
+std::int32_t Div(std::int32_t a, std::int32_t b) {
+  return a / b;
+}
 
 }  // namespace
 
@@ -21,13 +23,15 @@ void SetPaletteRamp(std::uint8_t r1, std::uint8_t g1, std::uint8_t b1, std::uint
   std::int32_t step[3];
   for (int c = 0; c < 3; ++c) {
     // The numerator is the difference plus one, from -254 to 256.
-    const std::int32_t spread = static_cast<std::int32_t>(end[c]) - static_cast<std::int32_t>(start[c]) + 1;
+    const std::int32_t spread =
+        static_cast<std::int32_t>(end[c]) - static_cast<std::int32_t>(start[c]) + 1;
     step[c] = Div(spread * 256, count);
   }
   for (unsigned i = first; i <= last; ++i) {
     pc::Out(0x3C8, static_cast<std::uint8_t>(i));
     for (int c = 0; c < 3; ++c) {
-      pc::Out(0x3C9, static_cast<std::uint8_t>(static_cast<std::uint32_t>(Div(accumulator[c], 256)) & 0xFFu));
+      pc::Out(0x3C9, static_cast<std::uint8_t>(
+                         static_cast<std::uint32_t>(Div(accumulator[c], 256)) & 0xFFu));
       accumulator[c] += step[c];
     }
   }
