@@ -10,6 +10,6 @@ cd "$(dirname "$0")/.."
 # Debian's Node.js modules (acorn and the like) live here, where a Node.js from
 # elsewhere does not look by itself; every compile needs them.
 export NODE_PATH="${NODE_PATH:-/usr/share/nodejs}"
-emcmake cmake -S . -B build-web -G Ninja -DCMAKE_BUILD_TYPE=MinSizeRel >/dev/null
-cmake --build build-web
+emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=MinSizeRel >/dev/null
+cmake --build build-web -j "$(nproc)"
 ls -l web/dist

@@ -12,7 +12,8 @@
 // The page's side of the host, called with views into the wasm memory. Each is
 // optional, so the module also runs on a page that shows less.
 EM_JS(void, JsPresent, (const std::uint8_t* rgba, int width, int height), {
-  if (Module.present) Module.present(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height);
+  if (Module.present)
+    Module.present(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height);
 });
 EM_JS(void, JsModeSet, (int mode), {
   if (Module.modeSet) Module.modeSet(mode);
@@ -24,14 +25,14 @@ EM_JS(void, JsPowerOff, (int exitCode), {
   if (Module.powerOff) Module.powerOff(exitCode);
 });
 // The PC is off: the program's stack stays suspended for good.
-EM_ASYNC_JS(void, JsSuspendForever, (), { await new Promise(() => {}); });
+EM_ASYNC_JS(void, JsSuspendForever, (), { await new Promise(() = > {}); });
 
 namespace host {
 namespace {
 
 constexpr double kNsPerMs = 1e6;
-constexpr double kRefreshMs = 1e3 * static_cast<double>(pc::kDotsPerFrame) /
-                              static_cast<double>(pc::kDotClockHz);
+constexpr double kRefreshMs =
+    1e3 * static_cast<double>(pc::kDotsPerFrame) / static_cast<double>(pc::kDotClockHz);
 // Further behind than this (a hidden tab, a slow machine, a debugger), the clock
 // starts again from now instead of racing through the missed refreshes.
 constexpr double kResyncLateMs = 4 * kRefreshMs;
@@ -50,8 +51,7 @@ void WebHost::Idle(std::uint64_t deadlineNs) {
   // Absolute deadlines: a late wake-up shortens the next wait, so the clock
   // never drifts from 70.086 Hz.
   bool slept = false;
-  for (double wait = originMs_ + deadlineMs - now; wait > 0;
-       wait = originMs_ + deadlineMs - now) {
+  for (double wait = originMs_ + deadlineMs - now; wait > 0; wait = originMs_ + deadlineMs - now) {
     emscripten_sleep(static_cast<unsigned>(std::ceil(wait)));
     slept = true;
     now = emscripten_get_now();
@@ -89,7 +89,9 @@ std::int64_t WebHost::DigestOfFrame(std::uint64_t frame) const {
   return digests_[frame % kKeptDigests];
 }
 
-void WebHost::ModeSet(std::uint8_t mode) { JsModeSet(mode); }
+void WebHost::ModeSet(std::uint8_t mode) {
+  JsModeSet(mode);
+}
 
 void WebHost::WaitForKeystroke() {
   // The BIOS asks again after every refresh; keys arrive while the host sleeps.

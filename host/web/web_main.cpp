@@ -18,7 +18,9 @@ char keyCodeBuffer[32];  // the page writes a KeyboardEvent.code here, NUL-termi
 
 extern "C" {
 
-EMSCRIPTEN_KEEPALIVE char* vorlund_key_buffer() { return keyCodeBuffer; }
+EMSCRIPTEN_KEEPALIVE char* vorlund_key_buffer() {
+  return keyCodeBuffer;
+}
 
 // 1 when the PC has the key, so that the page keeps the browser's default
 // action from it; 0 otherwise.
@@ -27,7 +29,9 @@ EMSCRIPTEN_KEEPALIVE int vorlund_key(const char* domCode, int down, int repeat) 
   return webHost.Key(std::string_view(domCode, length), down != 0, repeat != 0) ? 1 : 0;
 }
 
-EMSCRIPTEN_KEEPALIVE double vorlund_frames() { return static_cast<double>(webHost.frame()); }
+EMSCRIPTEN_KEEPALIVE double vorlund_frames() {
+  return static_cast<double>(webHost.frame());
+}
 
 // FNV-1a of the first 64,000 bytes of graphics memory as they stand.
 EMSCRIPTEN_KEEPALIVE std::uint32_t vorlund_digest() {
