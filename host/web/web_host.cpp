@@ -25,7 +25,7 @@ EM_JS(void, JsPowerOff, (int exitCode), {
   if (Module.powerOff) Module.powerOff(exitCode);
 });
 // The PC is off: the program's stack stays suspended for good.
-EM_ASYNC_JS(void, JsSuspendForever, (), { await new Promise(() = > {}); });
+EM_ASYNC_JS(void, JsSuspendForever, (), { await new Promise(function(){}); });
 
 namespace host {
 namespace {
