@@ -12,4 +12,7 @@ cd "$(dirname "$0")/.."
 export NODE_PATH="${NODE_PATH:-/usr/share/nodejs}"
 emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=MinSizeRel >/dev/null
 cmake --build build-web -j "$(nproc)"
-ls -l web/dist
+# The goal is at most 100 KB for the two together, gzipped.
+for f in vorlund.js vorlund.wasm; do
+  printf '%s: %s bytes, %s gzipped\n' "$f" "$(wc -c < "web/dist/$f")" "$(gzip -9c "web/dist/$f" | wc -c)"
+done
