@@ -1,0 +1,294 @@
+// The browser build, end to end: serves web/dist on 127.0.0.1, runs it in
+// Debian's Chromium and compares it with the native program, frame by frame.
+//
+//   node tests/web/browser_test.mjs --native build/vorlund [--dist web/dist]
+//       [--chromium /usr/bin/chromium]
+//
+// Checks: frames arrive at 70 per second; the clock starts again after a stall
+// instead of racing; graphics memory of every frame equals the native capture;
+// the canvas shows that picture with the DAC's colours; after Esc the page
+// shows the credit line and exit code 0; nothing is logged as an error.
+import { execFileSync } from "node:child_process";
+import fs from "node:fs";
+import http from "node:http";
+import os from "node:os";
+import path from "node:path";
+import { fileURLToPath } from "node:url";
+import zlib from "node:zlib";
+import { chromium } from "playwright-core";
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const repo = path.resolve(here, "../..");
+const args = ParseArgs(process.argv.slice(2), {
+  native: path.join(repo, "build/vorlund"),
+  dist: path.join(repo, "web/dist"),
+  chromium: "/usr/bin/chromium",
+});
+const kFrames = 300;  // compared with the native capture, every one
+const kCredit = "Coded by Pilvo / Vorlund 1997\r\n";
+
+function ParseArgs(argv, defaults) {
+  const result = { ...defaults };
+  for (let i = 0; i < argv.length; i += 2) {
+    const name = argv[i].replace(/^--/, "");
+    if (!(name in defaults) || i + 1 >= argv.length) {
+      console.error(`usage: browser_test.mjs [--native PATH] [--dist DIR] [--chromium PATH]`);
+      process.exit(2);
+    }
+    result[name] = path.resolve(argv[i + 1]);
+  }
+  return result;
+}
+
+// FNV-1a, 32 bits, as host/digest.cpp computes it.
+function Fnv1a(bytes) {
+  let hash = 0x811c9dc5;
+  for (const byte of bytes) hash = Math.imul(hash ^ byte, 0x01000193) >>> 0;
+  return hash.toString(16).padStart(8, "0");
+}
+
+// A non-interlaced 8-bit PNG: indexed (with its palette), RGB or RGBA.
+function DecodePng(file) {
+  const data = fs.readFileSync(file);
+  let offset = 8;
+  let width = 0, height = 0, colourType = 0, palette = null;
+  const idat = [];
+  while (offset < data.length) {
+    const length = data.readUInt32BE(offset);
+    const type = data.toString("latin1", offset + 4, offset + 8);
+    const body = data.subarray(offset + 8, offset + 8 + length);
+    if (type === "IHDR") {
+      width = body.readUInt32BE(0);
+      height = body.readUInt32BE(4);
+      colourType = body[9];
+      if (body[8] !== 8 || body[12] !== 0) throw new Error(`${file}: not a plain 8-bit PNG`);
+    } else if (type === "PLTE") {
+      palette = body;
+    } else if (type === "IDAT") {
+      idat.push(body);
+    }
+    offset += 12 + length;
+  }
+  const channels = { 0: 1, 2: 3, 3: 1, 4: 2, 6: 4 }[colourType];
+  const raw = zlib.inflateSync(Buffer.concat(idat));
+  const stride = width * channels;
+  const pixels = new Uint8Array(stride * height);
+  for (let y = 0; y < height; ++y) {
+    const filter = raw[y * (stride + 1)];
+    const line = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
+    for (let x = 0; x < stride; ++x) {
+      const a = x >= channels ? pixels[y * stride + x - channels] : 0;
+      const b = y > 0 ? pixels[(y - 1) * stride + x] : 0;
+      const c = x >= channels && y > 0 ? pixels[(y - 1) * stride + x - channels] : 0;
+      let predictor = 0;
+      if (filter === 1) predictor = a;
+      else if (filter === 2) predictor = b;
+      else if (filter === 3) predictor = (a + b) >> 1;
+      else if (filter === 4) {
+        const p = a + b - c;
+        const pa = Math.abs(p - a), pb = Math.abs(p - b), pc = Math.abs(p - c);
+        predictor = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+      }
+      pixels[y * stride + x] = (line[x] + predictor) & 0xff;
+    }
+  }
+  return { width, height, channels, palette, pixels };
+}
+
+// A static server of our own for the three files, on an ephemeral port.
+function Serve(dir) {
+  const types = { ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm" };
+  const server = http.createServer((request, response) => {
+    const name = new URL(request.url, "http://127.0.0.1").pathname.replace(/^\/$/, "/index.html");
+    const file = path.join(dir, path.normalize(name));
+    if (!file.startsWith(dir + path.sep) || !fs.existsSync(file)) {
+      response.writeHead(404).end();
+      return;
+    }
+    response.writeHead(200, { "Content-Type": types[path.extname(file)] || "application/octet-stream" });
+    response.end(fs.readFileSync(file));
+  });
+  return new Promise((resolve) => server.listen(0, "127.0.0.1", () => resolve(server)));
+}
+
+let failures = 0;
+function Check(ok, what) {
+  console.log(`${ok ? "ok  " : "FAIL"} ${what}`);
+  if (!ok) failures += 1;
+}
+
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+async function WaitFor(page, condition, arg, what, timeoutMs = 20000) {
+  try {
+    await page.waitForFunction(condition, arg, { timeout: timeoutMs, polling: 20 });
+    return true;
+  } catch {
+    Check(false, `timed out waiting for ${what}`);
+    return false;
+  }
+}
+
+// The native program's frames 1..kFrames: digests of graphics memory, and
+// the pictures as the monitor shows them.
+function NativeFrames() {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), "vorlund-web-"));
+  try {
+    execFileSync(args.native, ["--headless", "--frames", String(kFrames), "--capture", dir]);
+    const frames = [null];
+    for (let k = 1; k <= kFrames; ++k) {
+      const png = DecodePng(path.join(dir, `frame-${String(k).padStart(6, "0")}.png`));
+      frames.push({ digest: Fnv1a(png.pixels), pixels: png.pixels, palette: png.palette });
+    }
+    return frames;
+  } finally {
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+}
+
+// The monitor shows frame k's graphics memory through the DAC as it stands at
+// the next retrace, which the program has already set for frame k + 1.
+function MatchesScreen(shot, frames, k) {
+  const memory = frames[k].pixels;
+  const palette = frames[Math.min(k + 1, kFrames)].palette;
+  let compared = 0, wrong = 0;
+  for (let y = 1; y < 199; y += 3) {
+    for (let x = 1; x < 319; x += 3) {
+      // Only pixels inside a patch of one colour: smoothing cannot touch them.
+      const index = memory[y * 320 + x];
+      let uniform = true;
+      for (let dy = -1; dy <= 1 && uniform; ++dy) {
+        for (let dx = -1; dx <= 1; ++dx) uniform &&= memory[(y + dy) * 320 + x + dx] === index;
+      }
+      if (!uniform) continue;
+      const sx = Math.floor(((x + 0.5) * shot.width) / 320);
+      const sy = Math.floor(((y + 0.5) * shot.height) / 200);
+      const at = (sy * shot.width + sx) * shot.channels;
+      compared += 1;
+      for (let c = 0; c < 3; ++c) {
+        if (Math.abs(shot.pixels[at + c] - palette[index * 3 + c]) > 2) {
+          wrong += 1;
+          break;
+        }
+      }
+    }
+  }
+  return compared > 1000 && wrong === 0;
+}
+
+function LogoBandGreys(shot) {
+  // Rows 0-43 of the picture are the logo: every colour a grey.
+  let greys = 0, others = 0;
+  for (let sy = 0; sy < Math.floor((43 * shot.height) / 200); sy += 2) {
+    for (let sx = 0; sx < shot.width; sx += 2) {
+      const at = (sy * shot.width + sx) * shot.channels;
+      const [r, g, b] = shot.pixels.subarray(at, at + 3);
+      if (Math.abs(r - g) <= 1 && Math.abs(g - b) <= 1) greys += 1;
+      else others += 1;
+    }
+  }
+  return greys > 0 && others === 0;
+}
+
+async function Main() {
+  const frames = NativeFrames();
+  const server = await Serve(args.dist);
+  const url = `http://127.0.0.1:${server.address().port}/`;
+  const browser = await chromium.launch({
+    executablePath: args.chromium,
+    args: ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
+      "--disable-background-networking", "--disable-component-update", "--disable-sync"],
+  });
+  const problems = [];
+  try {
+    const page = await browser.newPage({ viewport: { width: 1280, height: 720 }, deviceScaleFactor: 1 });
+    page.on("console", (message) => {
+      if (message.type() === "error" || message.type() === "warning") problems.push(message.text());
+    });
+    page.on("pageerror", (error) => problems.push(String(error)));
+    await page.goto(url);
+    if (!(await WaitFor(page, () => window.vorlund.frames >= 5, null, "the first frames"))) return;
+
+    // About 70 frames per second, measured over two seconds on the page's clock.
+    const Sample = () => page.evaluate(() => ({ frames: window.vorlund.frames, ms: performance.now() }));
+    const start = await Sample();
+    await sleep(2000);
+    const end = await Sample();
+    const rate = ((end.frames - start.frames) * 1000) / (end.ms - start.ms);
+    Check(rate > 63 && rate < 77, `frame rate ${rate.toFixed(1)}/s is about 70.086/s`);
+
+    // The canvas shows the same picture as the native program.
+    const before = await page.evaluate(() => window.vorlund.frames);
+    const shotFile = path.join(os.tmpdir(), `vorlund-web-shot-${process.pid}.png`);
+    await page.locator("#screen").screenshot({ path: shotFile });
+    const after = await page.evaluate(() => window.vorlund.frames);
+    const shot = DecodePng(shotFile);
+    fs.rmSync(shotFile, { force: true });
+    let shown = null;
+    for (let k = Math.max(1, before - 1); k <= Math.min(after, kFrames - 1) && shown === null; ++k) {
+      if (MatchesScreen(shot, frames, k)) shown = k;
+    }
+    Check(after < kFrames, `screenshot taken within the compared frames (frames ${before}-${after})`);
+    Check(shown !== null, `screenshot (${shot.width} x ${shot.height}) shows a native frame ` +
+      `between ${before - 1} and ${after}: ${shown ?? "none"}`);
+    Check(Math.abs(shot.width / shot.height - 4 / 3) < 0.01, "the picture is 4:3");
+    Check(LogoBandGreys(shot), "the logo band is all greys");
+
+    // Graphics memory of every frame equals the native capture's.
+    if (await WaitFor(page, (n) => window.vorlund.frames >= n, kFrames, `frame ${kFrames}`)) {
+      const digests = await page.evaluate((n) => {
+        const list = [];
+        for (let k = 1; k <= n; ++k) list.push(window.vorlund.digestOfFrame(k));
+        return list;
+      }, kFrames);
+      const wrong = [];
+      for (let k = 1; k <= kFrames; ++k) if (digests[k - 1] !== frames[k].digest) wrong.push(k);
+      Check(wrong.length === 0, `graphics memory of frames 1-${kFrames} equals the native capture` +
+        (wrong.length ? `; differs at ${wrong.slice(0, 10).join(", ")}` : ""));
+    }
+
+    // A stalled page (a hidden tab, a busy machine) resumes at 70 Hz; it does
+    // not race through the refreshes it missed.
+    const stall = await page.evaluate(async () => {
+      const first = window.vorlund.frames;
+      const until = performance.now() + 700;
+      while (performance.now() < until) {}
+      await new Promise((resolve) => setTimeout(resolve, 300));
+      return window.vorlund.frames - first;
+    });
+    Check(stall < 40, `after a 700 ms stall, ${stall} frames in the next 300 ms (racing would give 70)`);
+
+    // Esc ends the demo: the text screen shows the credit line, and exit code 0.
+    await page.locator("#monitor").click();
+    // Held for 100 ms, as a finger does: the program reads port 60h once a frame, so
+    // a press and release within one frame leaves only the release code there.
+    await page.keyboard.press("Escape", { delay: 100 });
+    if (await WaitFor(page, () => window.vorlund.ended, null, "the end of the run", 5000)) {
+      const end = await page.evaluate(() => ({
+        output: window.vorlund.output,
+        exitCode: window.vorlund.exitCode,
+        frames: window.vorlund.frames,
+        text: document.getElementById("text").textContent,
+        textShown: !document.getElementById("text").hidden,
+        status: document.getElementById("status").textContent,
+      }));
+      Check(end.output === kCredit, `standard output is the credit line: ${JSON.stringify(end.output)}`);
+      Check(end.exitCode === 0, `exit code ${end.exitCode}`);
+      Check(end.textShown && end.text.includes(kCredit.trim()), "the text screen shows the credit line");
+      Check(end.status.includes("exit code 0"), `the page says so: "${end.status}"`);
+      await sleep(200);
+      Check((await page.evaluate(() => window.vorlund.frames)) === end.frames, "no frames after the end");
+    }
+    Check(problems.length === 0, `no console errors${problems.length ? ": " + problems.join(" | ") : ""}`);
+  } finally {
+    await browser.close();
+    await new Promise((resolve) => server.close(resolve));
+  }
+}
+
+await Main();
+if (failures > 0) {
+  console.log(`${failures} check(s) failed`);
+  process.exit(1);
+}
+console.log("all checks passed");
