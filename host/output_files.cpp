@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <map>
+#include <mutex>
 #include <vector>
 
 namespace host {
@@ -126,8 +128,12 @@ bool MakeTemporaryFile(const std::string& finalPath, std::string& temporary, std
 bool ClaimNumberedName(const std::string& temporary, const std::string& dir,
                        const std::string& extension, std::string& claimed, std::string& error) {
   // Names already taken are skipped quickly on later claims by this process.
-  static std::atomic<unsigned> hint{1};
-  for (unsigned n = hint.load(); n < 100'000'000; ++n) {
+  static std::mutex mutex;
+  static std::map<std::string, unsigned> hints;
+  std::lock_guard lock(mutex);
+  unsigned& hint = hints[dir + "/" + extension];
+  if (hint == 0) hint = 1;
+  for (unsigned n = hint; n < 100'000'000; ++n) {
     char name[32];
     std::snprintf(name, sizeof name, "vorlund-%04u.", n);
     const std::string path = dir + "/" + name + extension;
@@ -139,7 +145,7 @@ bool ClaimNumberedName(const std::string& temporary, const std::string& dir,
       if (result == 0) unlink(temporary.c_str());
     }
     if (result == 0) {
-      hint.store(n + 1);
+      hint = n + 1;
       claimed = path;
       return true;
     }
