@@ -14,7 +14,8 @@ constexpr std::uint64_t kMaxMemory = 1'048'576;
 std::string FirstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
 
 bool ParseFrame(const std::string& text, std::uint64_t& frame) {
-  if (text.empty() || text.size() > 19 || text.find_first_not_of("0123456789") != std::string::npos) {
+  if (text.empty() || text.size() > 19 ||
+      text.find_first_not_of("0123456789") != std::string::npos) {
     return false;
   }
   frame = std::stoull(text);
@@ -110,15 +111,15 @@ ParseResult ParseOptions(int argc, const char* const* argv, Options& options) {
     return result;
   }
   for (const auto& [option, given] : {std::pair{"--record", options.recordFile},
-                                     std::pair{"--screenshot-dir", options.screenshotDir}}) {
+                                      std::pair{"--screenshot-dir", options.screenshotDir}}) {
     if (app.count(option) > 0 && given.empty()) {
       result.exitCode = kExitUsage;
       result.output = std::string("vorlund: ") + option + ": needs a name\n";
       return result;
     }
   }
-  if (app.count("--capture-range") > 0 && !ParseFrameRange(captureRange, options.captureFirst,
-                                                options.captureLast)) {
+  if (app.count("--capture-range") > 0 &&
+      !ParseFrameRange(captureRange, options.captureFirst, options.captureLast)) {
     result.exitCode = kExitUsage;
     result.output = "vorlund: --capture-range: '" + captureRange +
                     "' is not A:B with frames 1 <= A <= B (or A: or N)\n";

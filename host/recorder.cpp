@@ -70,7 +70,7 @@ std::unique_ptr<MediaEncoder> CreateEncoder(const EncoderSettings& settings, std
   if (settings.format == MediaFormat::kGif) return std::make_unique<GifEncoder>();
 #ifdef VORLUND_VIDEO_MISSING
   error = std::string("this build has no video formats: ") + VORLUND_VIDEO_MISSING +
-          " was missing when it was built (GIF works)";
+          " not found when it was built (PNG and GIF work)";
   return nullptr;
 #else
   std::string why;
@@ -197,7 +197,6 @@ void Recorder::Work() {
     std::fprintf(stderr, "vorlund: %s\n", error.c_str());
     failed_ = true;
   }
-  done_ = true;
   changed_.notify_all();
 }
 

@@ -72,7 +72,6 @@ class Recorder {
   std::size_t capacity_ = 0;
   bool closing_ = false;
   bool failed_ = false;
-  bool done_ = false;
   std::string saved_;
   std::thread worker_;
 };

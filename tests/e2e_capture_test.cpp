@@ -31,7 +31,7 @@ std::vector<IndexedPng> ReadCaptures(const std::string& dir, int first, int last
   return frames;
 }
 
-Rgb ColourAt(const IndexedPng& frame, std::uint32_t x, std::uint32_t y) {
+[[maybe_unused]] Rgb ColourAt(const IndexedPng& frame, std::uint32_t x, std::uint32_t y) {
   return frame.palette[frame.pixels[y * 320 + x]];
 }
 
@@ -59,6 +59,7 @@ TEST(Record, GifIsEverySecondFrameUpscaledWithItsOwnPalette) {
       {"--headless", "--frames", "14", "--capture", dir + "/frames", "--record", gifPath});
   ASSERT_EQ(run.exitCode, 0) << run.err;
   EXPECT_NE(run.err.find("recorded 7 frames to " + gifPath), std::string::npos) << run.err;
+  EXPECT_FALSE(HasPartFiles(dir));
   const auto captures = ReadCaptures(dir + "/frames", 1, 14);
   GifFile gif;
   ASSERT_TRUE(ReadGif(gifPath, gif));
