@@ -26,8 +26,12 @@ int FrontEnd::Prepare() {
       return kExitOutput;
     }
   }
-  return 0;
+  return outputs_.Prepare(options_);
 }
+
+void FrontEnd::RequestScreenshot() { outputs_.Screenshot(); }
+
+void FrontEnd::ToggleRecording() { outputs_.ToggleRecording(); }
 
 void FrontEnd::Deliver(const ScriptEvent& event) {
   for (const std::uint8_t byte : event.bytes) {
@@ -68,10 +72,11 @@ void FrontEnd::Fail(const std::string& message, int exitCode) {
 
 void FrontEnd::VideoBlockWritten() {
   ++frame_;
-  if (capture_.active()) {
+  if (capture_.active() && frame_ >= options_.captureFirst && frame_ <= options_.captureLast) {
     std::string error;
     if (!capture_.Write(frame_, pc::machine, error)) Fail(error, kExitOutput);
   }
+  if (!outputs_.FramePresented(frame_)) Stop(kExitOutput);
   while (nextEvent_ < frameEvents_.size() && frameEvents_[nextEvent_]->frame <= frame_) {
     if (frameEvents_[nextEvent_]->frame == frame_) Deliver(*frameEvents_[nextEvent_]);
     ++nextEvent_;
@@ -122,6 +127,7 @@ void FrontEnd::PrintSummary(int exitCode) const {
 
 void FrontEnd::Stop(int exitCode) {
   Finish();
+  if (!outputs_.Finish()) exitCode = kExitOutput;
   PrintSummary(exitCode);
   std::fflush(stdout);
   std::fflush(stderr);
@@ -130,6 +136,7 @@ void FrontEnd::Stop(int exitCode) {
 
 void FrontEnd::PowerOff(int exitCode) {
   Finish();
+  if (!outputs_.Finish()) exitCode = kExitOutput;
   PrintSummary(exitCode);
   // Standard output is written unbuffered, so nothing of the program's is left
   // to flush here.

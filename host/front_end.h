@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "host/capture_outputs.h"
 #include "host/frame_capture.h"
 #include "host/options.h"
 #include "pc/host.h"
@@ -31,8 +32,8 @@ class FrontEnd : public pc::Host {
 
   // Host keys of the window: Ctrl+F5 saves the screen as it stands, Ctrl+F7
   // starts or stops a recording. Front ends without them never call these.
-  virtual void RequestScreenshot() {}
-  virtual void ToggleRecording() {}
+  virtual void RequestScreenshot();
+  virtual void ToggleRecording();
 
  protected:
   // Ends the run from the host's side (signal, closed window, failed capture).
@@ -42,11 +43,13 @@ class FrontEnd : public pc::Host {
   // Stops with the signal's exit code if SIGINT or SIGTERM has arrived.
   void CheckSignals();
   // Finishes whatever the front end writes; called once before the process ends.
+  // Recordings and screenshots are finished after it on every path.
   virtual void Finish() {}
   void Fail(const std::string& message, int exitCode);
 
   const Options& options_;
   FrameCapture capture_;
+  CaptureOutputs outputs_;  // screenshots and recordings
 
  private:
   void Deliver(const ScriptEvent& event);

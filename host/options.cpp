@@ -15,11 +15,37 @@ std::string FirstLine(const std::string& text) {
   return text.substr(0, text.find('\n'));
 }
 
+bool ParseFrame(const std::string& text, std::uint64_t& frame) {
+  if (text.empty() || text.size() > 19 ||
+      text.find_first_not_of("0123456789") != std::string::npos) {
+    return false;
+  }
+  frame = std::stoull(text);
+  return frame >= 1;
+}
+
+// "A:B", "A:" (to the end) or "N" (that frame alone).
+bool ParseFrameRange(const std::string& text, std::uint64_t& first, std::uint64_t& last) {
+  const std::size_t colon = text.find(':');
+  if (colon == std::string::npos) {
+    if (!ParseFrame(text, first)) return false;
+    last = first;
+    return true;
+  }
+  if (!ParseFrame(text.substr(0, colon), first)) return false;
+  if (colon + 1 == text.size()) {
+    last = UINT64_MAX;
+    return true;
+  }
+  return ParseFrame(text.substr(colon + 1), last) && first <= last;
+}
+
 }  // namespace
 
 ParseResult ParseOptions(int argc, const char* const* argv, Options& options) {
   options = Options{};
   options.memory = pc::kDefaultFreeMemory;
+  std::string captureRange;
   CLI::App app{"Vorlund: a flight over a fractal landscape, on an emulated VGA PC.", "vorlund"};
   app.set_version_flag("--version", kVersion, "Print the version and exit");
   app.add_flag("--headless", options.headless,
@@ -34,6 +60,27 @@ ParseResult ParseOptions(int argc, const char* const* argv, Options& options) {
   app.add_option("--memory", options.memory,
                  "Free memory of the PC in bytes (default 560000, at most 1048576)")
       ->check(CLI::Range(std::uint64_t{0}, kMaxMemory));
+  app.add_option("--capture-range", captureRange,
+                 "Limit --capture and --record to frames A to B (A:B, A: or N)");
+  app.add_option("--record", options.recordFile,
+                 "Record the run to FILE: .gif, .avi (lossless ZMBV), .mp4 (H.264) or .mkv "
+                 "(lossless FFV1)");
+  app.add_option("--record-format", options.recordFormat,
+                 "Format of the recordings the window's Ctrl+F7 makes (default gif)")
+      ->check(CLI::IsMember({"gif", "avi", "mp4", "mkv"}));
+  app.add_option("--quality", options.quality,
+                 "H.264 quality for .mp4: constant rate factor, 0 (lossless) to 51 (default 18)")
+      ->check(CLI::Range(0, 51));
+  app.add_option("--screenshot-dir", options.screenshotDir,
+                 "Folder for screenshots and window recordings (default: the XDG Pictures "
+                 "folder, else the current folder)");
+  app.add_option("--screenshot-format", options.screenshotFormat,
+                 "raw (320 x 200, 5:6 pixels) or upscaled (1600 x 1200, the default)")
+      ->check(CLI::IsMember({"raw", "upscaled"}));
+  app.add_option("--screenshot-at", options.screenshotAt,
+                 "Save a screenshot after frame N has been presented (may be repeated)")
+      ->check(CLI::Range(std::uint64_t{1}, UINT64_MAX))
+      ->take_all();
   app.add_flag("--summary", options.summary,
                "At the end, print the frames presented, the exit code and the keystrokes left "
                "in the BIOS keyboard buffer on standard error");
@@ -63,6 +110,21 @@ ParseResult ParseOptions(int argc, const char* const* argv, Options& options) {
   if (app.count("--capture") > 0 && options.captureDir.empty()) {
     result.exitCode = kExitUsage;
     result.output = "vorlund: --capture: needs a folder name\n";
+    return result;
+  }
+  for (const auto& [option, given] : {std::pair{"--record", options.recordFile},
+                                      std::pair{"--screenshot-dir", options.screenshotDir}}) {
+    if (app.count(option) > 0 && given.empty()) {
+      result.exitCode = kExitUsage;
+      result.output = std::string("vorlund: ") + option + ": needs a name\n";
+      return result;
+    }
+  }
+  if (app.count("--capture-range") > 0 &&
+      !ParseFrameRange(captureRange, options.captureFirst, options.captureLast)) {
+    result.exitCode = kExitUsage;
+    result.output = "vorlund: --capture-range: '" + captureRange +
+                    "' is not A:B with frames 1 <= A <= B (or A: or N)\n";
     return result;
   }
   result.run = true;

@@ -18,6 +18,15 @@ struct Options {
   std::string captureDir;
   std::uint64_t memory = 0;  // set from the PC's default
   bool summary = false;      // one line on stderr at the end: frames, exit code, BIOS buffer
+  // Screenshots and recordings.
+  std::string screenshotDir;  // empty: the XDG Pictures folder, else the current one
+  std::string screenshotFormat = "upscaled";  // or "raw"
+  std::vector<std::uint64_t> screenshotAt;    // frames to save as screenshots
+  std::string recordFile;                     // the whole run (within the range)
+  std::string recordFormat = "gif";           // what the window's recording key makes
+  std::uint64_t captureFirst = 1;             // --capture-range: --capture and --record
+  std::uint64_t captureLast = UINT64_MAX;
+  int quality = 18;  // H.264 constant rate factor
 };
 
 struct ParseResult {

@@ -61,26 +61,33 @@ bool Encode(std::FILE* file, const IndexedImage& image, PngError& pngError) {
 
 }  // namespace
 
-bool WriteIndexedPng(const std::string& path, const IndexedImage& image, std::string& error) {
-  const std::string temporary = path + ".part";
-  std::FILE* file = std::fopen(temporary.c_str(), "wb");
+bool WriteIndexedPngAs(const std::string& path, const std::string& name, const IndexedImage& image,
+                       std::string& error) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
   if (file == nullptr) {
-    error = "cannot write " + path + ": " + std::strerror(errno);
+    error = "cannot write " + name + ": " + std::strerror(errno);
     return false;
   }
   PngError pngError;
+  errno = 0;
   bool ok = Encode(file, image, pngError);
   const int writeErrno = errno;
   if (std::fflush(file) != 0 || std::ferror(file) != 0) ok = false;
   const int flushErrno = errno;
   if (std::fclose(file) != 0) ok = false;
   if (!ok) {
-    std::remove(temporary.c_str());
+    std::remove(path.c_str());
     const int reason = flushErrno != 0 ? flushErrno : writeErrno;
-    error = "cannot write " + path + ": " +
+    error = "cannot write " + name + ": " +
             (pngError.message.empty() ? std::string(std::strerror(reason)) : pngError.message);
     return false;
   }
+  return true;
+}
+
+bool WriteIndexedPng(const std::string& path, const IndexedImage& image, std::string& error) {
+  const std::string temporary = path + ".part";
+  if (!WriteIndexedPngAs(temporary, path, image, error)) return false;
   if (std::rename(temporary.c_str(), path.c_str()) != 0) {
     error = "cannot write " + path + ": " + std::strerror(errno);
     std::remove(temporary.c_str());

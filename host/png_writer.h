@@ -23,5 +23,9 @@ struct IndexedImage {
 // renamed into place only when complete, so no half-written file is left. The
 // bytes depend on the image alone. On failure returns false with a reason.
 bool WriteIndexedPng(const std::string& path, const IndexedImage& image, std::string& error);
+// Writes `image` straight to `path` (a temporary file of the caller's), naming
+// `name` in the reason on failure; a failed file is removed.
+bool WriteIndexedPngAs(const std::string& path, const std::string& name, const IndexedImage& image,
+                       std::string& error);
 
 }  // namespace host

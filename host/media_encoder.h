@@ -1,0 +1,50 @@
+// What a recording encoder sees: whole presented frames, graphics memory and
+// the DAC as 8-bit colours, in order. The GIF encoder is part of the program;
+// the video encoders live in the vorlund-video module, which is loaded only
+// when a video format is asked for. This header is all the two share, so the
+// module needs no symbol of the executable.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "pc/video.h"
+
+namespace host {
+
+using FramePalette = std::array<std::array<std::uint8_t, 3>, 256>;
+
+struct VideoFrame {
+  std::array<std::uint8_t, pc::kScreenBytes> pixels{};
+  FramePalette palette{};  // each 6-bit DAC value v as round(v * 255 / 63)
+};
+
+enum class MediaFormat { kGif, kAvi, kMp4, kMkv };
+
+struct EncoderSettings {
+  MediaFormat format = MediaFormat::kGif;
+  int quality = 18;       // H.264: constant rate factor, 0 (lossless) to 51
+  bool realTime = false;  // a window's recording: favour speed where there is a choice
+};
+
+class MediaEncoder {
+ public:
+  virtual ~MediaEncoder() = default;
+  // Creates and starts `path` (a temporary file, already made empty).
+  virtual bool Open(const std::string& path, std::string& error) = 0;
+  virtual bool Write(const VideoFrame& frame, std::string& error) = 0;
+  // Writes what is left and closes the file; the file plays only after this.
+  virtual bool Close(std::string& error) = 0;
+  // Every how many presented frames one is encoded (the GIF takes every second).
+  virtual unsigned FrameStep() const { return 1; }
+};
+
+// The entry of the vorlund-video module. Returns a new encoder for a video
+// format, or nullptr with a one-line reason in `error`.
+using CreateVideoEncoderFunction = MediaEncoder* (*)(const EncoderSettings& settings,
+                                                     std::string& error);
+inline constexpr char kVideoModule[] = "vorlund-video";
+inline constexpr char kCreateVideoEncoderSymbol[] = "VorlundCreateVideoEncoder";
+
+}  // namespace host

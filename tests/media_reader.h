@@ -1,0 +1,51 @@
+// Reads recordings back for checking: GIF frames with giflib, and video
+// containers and frames with FFmpeg's libraries (when the build has them).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+using Rgb = std::array<std::uint8_t, 3>;
+
+struct GifFrame {
+  std::vector<std::uint8_t> pixels;  // indices into `palette`
+  std::vector<Rgb> palette;          // the frame's local colour table
+  int delay = -1;                    // hundredths of a second
+};
+
+struct GifFile {
+  int width = 0;
+  int height = 0;
+  bool loops = false;  // NETSCAPE2.0 extension present
+  std::vector<GifFrame> frames;
+};
+
+// False when the file is missing or is not a GIF giflib can read.
+bool ReadGif(const std::string& path, GifFile& gif);
+
+struct VideoFrameData {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> indices;  // pal8 streams only
+  std::vector<Rgb> palette;           // pal8 streams only
+  std::vector<std::uint8_t> rgb;      // every stream: RGB24, row-major
+};
+
+struct VideoInfo {
+  std::string codec;
+  int width = 0;
+  int height = 0;
+  int aspectNum = 0;  // sample aspect ratio
+  int aspectDen = 0;
+  int rateNum = 0;  // average frame rate
+  int rateDen = 0;
+  std::int64_t packets = 0;  // frames in the container
+};
+
+// Reads the container's first video stream and counts its packets.
+bool ProbeVideo(const std::string& path, VideoInfo& info, std::string& error);
+// Decodes up to `limit` frames.
+bool DecodeVideo(const std::string& path, std::size_t limit, std::vector<VideoFrameData>& frames,
+                 std::string& error);
