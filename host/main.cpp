@@ -2,10 +2,12 @@
 // in it.
 #include <cstdio>
 #include <memory>
+#include <string>
 
 #include "driver/program.h"
 #include "host/exit_codes.h"
 #include "host/headless.h"
+#include "host/modules.h"
 #include "host/options.h"
 #include "host/signals.h"
 #include "pc/machine.h"
@@ -21,8 +23,17 @@ int main(int argc, char** argv) {
   if (options.headless) {
     frontEnd = std::make_unique<host::HeadlessHost>(options);
   } else {
-    std::fputs("vorlund: this build has no window; use --headless\n", stderr);
-    return host::kExitNoDisplay;
+    // The window lives in a module, so that a headless run never loads SDL.
+    using CreateWindowHost = host::FrontEnd* (*)(const host::Options&);
+    std::string error;
+    const auto create = reinterpret_cast<CreateWindowHost>(
+        host::ModuleSymbol("vorlund-window", "VorlundCreateWindowHost", error));
+    if (create == nullptr) {
+      std::fprintf(stderr, "vorlund: no window: %s (the window needs SDL2); use --headless\n",
+                   error.c_str());
+      return host::kExitNoDisplay;
+    }
+    frontEnd.reset(create(options));
   }
   host::InstallSignalHandlers();
   if (const int code = frontEnd->Prepare(); code != 0) return code;

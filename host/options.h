@@ -7,8 +7,13 @@
 #include <vector>
 
 #include "host/keyscript.h"
+#include "host/view_geometry.h"
 
 namespace host {
+
+// How the window draws: `auto` takes the cheap software path when OpenGL is
+// software-only (llvmpipe and the like), the GPU otherwise.
+enum class Renderer { kAuto, kSoftware, kAccelerated };
 
 struct Options {
   bool headless = false;
@@ -18,6 +23,14 @@ struct Options {
   std::string captureDir;
   std::uint64_t memory = 0;  // set from the PC's default
   bool summary = false;      // one line on stderr at the end: frames, exit code, BIOS buffer
+  // The window.
+  bool vsync = false;  // present on the display's refresh instead of the demo's
+  Aspect aspect = Aspect::kFourThree;
+  int scale = 3;  // the window opens at scale x 320 x 240 (4:3) or 320 x 200 (square)
+  Filter filter = Filter::kSharp;
+  bool fullscreen = false;
+  Renderer renderer = Renderer::kAuto;
+  std::string frameLog;  // host monotonic time of every presentation, one per line
 };
 
 struct ParseResult {
