@@ -118,6 +118,10 @@ int WindowHost::Prepare() {
     std::fputs(kNoDisplay, stderr);
     return kExitNoDisplay;
   }
+  // Only the display the environment names is tried, so that no other
+  // backend reports its own failure on the way.
+  if (!driverChosen && Unset("WAYLAND_DISPLAY")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+  if (!driverChosen && Unset("DISPLAY")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "wayland");
   // SIGINT and SIGTERM stay ours; SDL would turn them into a quit event.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
