@@ -58,6 +58,13 @@ void FrameScaler::Configure(Size size, Filter filter) {
   rows_ = AxisTaps(static_cast<int>(pc::kScreenHeight), size.h, k.h, filter);
   columnsPlain_ = std::all_of(columns_.begin(), columns_.end(),
                               [](const AxisTap& tap) { return tap.weight == 0; });
+  columnFactor_ = 0;
+  if (columnsPlain_ && size.w > 0 && size.w % static_cast<int>(pc::kScreenWidth) == 0) {
+    columnFactor_ = static_cast<std::size_t>(size.w) / pc::kScreenWidth;
+    for (std::size_t x = 0; x < columns_.size(); ++x) {
+      if (columns_[x].a != x / columnFactor_) columnFactor_ = 0;
+    }
+  }
   for (auto& row : rowCache_) row.assign(static_cast<std::size_t>(std::max(size.w, 0)), 0);
   blended_.assign(static_cast<std::size_t>(std::max(size.w, 0)), 0);
 }
@@ -70,7 +77,14 @@ const std::uint32_t* FrameScaler::Row(int sourceRow, int slot) {
   std::uint32_t* out = rowCache_[slot].data();
   const std::uint8_t* src = indices_ + static_cast<std::size_t>(sourceRow) * pc::kScreenWidth;
   const std::size_t n = columns_.size();
-  if (columnsPlain_) {
+  if (columnFactor_ != 0) {
+    // Whole multiples of the width: each source pixel k times.
+    const std::size_t k = columnFactor_;
+    for (std::size_t x = 0; x < pc::kScreenWidth; ++x) {
+      const std::uint32_t c = colours_[src[x]];
+      for (std::size_t j = 0; j < k; ++j) out[x * k + j] = c;
+    }
+  } else if (columnsPlain_) {
     for (std::size_t x = 0; x < n; ++x) out[x] = colours_[src[columns_[x].a]];
   } else {
     for (std::size_t x = 0; x < n; ++x) {
@@ -94,6 +108,19 @@ void FrameScaler::Draw(const std::uint8_t* indices, const pc::Palette8& palette,
   const std::size_t rowBytes = columns_.size() * sizeof(std::uint32_t);
   auto* line = reinterpret_cast<std::uint8_t*>(out);
   for (const AxisTap& tap : rows_) {
+    if (tap.weight != 0 && columnFactor_ != 0) {
+      // Blend the two source rows at source width, then widen into place.
+      const std::uint8_t* ra = indices + std::size_t{tap.a} * pc::kScreenWidth;
+      const std::uint8_t* rb = indices + std::size_t{tap.b} * pc::kScreenWidth;
+      auto* o = reinterpret_cast<std::uint32_t*>(line);
+      const std::size_t k = columnFactor_;
+      for (std::size_t x = 0; x < pc::kScreenWidth; ++x) {
+        const std::uint32_t c = Blend(colours_[ra[x]], colours_[rb[x]], tap.weight);
+        for (std::size_t j = 0; j < k; ++j) o[x * k + j] = c;
+      }
+      line += pitchBytes;
+      continue;
+    }
     const std::uint32_t* a = Row(tap.a, tap.a & 1);
     const std::uint32_t* row = a;
     if (tap.weight != 0) {

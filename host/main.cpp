@@ -1,6 +1,7 @@
 // vorlund: boots the emulated PC in the chosen front end and runs the program
 // in it.
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -36,7 +37,12 @@ int main(int argc, char** argv) {
     frontEnd.reset(create(options));
   }
   host::InstallSignalHandlers();
-  if (const int code = frontEnd->Prepare(); code != 0) return code;
+  if (const int code = frontEnd->Prepare(); code != 0) {
+    // Libraries a front end has loaded (SDL, D-Bus) keep allocations until
+    // the process ends; end it as every other run ends.
+    std::fflush(stderr);
+    std::_Exit(code);
+  }
   pc::BootConfig config;
   config.freeMemory = options.memory;
   pc::Boot(*frontEnd, config);

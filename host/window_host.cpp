@@ -241,6 +241,12 @@ void WindowHost::ModeSet(std::uint8_t mode) {
 }
 
 void WindowHost::Idle(std::uint64_t deadlineNs) {
+  // The program has run since the last wait: it has had its look at port 60h.
+  pressedInBatch_.reset();
+  for (const PcKey& key : deferredReleases_) {
+    pc::ReleaseKey(pc::machine.keyboard, key.code.make, key.code.extended);
+  }
+  deferredReleases_.clear();
   for (;;) {
     CheckSignals();
     PumpEvents();
@@ -277,11 +283,6 @@ void WindowHost::WaitForKeystroke() {
 }
 
 void WindowHost::PumpEvents() {
-  pressedInBatch_.reset();
-  for (const PcKey& key : deferredReleases_) {
-    pc::ReleaseKey(pc::machine.keyboard, key.code.make, key.code.extended);
-  }
-  deferredReleases_.clear();
   SDL_Event event;
   while (SDL_PollEvent(&event) != 0) Handle(event);
   if (paused_) Paused();

@@ -71,10 +71,10 @@ class WindowHost : public FrontEnd {
   pc::Palette8 palette_{};
   std::vector<std::uint32_t> staging_;  // for a window surface of another pixel format
   std::FILE* frameLog_ = nullptr;
-  // A key pressed and released between two looks of the program at port 60h
-  // would never show there; its release waits for the next batch of events,
-  // so even the fastest tap is seen as a press first.
-  std::bitset<256> pressedInBatch_;
+  // A key pressed and released within one wait of the program would never
+  // show at port 60h; its release waits for the next wait, so even the
+  // fastest tap (a tool's) is seen as a press first, as a finger's always is.
+  std::bitset<256> pressedInBatch_;  // PC keys pressed during this wait
   std::vector<PcKey> deferredReleases_;
 };
 
