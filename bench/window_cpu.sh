@@ -10,7 +10,9 @@
 #     system times in /proc/PID/stat (and the same for the X server, which
 #     does the copying to its screen);
 #   - the presentation rate and the intervals between presentations (median,
-#     99th percentile and largest) from the frame log.
+#     99th percentile and largest) from the frame log, whose lines are "START
+#     END": the monotonic time in ns at which a presentation began and ended;
+#   - how long a presentation takes, END - START.
 # Ends the run with Esc and checks the exit code. Needs Xvfb and xdotool.
 set -eu
 build=${1:-build}
@@ -64,7 +66,10 @@ sed -n "$((first + 1)),${last}p" "$tmp/frames" >"$tmp/measured"
 awk 'NR == 1 { start = $1 } { end = $1 } END {
   printf "frames:      %d at %.3f Hz\n", NR, (NR - 1) / ((end - start) / 1e9) }' "$tmp/measured"
 awk 'NR > 1 { printf "%.3f\n", ($1 - prev) / 1e6 } { prev = $1 }' "$tmp/measured" | sort -n >"$tmp/intervals"
+awk '{ printf "%.3f\n", ($2 - $1) / 1e6 }' "$tmp/measured" | sort -n >"$tmp/costs"
 n=$(wc -l <"$tmp/intervals")
-pick() { sed -n "$1p" "$tmp/intervals"; }
-echo "intervals:   median $(pick $((n / 2 + 1))) ms, p99 $(pick $((n * 99 / 100 + 1))) ms, max $(pick "$n") ms"
+pick() { sed -n "$2p" "$1"; }
+echo "intervals:   median $(pick "$tmp/intervals" $((n / 2 + 1))) ms, p99 $(pick "$tmp/intervals" $((n * 99 / 100 + 1))) ms, max $(pick "$tmp/intervals" "$n") ms"
+n=$(wc -l <"$tmp/costs")
+echo "present:     median $(pick "$tmp/costs" $((n / 2 + 1))) ms, p99 $(pick "$tmp/costs" $((n * 99 / 100 + 1))) ms (drawing and handing over to the X server)"
 echo "exit code:   $rc"

@@ -49,7 +49,7 @@ ParseResult ParseOptions(int argc, const char* const* argv, Options& options) {
   app.add_option("--renderer", renderer,
                  "Window: auto (default), software or accelerated presentation");
   app.add_option("--frame-log", options.frameLog,
-                 "Window: write the host time in ns of every presentation to FILE");
+                 "Window: for every presentation, write when it began and ended (monotonic ns) to FILE");
 
   ParseResult result;
   try {

@@ -30,7 +30,7 @@ struct Options {
   Filter filter = Filter::kSharp;
   bool fullscreen = false;
   Renderer renderer = Renderer::kAuto;
-  std::string frameLog;  // host monotonic time of every presentation, one per line
+  std::string frameLog;  // "START END" monotonic ns of every presentation, one per line
 };
 
 struct ParseResult {

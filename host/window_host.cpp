@@ -385,6 +385,7 @@ void WindowHost::HandleKey(const SDL_KeyboardEvent& key) {
 
 void WindowHost::Present() {
   if (window_ == nullptr || !shown_) return;
+  const std::uint64_t start = HostNow();
   if (software_) {
     PresentToSurface();
   } else {
@@ -392,7 +393,8 @@ void WindowHost::Present() {
   }
   newFrame_ = false;
   if (frameLog_ != nullptr) {
-    std::fprintf(frameLog_, "%llu\n", static_cast<unsigned long long>(HostNow()));
+    std::fprintf(frameLog_, "%llu %llu\n", static_cast<unsigned long long>(start),
+                 static_cast<unsigned long long>(HostNow()));
   }
 }
 
