@@ -22,7 +22,8 @@ void ScaleFrame(benchmark::State& state) {
     palette[i] = {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(255 - i),
                   static_cast<std::uint8_t>(i / 2)};
   }
-  std::vector<std::uint32_t> out(static_cast<std::size_t>(size.w) * static_cast<std::size_t>(size.h));
+  std::vector<std::uint32_t> out(static_cast<std::size_t>(size.w) *
+                                 static_cast<std::size_t>(size.h));
   host::FrameScaler scaler;
   scaler.Configure(size, filter);
   for (auto _ : state) {

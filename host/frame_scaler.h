@@ -49,7 +49,7 @@ class FrameScaler {
   bool configured_ = false;
   std::vector<AxisTap> columns_;
   std::vector<AxisTap> rows_;
-  bool columnsPlain_ = true;     // no column blends
+  bool columnsPlain_ = true;      // no column blends
   std::size_t columnFactor_ = 0;  // columns are each source pixel this many times, or 0
   const std::uint8_t* indices_ = nullptr;
   std::uint32_t colours_[256] = {};

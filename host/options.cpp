@@ -45,11 +45,13 @@ ParseResult ParseOptions(int argc, const char* const* argv, Options& options) {
   app.add_option("--scale", options.scale, "Window: open at N x 320 x 240 (default 3)")
       ->check(CLI::Range(1, 16));
   app.add_option("--filter", filter, "Window: sharp (default), nearest or linear scaling");
-  app.add_flag("--fullscreen", options.fullscreen, "Window: start in fullscreen (Alt+Enter toggles)");
+  app.add_flag("--fullscreen", options.fullscreen,
+               "Window: start in fullscreen (Alt+Enter toggles)");
   app.add_option("--renderer", renderer,
                  "Window: auto (default), software or accelerated presentation");
-  app.add_option("--frame-log", options.frameLog,
-                 "Window: for every presentation, write when it began and ended (monotonic ns) to FILE");
+  app.add_option(
+      "--frame-log", options.frameLog,
+      "Window: for every presentation, write when it began and ended (monotonic ns) to FILE");
 
   ParseResult result;
   try {
