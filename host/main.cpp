@@ -1,11 +1,14 @@
 // vorlund: boots the emulated PC in the chosen front end and runs the program
 // in it.
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <string>
 
 #include "driver/program.h"
 #include "host/exit_codes.h"
 #include "host/headless.h"
+#include "host/modules.h"
 #include "host/options.h"
 #include "host/signals.h"
 #include "pc/machine.h"
@@ -21,11 +24,25 @@ int main(int argc, char** argv) {
   if (options.headless) {
     frontEnd = std::make_unique<host::HeadlessHost>(options);
   } else {
-    std::fputs("vorlund: this build has no window; use --headless\n", stderr);
-    return host::kExitNoDisplay;
+    // The window lives in a module, so that a headless run never loads SDL.
+    using CreateWindowHost = host::FrontEnd* (*)(const host::Options&);
+    std::string error;
+    const auto create = reinterpret_cast<CreateWindowHost>(
+        host::ModuleSymbol("vorlund-window", "VorlundCreateWindowHost", error));
+    if (create == nullptr) {
+      std::fprintf(stderr, "vorlund: no window: %s (the window needs SDL2); use --headless\n",
+                   error.c_str());
+      return host::kExitNoDisplay;
+    }
+    frontEnd.reset(create(options));
   }
   host::InstallSignalHandlers();
-  if (const int code = frontEnd->Prepare(); code != 0) return code;
+  if (const int code = frontEnd->Prepare(); code != 0) {
+    // Libraries a front end has loaded (SDL, D-Bus) keep allocations until
+    // the process ends; end it as every other run ends.
+    std::fflush(stderr);
+    std::_Exit(code);
+  }
   pc::BootConfig config;
   config.freeMemory = options.memory;
   pc::Boot(*frontEnd, config);

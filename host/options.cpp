@@ -85,6 +85,23 @@ ParseResult ParseOptions(int argc, const char* const* argv, Options& options) {
                "At the end, print the frames presented, the exit code and the keystrokes left "
                "in the BIOS keyboard buffer on standard error");
 
+  std::string aspect = "4:3";
+  std::string filter = "sharp";
+  std::string renderer = "auto";
+  app.add_flag("--vsync", options.vsync,
+               "Window: present on the display's refresh (the PC still runs at 70.086 Hz)");
+  app.add_option("--aspect", aspect, "Window: 4:3 (default, as on a VGA monitor) or square pixels");
+  app.add_option("--scale", options.scale, "Window: open at N x 320 x 240 (default 3)")
+      ->check(CLI::Range(1, 16));
+  app.add_option("--filter", filter, "Window: sharp (default), nearest or linear scaling");
+  app.add_flag("--fullscreen", options.fullscreen,
+               "Window: start in fullscreen (Alt+Enter toggles)");
+  app.add_option("--renderer", renderer,
+                 "Window: auto (default), software or accelerated presentation");
+  app.add_option(
+      "--frame-log", options.frameLog,
+      "Window: for every presentation, write when it began and ended (monotonic ns) to FILE");
+
   ParseResult result;
   try {
     app.parse(argc, argv);
@@ -106,6 +123,33 @@ ParseResult ParseOptions(int argc, const char* const* argv, Options& options) {
       result.output = "vorlund: --keys: " + error + "\n";
       return result;
     }
+  }
+  const auto bad = [&result](const std::string& message) {
+    result.exitCode = kExitUsage;
+    result.output = "vorlund: " + message + "\n";
+    return result;
+  };
+  if (const auto value = AspectByName(aspect)) {
+    options.aspect = *value;
+  } else {
+    return bad("--aspect: '" + aspect + "' is not one of 4:3, square");
+  }
+  if (const auto value = FilterByName(filter)) {
+    options.filter = *value;
+  } else {
+    return bad("--filter: '" + filter + "' is not one of sharp, nearest, linear");
+  }
+  if (renderer == "auto") {
+    options.renderer = Renderer::kAuto;
+  } else if (renderer == "software") {
+    options.renderer = Renderer::kSoftware;
+  } else if (renderer == "accelerated") {
+    options.renderer = Renderer::kAccelerated;
+  } else {
+    return bad("--renderer: '" + renderer + "' is not one of auto, software, accelerated");
+  }
+  if (app.count("--frame-log") > 0 && options.frameLog.empty()) {
+    return bad("--frame-log: needs a file name");
   }
   if (app.count("--capture") > 0 && options.captureDir.empty()) {
     result.exitCode = kExitUsage;

@@ -7,8 +7,13 @@
 #include <vector>
 
 #include "host/keyscript.h"
+#include "host/view_geometry.h"
 
 namespace host {
+
+// How the window draws: `auto` takes the cheap software path when OpenGL is
+// software-only (llvmpipe and the like), the GPU otherwise.
+enum class Renderer { kAuto, kSoftware, kAccelerated };
 
 struct Options {
   bool headless = false;
@@ -27,6 +32,15 @@ struct Options {
   std::uint64_t captureFirst = 1;             // --capture-range: --capture and --record
   std::uint64_t captureLast = UINT64_MAX;
   int quality = 18;  // H.264 constant rate factor
+
+  // The window.
+  bool vsync = false;  // present on the display's refresh instead of the demo's
+  Aspect aspect = Aspect::kFourThree;
+  int scale = 3;  // the window opens at scale x 320 x 240 (4:3) or 320 x 200 (square)
+  Filter filter = Filter::kSharp;
+  bool fullscreen = false;
+  Renderer renderer = Renderer::kAuto;
+  std::string frameLog;  // "START END" monotonic ns of every presentation, one per line
 };
 
 struct ParseResult {

@@ -1,0 +1,42 @@
+// Where the 320 x 200 picture goes in a window: its shape (a VGA monitor shows
+// it 4:3, so each pixel is 5:6, taller than wide; or square pixels), the
+// letterboxed rectangle for a window size, and the integer pre-scale that the
+// sharp filter uses before smoothing to the final size.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace host {
+
+enum class Aspect { kFourThree, kSquare };
+enum class Filter { kSharp, kNearest, kLinear };
+
+struct Rect {
+  int x = 0;
+  int y = 0;
+  int w = 0;
+  int h = 0;
+  bool operator==(const Rect&) const = default;
+};
+
+struct Size {
+  int w = 0;
+  int h = 0;
+  bool operator==(const Size&) const = default;
+};
+
+std::optional<Aspect> AspectByName(std::string_view name);
+std::optional<Filter> FilterByName(std::string_view name);
+
+// The window's first size: `scale` times 320 x 240 (4:3) or 320 x 200 (square).
+Size InitialWindowSize(int scale, Aspect aspect);
+// The largest rectangle of the picture's shape that fits the window, centred;
+// the rest is black. Empty for an empty window.
+Rect PictureRect(Size window, Aspect aspect);
+// The integer factors by which `sharp` enlarges the picture with nearest
+// neighbour before smoothing to `picture`; 1 x 1 for the other filters.
+Size Prescale(Size picture, Filter filter);
+
+}  // namespace host

@@ -1,0 +1,81 @@
+// The window front end: shows the emulated VGA in a desktop window in real
+// time, at the VGA's 70.086 Hz, and takes the keyboard for the PC. It lives in
+// the module vorlund-window.so (the only code that uses SDL), which the
+// executable loads when no --headless is given.
+#pragma once
+
+#include <SDL.h>
+
+#include <array>
+#include <bitset>
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+#include "host/frame_scaler.h"
+#include "host/front_end.h"
+#include "host/pacer.h"
+#include "host/view_geometry.h"
+#include "host/window_keys.h"
+#include "pc/video.h"
+
+namespace host {
+
+class WindowHost : public FrontEnd {
+ public:
+  explicit WindowHost(const Options& options);
+  ~WindowHost() override;
+
+  int Prepare() override;
+  void Idle(std::uint64_t deadlineNs) override;
+  void Retrace() override;
+  void ModeSet(std::uint8_t mode) override;
+  void WaitForKeystroke() override;
+
+  // The X connection broke: one line, then end the run.
+  [[noreturn]] void DisplayLost();
+
+ protected:
+  void Finish() override;
+
+ private:
+  bool OpenWindow();
+  void CloseWindow();
+  void PumpEvents();
+  void Handle(const SDL_Event& event);
+  void HandleKey(const SDL_KeyboardEvent& key);
+  void Paused();
+  void Present();
+  void PresentToSurface();
+  void PresentToRenderer();
+  void SetTitle();
+
+  Pacer pacer_;
+  KeyRouter keys_;
+  FrameScaler scaler_;
+  bool software_ = true;  // own scaler into the window surface; else an SDL renderer
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* texture_ = nullptr;
+  Size textureSize_{};
+  bool shown_ = false;
+  bool paused_ = false;
+  bool redrawAll_ = true;                 // the window's contents are lost: draw the bars too
+  bool haveFrame_ = false;                // a retrace has been seen in mode 13h
+  bool newFrame_ = false;                 // --vsync: a frame not yet presented
+  std::uint64_t refreshNs_ = 16'666'667;  // --vsync: the display's refresh
+  std::uint64_t nextPresentNs_ = 0;
+  Size surfaceSize_{};
+  Rect picture_{};
+  std::array<std::uint8_t, pc::kScreenBytes> indices_{};
+  pc::Palette8 palette_{};
+  std::vector<std::uint32_t> staging_;  // for a window surface of another pixel format
+  std::FILE* frameLog_ = nullptr;
+  // A key pressed and released within one wait of the program would never
+  // show at port 60h; its release waits for the next wait, so even the
+  // fastest tap (a tool's) is seen as a press first, as a finger's always is.
+  std::bitset<256> pressedInBatch_;  // PC keys pressed during this wait
+  std::vector<PcKey> deferredReleases_;
+};
+
+}  // namespace host

@@ -1,0 +1,252 @@
+// The window's pure parts: geometry, scaling, the clock and key routing. None
+// of them needs a display.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <vector>
+
+#include "host/frame_scaler.h"
+#include "host/options.h"
+#include "host/pacer.h"
+#include "host/view_geometry.h"
+#include "host/window_keys.h"
+#include "pc/vga_timing.h"
+
+namespace host {
+namespace {
+
+TEST(ViewGeometry, PictureIsLetterboxedInItsShapeAndPrescaledForSharp) {
+  struct Case {
+    Size window;
+    Aspect aspect;
+    Filter filter;
+    Rect picture;
+    Size prescale;
+  };
+  const Case cases[] = {
+      {{960, 720}, Aspect::kFourThree, Filter::kSharp, {0, 0, 960, 720}, {3, 3}},
+      {{1920, 1080}, Aspect::kFourThree, Filter::kSharp, {240, 0, 1440, 1080}, {4, 5}},
+      {{1920, 1080}, Aspect::kSquare, Filter::kSharp, {96, 0, 1728, 1080}, {5, 5}},
+      {{1280, 1024}, Aspect::kFourThree, Filter::kNearest, {0, 32, 1280, 960}, {1, 1}},
+      {{1000, 500}, Aspect::kFourThree, Filter::kLinear, {166, 0, 667, 500}, {1, 1}},
+      {{960, 720}, Aspect::kSquare, Filter::kSharp, {0, 60, 960, 600}, {3, 3}},
+      {{640, 480}, Aspect::kFourThree, Filter::kSharp, {0, 0, 640, 480}, {2, 2}},
+      {{200, 150}, Aspect::kFourThree, Filter::kSharp, {0, 0, 200, 150}, {1, 1}},
+      {{0, 720}, Aspect::kFourThree, Filter::kSharp, {0, 0, 0, 0}, {1, 1}},
+  };
+  for (const Case& c : cases) {
+    const Rect picture = PictureRect(c.window, c.aspect);
+    EXPECT_EQ(picture, c.picture) << c.window.w << "x" << c.window.h;
+    EXPECT_EQ(Prescale({picture.w, picture.h}, c.filter), c.prescale)
+        << c.window.w << "x" << c.window.h;
+  }
+  EXPECT_EQ(InitialWindowSize(3, Aspect::kFourThree), (Size{960, 720}));
+  EXPECT_EQ(InitialWindowSize(2, Aspect::kSquare), (Size{640, 400}));
+}
+
+// How many output pixels each source pixel covers, counting blends by weight.
+std::vector<double> Coverage(const std::vector<AxisTap>& taps, int sourceLength) {
+  std::vector<double> cover(static_cast<std::size_t>(sourceLength), 0.0);
+  for (const AxisTap& tap : taps) {
+    cover[tap.a] += (256 - tap.weight) / 256.0;
+    cover[tap.b] += tap.weight / 256.0;
+  }
+  return cover;
+}
+
+TEST(FrameScaler, SharpGivesEveryRowTheSameHeightWhereNearestCannot) {
+  // 200 rows into 720: nearest makes rows of 3 and 4 pixels; sharp keeps about
+  // 3.6 for each, blending only at the seams.
+  const auto sharp = AxisTaps(200, 720, 3, Filter::kSharp);
+  const auto nearest = AxisTaps(200, 720, 3, Filter::kNearest);
+  const auto sharpCover = Coverage(sharp, 200);
+  const auto nearestCover = Coverage(nearest, 200);
+  // (Linear sampling after the pre-scale, as a GPU does it, keeps the heights
+  // within a sixth of a pixel; nearest is a whole pixel out.)
+  for (int row = 1; row < 199; ++row) EXPECT_NEAR(sharpCover[row], 3.6, 0.17) << row;
+  // Blends only at the seams between neighbouring rows; every source row keeps
+  // at least two solid output rows.
+  std::vector<int> solid(200, 0);
+  for (const AxisTap& tap : sharp) {
+    if (tap.weight == 0) {
+      ++solid[tap.a];
+    } else {
+      EXPECT_EQ(tap.b, tap.a + 1);
+    }
+  }
+  for (int row = 0; row < 200; ++row) EXPECT_GE(solid[row], 2) << row;
+  EXPECT_EQ(nearestCover[0], 4.0);
+  EXPECT_EQ(nearestCover[1], 3.0);
+  // An exact multiple has nothing to blend with either filter.
+  EXPECT_EQ(AxisTaps(320, 960, 3, Filter::kSharp), AxisTaps(320, 960, 3, Filter::kNearest));
+  for (const AxisTap& tap : AxisTaps(320, 960, 3, Filter::kSharp)) EXPECT_EQ(tap.weight, 0);
+  // Linear blends across the whole picture, and stays inside it at the edges.
+  const auto linear = AxisTaps(320, 960, 1, Filter::kLinear);
+  EXPECT_EQ(linear.front(), (AxisTap{0, 0, 0}));
+  EXPECT_EQ(linear.back(), (AxisTap{319, 319, 0}));
+  EXPECT_EQ(linear[5], (AxisTap{1, 2, 85}));
+}
+
+TEST(FrameScaler, DrawsPaletteColoursAndBlendsOnlyAtSeams) {
+  std::array<std::uint8_t, 64000> indices{};
+  for (int y = 0; y < 200; ++y) {
+    for (int x = 0; x < 320; ++x) indices[y * 320 + x] = static_cast<std::uint8_t>((x + y) % 2);
+  }
+  pc::Palette8 palette{};
+  palette[0] = {0, 0, 0};
+  palette[1] = {255, 128, 2};
+  FrameScaler scaler;
+  scaler.Configure({960, 720}, Filter::kSharp);
+  const std::size_t pitch = 1000;  // pixels, wider than the picture
+  std::vector<std::uint32_t> out(pitch * 720, 0x12345678u);
+  scaler.Draw(indices.data(), palette, out.data(), pitch * 4);
+  EXPECT_EQ(out[0], 0xFF000000u);
+  EXPECT_EQ(out[3], 0xFFFF8002u);
+  EXPECT_EQ(out[2 * pitch + 3], 0xFFFF8002u);  // row 2 is still source row 0
+  EXPECT_EQ(out[959], 0xFFFF8002u);
+  EXPECT_EQ(out[960], 0x12345678u);  // nothing beyond the picture's width
+  // Row 3 straddles source rows 0 and 1: a blend of the two colours.
+  const std::uint32_t seam = out[3 * pitch + 0];
+  EXPECT_GT(seam & 0xFF0000u, 0u);
+  EXPECT_LT(seam & 0xFF0000u, 0xFF0000u);
+  EXPECT_EQ(out[719 * pitch + 0], 0xFFFF8002u);  // source row 199, column 0
+}
+
+constexpr std::uint64_t kMs = 1'000'000;
+
+TEST(Pacer, DeadlinesFollowTheHostClockAndPausingStopsTheVirtualOne) {
+  Pacer pacer;
+  const std::uint64_t start = 5'000 * kMs;
+  const std::uint64_t first = pc::NextRetraceStart(0);
+  EXPECT_EQ(pacer.Deadline(first, start), start);
+  // Later retraces are due exactly as far apart as on the VGA, however late
+  // the host asks (within a few refreshes).
+  const std::uint64_t tenth = first;
+  std::uint64_t v = first;
+  for (int i = 0; i < 10; ++i) v = pc::NextRetraceStart(v);
+  EXPECT_EQ(pacer.Deadline(v, start + 3 * kMs), start + (v - tenth));
+  EXPECT_EQ(pacer.Deadline(v, start + (v - tenth) + 40 * kMs), start + (v - tenth));
+  EXPECT_EQ(pacer.resyncs(), 0u);
+  // Ten seconds paused are ten seconds the PC never sees.
+  pacer.Pause(start + 100 * kMs);
+  EXPECT_TRUE(pacer.paused());
+  pacer.Resume(start + 10'100 * kMs);
+  EXPECT_FALSE(pacer.paused());
+  EXPECT_EQ(pacer.Deadline(v, start + 10'100 * kMs), start + 10'000 * kMs + (v - tenth));
+  EXPECT_EQ(pacer.resyncs(), 0u);
+}
+
+TEST(Pacer, ResynchronisesAfterALongStallInsteadOfRacing) {
+  Pacer pacer;
+  pacer.Deadline(0, 1'000 * kMs);
+  const std::uint64_t refresh = pc::TimeOfDot(pc::kDotsPerFrame);
+  // Three refreshes late: still catching up, deadlines stay where they were.
+  EXPECT_EQ(pacer.Deadline(refresh, 1'000 * kMs + 4 * refresh), 1'000 * kMs + refresh);
+  EXPECT_EQ(pacer.resyncs(), 0u);
+  // A suspend of a minute: the clock starts again from now...
+  const std::uint64_t wake = 61'000 * kMs;
+  EXPECT_EQ(pacer.Deadline(2 * refresh, wake), wake);
+  EXPECT_EQ(pacer.resyncs(), 1u);
+  // ...and goes on one refresh at a time from there.
+  EXPECT_EQ(pacer.Deadline(3 * refresh, wake + 1 * kMs), wake + refresh);
+}
+
+TEST(KeyRouter, KeysReachThePcAndShortcutsNeverDo) {
+  struct Step {
+    KeyEvent event;
+    Shortcut shortcut;
+    std::optional<PcKey> pc;
+  };
+  const KeyCode esc{0x01, false};
+  const KeyCode alt{0x38, false};
+  const KeyCode ctrl{0x1D, false};
+  const KeyCode up{0x48, true};
+  const KeyCode pause{0x46, true};
+  // USB usages, which are SDL's scancodes: 0x29 Escape, 0x52 Up, 0xE2 left
+  // Alt, 0xE0 left Ctrl, 0x28 Enter, 0x48 Pause, 0x3E F5, 0x40 F7, 0x04 A.
+  const Step steps[] = {
+      {{0x29, true}, Shortcut::kNone, PcKey{esc, true}},
+      {{0x29, true, true}, Shortcut::kNone, PcKey{esc, true}},  // typematic: make again
+      {{0x29, false}, Shortcut::kNone, PcKey{esc, false}},
+      {{0x52, true}, Shortcut::kNone, PcKey{up, true}},
+      {{0x52, false}, Shortcut::kNone, PcKey{up, false}},
+      {{0xE2, true}, Shortcut::kNone, PcKey{alt, true}},
+      {{0x28, true, false, false, true}, Shortcut::kFullscreen, std::nullopt},
+      {{0x28, true, true, false, true}, Shortcut::kNone, std::nullopt},  // its repeat
+      {{0x28, false, false, false, true}, Shortcut::kNone, std::nullopt},
+      {{0x48, true, false, false, true}, Shortcut::kPause, std::nullopt},
+      {{0x48, false, false, false, true}, Shortcut::kNone, std::nullopt},
+      {{0xE2, false}, Shortcut::kNone, PcKey{alt, false}},
+      {{0xE0, true}, Shortcut::kNone, PcKey{ctrl, true}},
+      {{0x48, true, false, true}, Shortcut::kNone, PcKey{pause, true}},  // Ctrl+Break: E0 46
+      {{0x48, false, false, true}, Shortcut::kNone, PcKey{pause, false}},
+      {{0x3E, true, false, true}, Shortcut::kScreenshot, std::nullopt},
+      {{0x3E, false, false, true}, Shortcut::kNone, std::nullopt},
+      {{0x40, true, false, true}, Shortcut::kRecording, std::nullopt},
+      {{0x40, false, false, true}, Shortcut::kNone, std::nullopt},
+      {{0x06, true, false, true}, Shortcut::kNone, PcKey{{0x2E, false}, true}},  // Ctrl+C
+      {{0x06, false, false, true}, Shortcut::kNone, PcKey{{0x2E, false}, false}},
+      {{0xE0, false}, Shortcut::kNone, PcKey{ctrl, false}},
+      {{0x04, false}, Shortcut::kNone, std::nullopt},  // released, never pressed here
+      {{0x101, true}, Shortcut::kNone, std::nullopt},  // a key the PC does not have
+  };
+  KeyRouter router;
+  int i = 0;
+  for (const Step& step : steps) {
+    const KeyRoute route = router.Route(step.event);
+    EXPECT_EQ(route.shortcut, step.shortcut) << "step " << i;
+    EXPECT_EQ(route.pc, step.pc) << "step " << i;
+    ++i;
+  }
+  // Losing the keyboard releases whatever the PC still holds.
+  router.Route({0x04, true});
+  router.Route({0xE5, true});
+  const std::vector<PcKey> released = router.ReleaseAll();
+  ASSERT_EQ(released.size(), 2u);
+  EXPECT_EQ(released[0], (PcKey{{0x1E, false}, false}));
+  EXPECT_EQ(released[1], (PcKey{{0x36, false}, false}));
+  EXPECT_TRUE(router.ReleaseAll().empty());
+}
+
+TEST(WindowOptions, ValuesAreCheckedWithOneLine) {
+  struct Case {
+    std::vector<const char*> args;
+    int exitCode;
+    std::string output;
+  };
+  const Case cases[] = {
+      {{"vorlund", "--aspect", "16:9"}, 2, "vorlund: --aspect: '16:9' is not one of 4:3, square\n"},
+      {{"vorlund", "--filter", "blur"},
+       2,
+       "vorlund: --filter: 'blur' is not one of sharp, nearest, linear\n"},
+      {{"vorlund", "--renderer", "gpu"},
+       2,
+       "vorlund: --renderer: 'gpu' is not one of auto, software, accelerated\n"},
+      {{"vorlund", "--frame-log", ""}, 2, "vorlund: --frame-log: needs a file name\n"},
+  };
+  for (const Case& c : cases) {
+    Options options;
+    const ParseResult result =
+        ParseOptions(static_cast<int>(c.args.size()), c.args.data(), options);
+    EXPECT_FALSE(result.run) << c.args[1];
+    EXPECT_EQ(result.exitCode, c.exitCode) << c.args[1];
+    EXPECT_EQ(result.output, c.output) << c.args[1];
+  }
+  Options options;
+  const char* args[] = {"vorlund", "--aspect",   "square",   "--scale", "2",           "--filter",
+                        "linear",  "--renderer", "software", "--vsync", "--fullscreen"};
+  ASSERT_TRUE(ParseOptions(11, args, options).run);
+  EXPECT_EQ(options.aspect, Aspect::kSquare);
+  EXPECT_EQ(options.scale, 2);
+  EXPECT_EQ(options.filter, Filter::kLinear);
+  EXPECT_EQ(options.renderer, Renderer::kSoftware);
+  EXPECT_TRUE(options.vsync);
+  EXPECT_TRUE(options.fullscreen);
+  const char* zero[] = {"vorlund", "--scale", "0"};
+  const ParseResult bad = ParseOptions(3, zero, options);
+  EXPECT_EQ(bad.exitCode, 2);
+  EXPECT_EQ(bad.output.find('\n'), bad.output.size() - 1);
+}
+
+}  // namespace
+}  // namespace host
