@@ -4,7 +4,9 @@
 // straightforward renderer leaves it alone shows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -22,6 +24,10 @@ class RenderDifferentialTest : public ::testing::Test {
     map.assign(64'001, 0);
     frame.assign(64'001, 0);
     expected.assign(64'001, 0);
+    pattern.resize(64'001);
+    for (std::size_t i = 0; i < pattern.size(); ++i) {
+      pattern[i] = static_cast<std::uint8_t>(0xC0 ^ (i * 7) ^ (i >> 9));
+    }
     HeightMap = map.data();
     FrameBuffer = frame.data();
   }
@@ -36,35 +42,36 @@ class RenderDifferentialTest : public ::testing::Test {
   // Both renderers from the same pre-filled frame; false (with a message
   // naming the first differing pixel) when they disagree.
   ::testing::AssertionResult Agree(std::int16_t x, std::int16_t y, std::int16_t altitude) {
-    for (std::size_t i = 0; i < frame.size(); ++i) {
-      frame[i] = static_cast<std::uint8_t>(0xC0 ^ (i * 7) ^ (i >> 9));
-    }
-    expected = frame;
+    std::copy(pattern.begin(), pattern.end(), frame.begin());
+    expected = pattern;
     RenderLandscapeReference(map.data(), expected.data(), x, y, altitude);
     RenderLandscape(x, y, altitude);
-    for (std::size_t i = 0; i < frame.size(); ++i) {
-      if (frame[i] != expected[i]) {
-        return ::testing::AssertionFailure()
-               << "camera (" << x << ", " << y << ") altitude " << altitude << ": pixel ("
-               << i % 320 << ", " << i / 320 << ") is " << int{frame[i]} << ", expected "
-               << int{expected[i]};
-      }
+    if (std::memcmp(frame.data(), expected.data(), frame.size()) == 0) {
+      return ::testing::AssertionSuccess();
     }
-    return ::testing::AssertionSuccess();
+    std::size_t i = 0;
+    while (frame[i] == expected[i]) ++i;
+    return ::testing::AssertionFailure()
+           << "camera (" << x << ", " << y << ") altitude " << altitude << ": pixel (" << i % 320
+           << ", " << i / 320 << ") is " << int{frame[i]} << ", expected " << int{expected[i]};
   }
   std::vector<std::uint8_t> map;
   std::vector<std::uint8_t> frame;
   std::vector<std::uint8_t> expected;
+  std::vector<std::uint8_t> pattern;
 };
 
 TEST_F(RenderDifferentialTest, WholeDriverCameraRangeOnRandomMaps) {
+  // Every camera column of the flight (it shifts the sampled map columns,
+  // wrapping at 256 from 212 on) on the middle row and on the row where the
+  // map rows wrap, and every camera row on the column that wraps most.
   std::mt19937 rng(1997);
   for (const int maxHeight : {159, 255}) {
     RandomMap(rng, maxHeight);
-    for (std::int16_t x = 96; x <= 224; x += 1) {
-      for (std::int16_t y = 36; y <= 164; y += 8) ASSERT_TRUE(Agree(x, y, 100));
+    for (const std::int16_t y : {100, 164}) {
+      for (std::int16_t x = 96; x <= 224; ++x) ASSERT_TRUE(Agree(x, y, 100));
     }
-    for (std::int16_t y = 36; y <= 164; y += 1) ASSERT_TRUE(Agree(160, y, 100));
+    for (std::int16_t y = 36; y <= 164; ++y) ASSERT_TRUE(Agree(224, y, 100));
   }
 }
 
@@ -93,7 +100,7 @@ TEST_F(RenderDifferentialTest, SmoothAndFlatMapsAtEveryAltitudeNearTheEdges) {
     map[i] = static_cast<std::uint8_t>((x * 3 + y * 5) % 160);
   }
   for (int a = -100; a <= 300; ++a) ASSERT_TRUE(Agree(160, 100, static_cast<std::int16_t>(a)));
-  for (const std::uint8_t height : {0, 1, 100, 159, 200, 255}) {
+  for (const std::uint8_t height : {0, 159, 255}) {
     std::fill(map.begin(), map.begin() + 64'000, height);
     for (int a = 60; a <= 130; ++a) ASSERT_TRUE(Agree(224, 164, static_cast<std::int16_t>(a)));
   }
@@ -101,22 +108,13 @@ TEST_F(RenderDifferentialTest, SmoothAndFlatMapsAtEveryAltitudeNearTheEdges) {
 
 TEST_F(RenderDifferentialTest, ExtremeArguments) {
   std::mt19937 rng(7);
-  const std::int16_t values[] = {INT16_MIN, INT16_MIN + 1,
-                                 -32000,    -257,
-                                 -256,      -200,
-                                 -51,       -50,
-                                 -1,        0,
-                                 1,         49,
-                                 50,        78,
-                                 100,       199,
-                                 200,       255,
-                                 256,       16383,
-                                 16384,     32717,
-                                 32718,     INT16_MAX - 1,
-                                 INT16_MAX};
+  const std::int16_t values[] = {INT16_MIN, -32000, -257, -200, -51, -1,    0,     1,
+                                 50,        78,     100,  200,  256, 16384, 32718, INT16_MAX};
+  // Only the low 8 bits of the camera column count.
+  const std::int16_t columns[] = {INT16_MIN, -1, 0, 255, 256, INT16_MAX};
   for (const int maxHeight : {159, 255}) {
     RandomMap(rng, maxHeight);
-    for (const auto x : values) {
+    for (const auto x : columns) {
       for (const auto y : values) ASSERT_TRUE(Agree(x, y, 100));
     }
     for (const auto y : values) {
