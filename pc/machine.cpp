@@ -13,8 +13,7 @@ Machine machine;
 void Machine::AdvanceTo(std::uint64_t ns) {
   if (ns <= nowNs) return;
   // Report every retrace that starts in (nowNs, ns].
-  for (std::uint64_t start = NextRetraceStart(nowNs); start <= ns;
-       start = NextRetraceStart(start)) {
+  for (std::uint64_t start = NextRetrace(nowNs); start <= ns; start = NextRetrace(start)) {
     nowNs = start;
     lastRetraceSeen = RefreshAt(start);
     if (host != nullptr) host->Retrace();
@@ -43,7 +42,7 @@ std::uint8_t Machine::In(std::uint16_t port) {
   // A read that finds no retrace is the start of a wait for the next one; the
   // PC sleeps until then instead of spinning.
   if (port == kInputStatus1Port && (value & kStatusVerticalRetrace) == 0) {
-    IdleUntil(NextRetraceStart(nowNs));
+    IdleUntil(NextRetrace(nowNs));
   }
   return value;
 }

@@ -12,6 +12,7 @@
 #include "pc/host.h"
 #include "pc/keyboard.h"
 #include "pc/memory.h"
+#include "pc/vga_timing.h"
 #include "pc/video.h"
 
 namespace pc {
@@ -61,6 +62,16 @@ struct Machine {
   bool standardOutputFailed = false;
   std::vector<PortWrite>* portTrace = nullptr;
 
+  // NextRetraceStart(ns), remembered: the answer holds for every time from
+  // the one it was asked for up to the retrace start itself, and a frame asks
+  // it hundreds of times (once per port access).
+  std::uint64_t NextRetrace(std::uint64_t ns) {
+    if (ns < retraceAskedAt_ || ns >= nextRetrace_) {
+      retraceAskedAt_ = ns;
+      nextRetrace_ = NextRetraceStart(ns);
+    }
+    return nextRetrace_;
+  }
   // Let virtual time pass to `ns`, telling the host of every retrace start.
   void AdvanceTo(std::uint64_t ns);
   void Advance(std::uint64_t ns) { AdvanceTo(nowNs + ns); }
@@ -73,6 +84,8 @@ struct Machine {
   void MoveToVideoMemory(std::uint32_t offset, const std::uint8_t* source, std::uint32_t dwords);
 
  private:
+  std::uint64_t retraceAskedAt_ = 0;
+  std::uint64_t nextRetrace_ = 0;  // with retraceAskedAt_: an empty range, nothing known
   void VideoService(Registers& regs);
   void KeyboardService(Registers& regs);
   void DosService(Registers& regs);

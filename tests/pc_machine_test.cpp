@@ -38,6 +38,24 @@ TEST_F(MachineTest, RetraceReadOutsideRetraceSleepsToTheNextStart) {
   EXPECT_TRUE(In(0x3DA) & 0x08);
 }
 
+TEST_F(MachineTest, RetraceWaitsFindTheRightRetraceWhereverTheClockIsPut) {
+  // The machine remembers its last answer; a clock set back or far ahead must
+  // not reuse it.
+  const std::uint64_t first = NextRetraceStart(0);
+  const std::uint64_t later = NextRetraceStart(5'000'000'000ull);
+  for (const auto& [now, expected] : {std::pair<std::uint64_t, std::uint64_t>{1000, first},
+                                      {5'000'000'000ull, later},
+                                      {2000, first},
+                                      {first + 70'000, NextRetraceStart(first + 70'000)}}) {
+    machine.nowNs = now;
+    host.idles.clear();
+    EXPECT_FALSE(In(0x3DA) & 0x08) << now;
+    ASSERT_EQ(host.idles.size(), 1u) << now;
+    EXPECT_EQ(host.idles[0], expected) << now;
+    EXPECT_EQ(machine.nowNs, expected) << now;
+  }
+}
+
 TEST_F(MachineTest, VideoBlockMoveCostsTwoMillisecondsAndTouchesOnlyItsBytes) {
   std::vector<std::uint8_t> screen(64'000);
   for (std::size_t i = 0; i < screen.size(); ++i) screen[i] = static_cast<std::uint8_t>(i * 7);

@@ -1,0 +1,126 @@
+// The program's renderer against the straightforward one, byte for byte, over
+// random maps, the driver's whole camera range and extreme arguments, on
+// frame buffers pre-filled with a pattern so that a pixel written where the
+// straightforward renderer leaves it alone shows.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "bench/reference_landscape.h"
+#include "driver/globals.h"
+#include "render/landscape.h"
+
+namespace {
+
+class RenderDifferentialTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // A spare byte after each buffer, as the driver's blocks have: it must
+    // stay untouched too.
+    map.assign(64'001, 0);
+    frame.assign(64'001, 0);
+    expected.assign(64'001, 0);
+    pattern.resize(64'001);
+    for (std::size_t i = 0; i < pattern.size(); ++i) {
+      pattern[i] = static_cast<std::uint8_t>(0xC0 ^ (i * 7) ^ (i >> 9));
+    }
+    HeightMap = map.data();
+    FrameBuffer = frame.data();
+  }
+  void TearDown() override {
+    HeightMap = nullptr;
+    FrameBuffer = nullptr;
+  }
+  void RandomMap(std::mt19937& rng, int maxHeight) {
+    std::uniform_int_distribution<int> height(0, maxHeight);
+    for (std::size_t i = 0; i < 64'000; ++i) map[i] = static_cast<std::uint8_t>(height(rng));
+  }
+  // Both renderers from the same pre-filled frame; false (with a message
+  // naming the first differing pixel) when they disagree.
+  ::testing::AssertionResult Agree(std::int16_t x, std::int16_t y, std::int16_t altitude) {
+    std::copy(pattern.begin(), pattern.end(), frame.begin());
+    expected = pattern;
+    RenderLandscapeReference(map.data(), expected.data(), x, y, altitude);
+    RenderLandscape(x, y, altitude);
+    if (std::memcmp(frame.data(), expected.data(), frame.size()) == 0) {
+      return ::testing::AssertionSuccess();
+    }
+    std::size_t i = 0;
+    while (frame[i] == expected[i]) ++i;
+    return ::testing::AssertionFailure()
+           << "camera (" << x << ", " << y << ") altitude " << altitude << ": pixel (" << i % 320
+           << ", " << i / 320 << ") is " << int{frame[i]} << ", expected " << int{expected[i]};
+  }
+  std::vector<std::uint8_t> map;
+  std::vector<std::uint8_t> frame;
+  std::vector<std::uint8_t> expected;
+  std::vector<std::uint8_t> pattern;
+};
+
+TEST_F(RenderDifferentialTest, WholeDriverCameraRangeOnRandomMaps) {
+  // Every camera column of the flight (it shifts the sampled map columns,
+  // wrapping at 256 from 212 on) on the middle row and on the row where the
+  // map rows wrap, and every camera row on the column that wraps most.
+  std::mt19937 rng(1997);
+  for (const int maxHeight : {159, 255}) {
+    RandomMap(rng, maxHeight);
+    for (const std::int16_t y : {100, 164}) {
+      for (std::int16_t x = 96; x <= 224; ++x) ASSERT_TRUE(Agree(x, y, 100));
+    }
+    for (std::int16_t y = 36; y <= 164; ++y) ASSERT_TRUE(Agree(224, y, 100));
+  }
+}
+
+TEST_F(RenderDifferentialTest, ManyRandomMapsAndAltitudes) {
+  std::mt19937 rng(64);
+  std::uniform_int_distribution<int> cameraX(96, 224);
+  std::uniform_int_distribution<int> cameraY(36, 164);
+  std::uniform_int_distribution<int> altitude(-400, 700);
+  for (int n = 0; n < 60; ++n) {
+    // Heights up to 159 as generated, up to 255, and in between, where some
+    // altitudes put the lines of the highest cells above the screen.
+    RandomMap(rng, n % 3 == 0 ? 159 : (n % 3 == 1 ? 255 : 200 + n % 40));
+    for (int k = 0; k < 6; ++k) {
+      const auto a = static_cast<std::int16_t>(k == 0 ? 100 : altitude(rng));
+      ASSERT_TRUE(Agree(static_cast<std::int16_t>(cameraX(rng)),
+                        static_cast<std::int16_t>(cameraY(rng)), a));
+    }
+  }
+}
+
+TEST_F(RenderDifferentialTest, SmoothAndFlatMapsAtEveryAltitudeNearTheEdges) {
+  // Gentle slopes give long spans and many depth rows that paint nothing.
+  for (std::size_t i = 0; i < 64'000; ++i) {
+    const std::size_t x = i % 320;
+    const std::size_t y = i / 320;
+    map[i] = static_cast<std::uint8_t>((x * 3 + y * 5) % 160);
+  }
+  for (int a = -100; a <= 300; ++a) ASSERT_TRUE(Agree(160, 100, static_cast<std::int16_t>(a)));
+  for (const std::uint8_t height : {0, 159, 255}) {
+    std::fill(map.begin(), map.begin() + 64'000, height);
+    for (int a = 60; a <= 130; ++a) ASSERT_TRUE(Agree(224, 164, static_cast<std::int16_t>(a)));
+  }
+}
+
+TEST_F(RenderDifferentialTest, ExtremeArguments) {
+  std::mt19937 rng(7);
+  const std::int16_t values[] = {INT16_MIN, -32000, -257, -200, -51, -1,    0,     1,
+                                 50,        78,     100,  200,  256, 16384, 32718, INT16_MAX};
+  // Only the low 8 bits of the camera column count.
+  const std::int16_t columns[] = {INT16_MIN, -1, 0, 255, 256, INT16_MAX};
+  for (const int maxHeight : {159, 255}) {
+    RandomMap(rng, maxHeight);
+    for (const auto x : columns) {
+      for (const auto y : values) ASSERT_TRUE(Agree(x, y, 100));
+    }
+    for (const auto y : values) {
+      for (const auto altitude : values) ASSERT_TRUE(Agree(3, y, altitude));
+    }
+  }
+}
+
+}  // namespace
