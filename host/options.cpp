@@ -11,8 +11,13 @@ namespace {
 // A real-mode program sees at most 1 MiB.
 constexpr std::uint64_t kMaxMemory = 1'048'576;
 
-std::string FirstLine(const std::string& text) {
-  return text.substr(0, text.find('\n'));
+// `text` with every control character shown as '?', so that a value typed with
+// a newline or an escape still gives one plain line.
+std::string OneLine(std::string text) {
+  for (char& c : text) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+  }
+  return text;
 }
 
 // An option that takes a value is read as text and checked after parsing, so
@@ -83,7 +88,7 @@ ParseResult ParseOptions(int argc, const char* const* argv, Options& options) {
   ParseResult result;
   auto fail = [&result](const std::string& message) {
     result.exitCode = kExitUsage;
-    result.output = "vorlund: " + message + "\n";
+    result.output = "vorlund: " + OneLine(message) + "\n";
     return result;
   };
   try {
@@ -95,7 +100,7 @@ ParseResult ParseOptions(int argc, const char* const* argv, Options& options) {
     result.output = std::string(kVersion) + "\n";
     return result;
   } catch (const CLI::ParseError& e) {
-    std::string message = FirstLine(e.what());
+    std::string message = e.what();
     // CLI11 names a flag given "=value" without its dashes.
     const std::string override = " was given a disallowed flag override";
     if (message.size() > override.size() && message.ends_with(override)) {
