@@ -11,33 +11,89 @@ namespace {
 // A real-mode program sees at most 1 MiB.
 constexpr std::uint64_t kMaxMemory = 1'048'576;
 
-std::string FirstLine(const std::string& text) {
-  return text.substr(0, text.find('\n'));
+// `text` with every control character shown as '?', so that a value typed with
+// a newline or an escape still gives one plain line.
+std::string OneLine(std::string text) {
+  for (char& c : text) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+  }
+  return text;
 }
 
-bool ParseFrame(const std::string& text, std::uint64_t& frame) {
-  if (text.empty() || text.size() > 19 ||
-      text.find_first_not_of("0123456789") != std::string::npos) {
+// An option that takes a value is read as text and checked after parsing, so
+// that every mistake gets a message of our own. It may be given once.
+CLI::Option* AddValue(CLI::App& app, const char* name, const char* typeName, std::string& text,
+                      const char* help) {
+  return app.add_option(name, text, help)
+      ->type_name(typeName)
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+}
+
+// A flag takes no value: "--headless=no" is a mistake, not a way to turn it off.
+CLI::Option* AddFlag(CLI::App& app, const char* name, bool& value, const char* help) {
+  return app.add_flag(name, value, help)->disable_flag_override();
+}
+
+// The value of a numeric option: decimal digits only, within [low, high].
+bool ParseNumber(const std::string& name, const std::string& text, std::uint64_t low,
+                 std::uint64_t high, std::uint64_t& value, std::string& error) {
+  if (text.empty()) {
+    error = name + ": needs a number";
     return false;
   }
-  frame = std::stoull(text);
-  return frame >= 1;
+  std::uint64_t n = 0;
+  bool overflow = false;
+  for (const char c : text) {
+    if (c < '0' || c > '9') {
+      error = name + ": '" + text + "' is not a whole number";
+      return false;
+    }
+    const auto digit = static_cast<std::uint64_t>(c - '0');
+    if (n > (UINT64_MAX - digit) / 10) overflow = true;
+    n = n * 10 + digit;
+  }
+  if (overflow || n < low || n > high) {
+    error = name + ": " + text + " is out of range (" + std::to_string(low) + " to " +
+            std::to_string(high) + ")";
+    return false;
+  }
+  value = n;
+  return true;
 }
 
-// "A:B", "A:" (to the end) or "N" (that frame alone).
-bool ParseFrameRange(const std::string& text, std::uint64_t& first, std::uint64_t& last) {
+// "A:B", "A:" (to the end) or "N" (that frame alone), frames from 1.
+bool ParseFrameRange(const std::string& text, std::uint64_t& first, std::uint64_t& last,
+                     std::string& error) {
+  const std::string name = "--capture-range";
   const std::size_t colon = text.find(':');
   if (colon == std::string::npos) {
-    if (!ParseFrame(text, first)) return false;
+    if (!ParseNumber(name, text, 1, UINT64_MAX, first, error)) return false;
     last = first;
     return true;
   }
-  if (!ParseFrame(text.substr(0, colon), first)) return false;
+  if (!ParseNumber(name, text.substr(0, colon), 1, UINT64_MAX, first, error)) return false;
   if (colon + 1 == text.size()) {
     last = UINT64_MAX;
     return true;
   }
-  return ParseFrame(text.substr(colon + 1), last) && first <= last;
+  if (!ParseNumber(name, text.substr(colon + 1), 1, UINT64_MAX, last, error)) return false;
+  if (first > last) {
+    error = name + ": '" + text + "' ends before it starts";
+    return false;
+  }
+  return true;
+}
+
+// `text` if it is one of `names`, else an error listing them.
+bool OneOf(const std::string& name, const std::string& text,
+           std::initializer_list<const char*> names, std::string& error) {
+  std::string list;
+  for (const char* n : names) {
+    if (text == n) return true;
+    list += list.empty() ? n : std::string(", ") + n;
+  }
+  error = name + ": '" + text + "' is not one of " + list;
+  return false;
 }
 
 }  // namespace
@@ -45,64 +101,68 @@ bool ParseFrameRange(const std::string& text, std::uint64_t& first, std::uint64_
 ParseResult ParseOptions(int argc, const char* const* argv, Options& options) {
   options = Options{};
   options.memory = pc::kDefaultFreeMemory;
+  std::string framesText;
+  std::string memoryText;
   std::string captureRange;
-  CLI::App app{"Vorlund: a flight over a fractal landscape, on an emulated VGA PC.", "vorlund"};
-  app.set_version_flag("--version", kVersion, "Print the version and exit");
-  app.add_flag("--headless", options.headless,
-               "Run with no display, on the virtual clock, as fast as the machine allows");
-  app.add_option("--frames", options.frames,
-                 "Press Esc after frame N has been presented, so N is the last frame")
-      ->check(CLI::Range(std::uint64_t{1}, UINT64_MAX));
-  app.add_option("--keys", options.keysText,
-                 "Scripted key events, such as \"0:a 5:+esc 5:-esc 9:ctrl+break\"");
-  app.add_option("--capture", options.captureDir,
-                 "Write every presented frame to DIR/frame-NNNNNN.png");
-  app.add_option("--memory", options.memory,
-                 "Free memory of the PC in bytes (default 560000, at most 1048576)")
-      ->check(CLI::Range(std::uint64_t{0}, kMaxMemory));
-  app.add_option("--capture-range", captureRange,
-                 "Limit --capture and --record to frames A to B (A:B, A: or N)");
-  app.add_option("--record", options.recordFile,
-                 "Record the run to FILE: .gif, .avi (lossless ZMBV), .mp4 (H.264) or .mkv "
-                 "(lossless FFV1)");
-  app.add_option("--record-format", options.recordFormat,
-                 "Format of the recordings the window's Ctrl+F7 makes (default gif)")
-      ->check(CLI::IsMember({"gif", "avi", "mp4", "mkv"}));
-  app.add_option("--quality", options.quality,
-                 "H.264 quality for .mp4: constant rate factor, 0 (lossless) to 51 (default 18)")
-      ->check(CLI::Range(0, 51));
-  app.add_option("--screenshot-dir", options.screenshotDir,
-                 "Folder for screenshots and window recordings (default: the XDG Pictures "
-                 "folder, else the current folder)");
-  app.add_option("--screenshot-format", options.screenshotFormat,
-                 "raw (320 x 200, 5:6 pixels) or upscaled (1600 x 1200, the default)")
-      ->check(CLI::IsMember({"raw", "upscaled"}));
-  app.add_option("--screenshot-at", options.screenshotAt,
-                 "Save a screenshot after frame N has been presented (may be repeated)")
-      ->check(CLI::Range(std::uint64_t{1}, UINT64_MAX))
-      ->take_all();
-  app.add_flag("--summary", options.summary,
-               "At the end, print the frames presented, the exit code and the keystrokes left "
-               "in the BIOS keyboard buffer on standard error");
-
+  std::string qualityText;
+  std::vector<std::string> screenshotAtText;
   std::string aspect = "4:3";
   std::string filter = "sharp";
   std::string renderer = "auto";
-  app.add_flag("--vsync", options.vsync,
-               "Window: present on the display's refresh (the PC still runs at 70.086 Hz)");
-  app.add_option("--aspect", aspect, "Window: 4:3 (default, as on a VGA monitor) or square pixels");
-  app.add_option("--scale", options.scale, "Window: open at N x 320 x 240 (default 3)")
-      ->check(CLI::Range(1, 16));
-  app.add_option("--filter", filter, "Window: sharp (default), nearest or linear scaling");
-  app.add_flag("--fullscreen", options.fullscreen,
-               "Window: start in fullscreen (Alt+Enter toggles)");
-  app.add_option("--renderer", renderer,
-                 "Window: auto (default), software or accelerated presentation");
-  app.add_option(
-      "--frame-log", options.frameLog,
-      "Window: for every presentation, write when it began and ended (monotonic ns) to FILE");
+  std::string scaleText;
+
+  CLI::App app{"Vorlund: a flight over a fractal landscape, on an emulated VGA PC.", "vorlund"};
+  app.set_version_flag("--version", kVersion, "Print the version and exit");
+  AddFlag(app, "--headless", options.headless,
+          "Run with no display, on the virtual clock, as fast as the machine allows");
+  AddValue(app, "--frames", "N", framesText,
+           "Press Esc after frame N has been presented, so N is the last frame");
+  AddValue(app, "--keys", "SCRIPT", options.keysText,
+           "Scripted key events, such as \"0:a 5:+esc 5:-esc 9:ctrl+break\"");
+  AddValue(app, "--capture", "DIR", options.captureDir,
+           "Write every presented frame to DIR/frame-NNNNNN.png");
+  AddValue(app, "--memory", "BYTES", memoryText,
+           "Free memory of the PC in bytes (default 560000, at most 1048576)");
+  AddValue(app, "--capture-range", "A:B", captureRange,
+           "Limit --capture and --record to frames A to B (A:B, A: or N)");
+  AddValue(app, "--record", "FILE", options.recordFile,
+           "Record the run to FILE: .gif, .avi (lossless ZMBV), .mp4 (H.264) or .mkv "
+           "(lossless FFV1)");
+  AddValue(app, "--record-format", "FORMAT", options.recordFormat,
+           "Format of the recordings the window's Ctrl+F7 makes: gif (default), avi, mp4, mkv");
+  AddValue(app, "--quality", "CRF", qualityText,
+           "H.264 quality for .mp4: constant rate factor, 0 (lossless) to 51 (default 18)");
+  AddValue(app, "--screenshot-dir", "DIR", options.screenshotDir,
+           "Folder for screenshots and window recordings (default: the XDG Pictures folder, "
+           "else the current folder)");
+  AddValue(app, "--screenshot-format", "FORMAT", options.screenshotFormat,
+           "raw (320 x 200, 5:6 pixels) or upscaled (1600 x 1200, the default)");
+  app.add_option("--screenshot-at", screenshotAtText,
+                 "Save a screenshot after frame N has been presented (may be repeated)")
+      ->type_name("N")
+      ->take_all();
+  AddFlag(app, "--summary", options.summary,
+          "At the end, print the frames presented, the exit code and the keystrokes left in the "
+          "BIOS keyboard buffer on standard error");
+  AddFlag(app, "--vsync", options.vsync,
+          "Window: present on the display's refresh (the PC still runs at 70.086 Hz)");
+  AddValue(app, "--aspect", "SHAPE", aspect,
+           "Window: 4:3 (default, as on a VGA monitor) or square pixels");
+  AddValue(app, "--scale", "N", scaleText, "Window: open at N x 320 x 240 (default 3, 1 to 16)");
+  AddValue(app, "--filter", "FILTER", filter, "Window: sharp (default), nearest or linear scaling");
+  AddFlag(app, "--fullscreen", options.fullscreen,
+          "Window: start in fullscreen (Alt+Enter toggles)");
+  AddValue(app, "--renderer", "PATH", renderer,
+           "Window: auto (default), software or accelerated presentation");
+  AddValue(app, "--frame-log", "FILE", options.frameLog,
+           "Window: for every presentation, write when it began and ended (monotonic ns) to FILE");
 
   ParseResult result;
+  auto fail = [&result](const std::string& message) {
+    result.exitCode = kExitUsage;
+    result.output = "vorlund: " + OneLine(message) + "\n";
+    return result;
+  };
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
@@ -112,32 +172,87 @@ ParseResult ParseOptions(int argc, const char* const* argv, Options& options) {
     result.output = std::string(kVersion) + "\n";
     return result;
   } catch (const CLI::ParseError& e) {
-    result.exitCode = kExitUsage;
-    result.output = "vorlund: " + FirstLine(e.what()) + "\n";
-    return result;
+    std::string message = e.what();
+    // CLI11 names a flag given "=value" without its dashes.
+    const std::string override = " was given a disallowed flag override";
+    if (message.size() > override.size() && message.ends_with(override)) {
+      message = "--" + message.substr(0, message.size() - override.size()) + ": takes no value";
+    }
+    return fail(message);
   }
-  if (!options.keysText.empty()) {
-    std::string error;
-    if (!ParseKeyScript(options.keysText, options.keys, error)) {
-      result.exitCode = kExitUsage;
-      result.output = "vorlund: --keys: " + error + "\n";
-      return result;
+  for (const CLI::Option* option : app.get_options()) {
+    if (option->get_expected_min() == 0) continue;  // a flag
+    if (option->count() > 1 && option->get_name() != "--screenshot-at") {
+      return fail(option->get_name() + ": given more than once");
+    }
+    // CLI11 takes the next word as the value even when it is an option, so
+    // "--capture --summary" would capture into a folder named --summary.
+    for (const std::string& value : option->results()) {
+      if (value.starts_with("--")) {
+        return fail(option->get_name() + ": needs a value, not the option " + value);
+      }
     }
   }
-  const auto bad = [&result](const std::string& message) {
-    result.exitCode = kExitUsage;
-    result.output = "vorlund: " + message + "\n";
-    return result;
+
+  std::string error;
+  if (app.count("--frames") > 0) {
+    std::uint64_t frames = 0;
+    if (!ParseNumber("--frames", framesText, 1, UINT64_MAX, frames, error)) return fail(error);
+    options.frames = frames;
+  }
+  if (app.count("--memory") > 0 &&
+      !ParseNumber("--memory", memoryText, 0, kMaxMemory, options.memory, error)) {
+    return fail(error);
+  }
+  if (app.count("--keys") > 0) {
+    if (!ParseKeyScript(options.keysText, options.keys, error)) return fail("--keys: " + error);
+    if (options.keys.events.empty()) return fail("--keys: needs at least one event");
+  }
+  struct Named {
+    const char* option;
+    const std::string& given;
+    const char* what;
   };
+  for (const Named& n : {Named{"--capture", options.captureDir, "folder"},
+                         Named{"--record", options.recordFile, "file"},
+                         Named{"--screenshot-dir", options.screenshotDir, "folder"},
+                         Named{"--frame-log", options.frameLog, "file"}}) {
+    if (app.count(n.option) > 0 && n.given.empty()) {
+      return fail(std::string(n.option) + ": needs a " + n.what + " name");
+    }
+  }
+  if (app.count("--capture-range") > 0 &&
+      !ParseFrameRange(captureRange, options.captureFirst, options.captureLast, error)) {
+    return fail(error);
+  }
+  if (app.count("--quality") > 0) {
+    std::uint64_t quality = 0;
+    if (!ParseNumber("--quality", qualityText, 0, 51, quality, error)) return fail(error);
+    options.quality = static_cast<int>(quality);
+  }
+  for (const std::string& text : screenshotAtText) {
+    std::uint64_t frame = 0;
+    if (!ParseNumber("--screenshot-at", text, 1, UINT64_MAX, frame, error)) return fail(error);
+    options.screenshotAt.push_back(frame);
+  }
+  if (!OneOf("--record-format", options.recordFormat, {"gif", "avi", "mp4", "mkv"}, error) ||
+      !OneOf("--screenshot-format", options.screenshotFormat, {"raw", "upscaled"}, error)) {
+    return fail(error);
+  }
+  if (app.count("--scale") > 0) {
+    std::uint64_t scale = 0;
+    if (!ParseNumber("--scale", scaleText, 1, 16, scale, error)) return fail(error);
+    options.scale = static_cast<int>(scale);
+  }
   if (const auto value = AspectByName(aspect)) {
     options.aspect = *value;
   } else {
-    return bad("--aspect: '" + aspect + "' is not one of 4:3, square");
+    return fail("--aspect: '" + aspect + "' is not one of 4:3, square");
   }
   if (const auto value = FilterByName(filter)) {
     options.filter = *value;
   } else {
-    return bad("--filter: '" + filter + "' is not one of sharp, nearest, linear");
+    return fail("--filter: '" + filter + "' is not one of sharp, nearest, linear");
   }
   if (renderer == "auto") {
     options.renderer = Renderer::kAuto;
@@ -146,30 +261,7 @@ ParseResult ParseOptions(int argc, const char* const* argv, Options& options) {
   } else if (renderer == "accelerated") {
     options.renderer = Renderer::kAccelerated;
   } else {
-    return bad("--renderer: '" + renderer + "' is not one of auto, software, accelerated");
-  }
-  if (app.count("--frame-log") > 0 && options.frameLog.empty()) {
-    return bad("--frame-log: needs a file name");
-  }
-  if (app.count("--capture") > 0 && options.captureDir.empty()) {
-    result.exitCode = kExitUsage;
-    result.output = "vorlund: --capture: needs a folder name\n";
-    return result;
-  }
-  for (const auto& [option, given] : {std::pair{"--record", options.recordFile},
-                                      std::pair{"--screenshot-dir", options.screenshotDir}}) {
-    if (app.count(option) > 0 && given.empty()) {
-      result.exitCode = kExitUsage;
-      result.output = std::string("vorlund: ") + option + ": needs a name\n";
-      return result;
-    }
-  }
-  if (app.count("--capture-range") > 0 &&
-      !ParseFrameRange(captureRange, options.captureFirst, options.captureLast)) {
-    result.exitCode = kExitUsage;
-    result.output = "vorlund: --capture-range: '" + captureRange +
-                    "' is not A:B with frames 1 <= A <= B (or A: or N)\n";
-    return result;
+    return fail("--renderer: '" + renderer + "' is not one of auto, software, accelerated");
   }
   result.run = true;
   return result;

@@ -271,8 +271,10 @@ TEST(Screenshot, SavedAtItsFrameUnderNamesThatNeverOverwrite) {
 
 TEST(Screenshot, DefaultFolderIsTheXdgPicturesFolder) {
   const std::string pictures = MakeTempDir();
-  const ProgramRun fromEnv = RunVorlund({"--headless", "--frames", "1", "--screenshot-at", "1"},
-                                        {.env = {"XDG_PICTURES_DIR=" + pictures}});
+  RunSettings withPictures;
+  withPictures.env = {"XDG_PICTURES_DIR=" + pictures};
+  const ProgramRun fromEnv =
+      RunVorlund({"--headless", "--frames", "1", "--screenshot-at", "1"}, withPictures);
   ASSERT_EQ(fromEnv.exitCode, 0) << fromEnv.err;
   EXPECT_EQ(ListDir(pictures), std::vector<std::string>{"vorlund-0001.png"});
 
@@ -285,9 +287,10 @@ TEST(Screenshot, DefaultFolderIsTheXdgPicturesFolder) {
       "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n",
       dirs);
   std::fclose(dirs);
+  RunSettings withHome;
+  withHome.env = {"HOME=" + home, "XDG_PICTURES_DIR=", "XDG_CONFIG_HOME="};
   const ProgramRun fromFile =
-      RunVorlund({"--headless", "--frames", "1", "--screenshot-at", "1"},
-                 {.env = {"HOME=" + home, "XDG_PICTURES_DIR=", "XDG_CONFIG_HOME="}});
+      RunVorlund({"--headless", "--frames", "1", "--screenshot-at", "1"}, withHome);
   ASSERT_EQ(fromFile.exitCode, 0) << fromFile.err;
   EXPECT_EQ(ListDir(home + "/Bilder"), std::vector<std::string>{"vorlund-0001.png"});
 }

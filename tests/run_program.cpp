@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -36,6 +37,14 @@ ProgramRun RunVorlund(const std::vector<std::string>& args, const RunSettings& s
       case StandardOutput::kClosed:
         close(1);
         break;
+      case StandardOutput::kBrokenPipe: {
+        int broken[2];
+        if (pipe(broken) != 0) _exit(127);
+        close(broken[0]);
+        dup2(broken[1], 1);
+        close(broken[1]);
+        break;
+      }
     }
     dup2(errPipe[1], 2);
     close(outPipe[0]);
@@ -45,6 +54,7 @@ ProgramRun RunVorlund(const std::vector<std::string>& args, const RunSettings& s
     const int devNull = open("/dev/null", O_RDONLY);
     dup2(devNull, 0);
     for (const auto& entry : settings.env) putenv(const_cast<char*>(entry.c_str()));
+    if (!settings.workingDir.empty() && chdir(settings.workingDir.c_str()) != 0) _exit(127);
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(VORLUND_BINARY));
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -57,6 +67,7 @@ ProgramRun RunVorlund(const std::vector<std::string>& args, const RunSettings& s
   ProgramRun run;
   const auto start = std::chrono::steady_clock::now();
   bool killed = false;
+  bool calledDuringRun = false;
   pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
   int open = 2;
   while (open > 0) {
@@ -66,6 +77,10 @@ ProgramRun RunVorlund(const std::vector<std::string>& args, const RunSettings& s
     if (settings.killAfterMs > 0 && !killed && elapsed >= settings.killAfterMs) {
       kill(pid, settings.killSignal);
       killed = true;
+    }
+    if (settings.duringRunAfterMs > 0 && !calledDuringRun && elapsed >= settings.duringRunAfterMs) {
+      calledDuringRun = true;
+      settings.duringRun(pid);
     }
     if (elapsed > settings.timeoutMs) kill(pid, SIGKILL);
     if (poll(fds, 2, 20) <= 0) continue;
@@ -83,7 +98,9 @@ ProgramRun RunVorlund(const std::vector<std::string>& args, const RunSettings& s
     }
   }
   int status = 0;
-  waitpid(pid, &status, 0);
+  rusage usage{};
+  wait4(pid, &status, 0, &usage);
+  run.maxRssKib = usage.ru_maxrss;
   run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return run;
 }

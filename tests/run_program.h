@@ -1,6 +1,7 @@
 // Runs the vorlund binary as a user would, and collects what it printed.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -8,9 +9,11 @@ struct ProgramRun {
   int exitCode = -1;  // 128 + signal when killed by one
   std::string out;
   std::string err;
+  long maxRssKib = 0;  // the child's peak resident set
 };
 
-enum class StandardOutput { kPipe, kDevFull, kClosed };
+// kBrokenPipe: a pipe whose reading end is closed before the program starts.
+enum class StandardOutput { kPipe, kDevFull, kClosed, kBrokenPipe };
 
 struct RunSettings {
   StandardOutput stdoutMode = StandardOutput::kPipe;
@@ -18,6 +21,9 @@ struct RunSettings {
   int killSignal = 15;
   std::vector<std::string> env;  // extra NAME=VALUE entries
   int timeoutMs = 120'000;
+  std::string workingDir;    // where the program runs; empty: here
+  int duringRunAfterMs = 0;  // call `duringRun(pid)` once after this long, when > 0
+  std::function<void(int pid)> duringRun;
 };
 
 // Runs the program under test with `args`.

@@ -1,0 +1,26 @@
+// The key-script parser with any text: it accepts a script whose every event
+// has controller bytes, or refuses it with one line naming the problem.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "fuzz/fuzz_check.h"
+#include "host/keyscript.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  host::KeyScript script;
+  std::string error;
+  if (host::ParseKeyScript(text, script, error)) {
+    for (const host::ScriptEvent& event : script.events) {
+      FUZZ_CHECK(!event.bytes.empty());
+      FUZZ_CHECK(!event.raw || event.bytes.size() == 1);
+      FUZZ_CHECK(!(event.atWait && event.frame != 0));
+    }
+  } else {
+    FUZZ_CHECK(!error.empty());
+    FUZZ_CHECK(error.find('\n') == std::string::npos);
+  }
+  return 0;
+}

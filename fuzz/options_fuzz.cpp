@@ -1,0 +1,41 @@
+// The option parser with any command line: the input is the arguments,
+// separated by NUL bytes. It must never crash or throw; it either runs with
+// values in range, or ends with help, the version or one error line and exit 2.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "fuzz/fuzz_check.h"
+#include "host/exit_codes.h"
+#include "host/options.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  std::vector<std::string> words(1, "vorlund");
+  words.emplace_back();
+  for (std::size_t i = 0; i < size && words.size() < 64; ++i) {
+    if (data[i] == 0) {
+      words.emplace_back();
+    } else {
+      words.back().push_back(static_cast<char>(data[i]));
+    }
+  }
+  std::vector<const char*> argv;
+  for (const std::string& word : words) argv.push_back(word.c_str());
+  host::Options options;
+  const host::ParseResult result =
+      host::ParseOptions(static_cast<int>(argv.size()), argv.data(), options);
+  if (result.run) {
+    FUZZ_CHECK(result.output.empty());
+    FUZZ_CHECK(!options.frames || *options.frames >= 1);
+    FUZZ_CHECK(options.memory <= 1'048'576);
+    FUZZ_CHECK(options.keysText.empty() || !options.keys.events.empty());
+  } else if (result.exitCode == 0) {
+    FUZZ_CHECK(!result.output.empty());  // help or version
+  } else {
+    FUZZ_CHECK(result.exitCode == host::kExitUsage);
+    FUZZ_CHECK(result.output.starts_with("vorlund: "));
+    FUZZ_CHECK(result.output.find('\n') == result.output.size() - 1);
+  }
+  return 0;
+}

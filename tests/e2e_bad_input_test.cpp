@@ -1,0 +1,122 @@
+// Bad command lines, end to end: every option with malformed, out-of-range,
+// empty and conflicting values. Each is refused before anything runs, with one
+// line on standard error that names the problem, exit code 2, nothing on
+// standard output and no file made. A new option adds its rows here.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "run_program.h"
+
+namespace {
+
+struct BadInput {
+  std::vector<std::string> args;
+  std::string named;  // the error line names this
+};
+
+const BadInput kBadInputs[] = {
+    // --frames N
+    {{"--frames", "many"}, "--frames"},
+    {{"--frames", "5abc"}, "5abc"},
+    {{"--frames", "1.5"}, "--frames"},
+    {{"--frames", "0x10"}, "--frames"},
+    {{"--frames", "+5"}, "--frames"},
+    {{"--frames", "-1"}, "--frames"},
+    {{"--frames", " 5"}, "--frames"},
+    {{"--frames", "0"}, "out of range"},
+    {{"--frames", "18446744073709551616"}, "out of range"},
+    {{"--frames", "99999999999999999999999999"}, "out of range"},
+    {{"--frames", ""}, "--frames"},
+    {{"--frames"}, "--frames"},
+    {{"--frames", "--summary"}, "--frames"},
+    {{"--frames", "3", "--frames", "5"}, "more than once"},
+    {{"--frames", "3", "--frames=3"}, "more than once"},
+    // --memory BYTES
+    {{"--memory", "560k"}, "--memory"},
+    {{"--memory", "-1"}, "--memory"},
+    {{"--memory", "1e5"}, "--memory"},
+    {{"--memory", "1048577"}, "out of range"},
+    {{"--memory", "18446744073709551617"}, "out of range"},
+    {{"--memory", ""}, "--memory"},
+    {{"--memory"}, "--memory"},
+    {{"--memory", "1", "--memory", "2"}, "more than once"},
+    // --keys SCRIPT
+    {{"--keys", "5"}, "'5'"},
+    {{"--keys", "x:esc"}, "'x:esc'"},
+    {{"--keys", ":esc"}, "':esc'"},
+    {{"--keys", "5:"}, "'5:'"},
+    {{"--keys", "wait"}, "'wait'"},
+    {{"--keys", "5:nokey"}, "'5:nokey'"},
+    {{"--keys", "5:ctrl+"}, "'5:ctrl+'"},
+    {{"--keys", "5:+"}, "'5:+'"},
+    {{"--keys", "5:#1"}, "'5:#1'"},
+    {{"--keys", "5:#GG"}, "'5:#GG'"},
+    {{"--keys", "99999999999999999999:esc"}, "99999999999999999999"},
+    {{"--keys", ""}, "--keys"},
+    {{"--keys", " , ; "}, "--keys"},
+    {{"--keys=--summary"}, "--keys"},
+    {{"--keys", "0:a", "--keys", "1:b"}, "more than once"},
+    // --capture DIR (relative names land in the empty working folder)
+    {{"--capture", ""}, "--capture"},
+    {{"--capture"}, "--capture"},
+    {{"--capture", "--summary"}, "--capture"},
+    {{"--capture", "a", "--capture", "b"}, "more than once"},
+    // flags take no value
+    {{"--headless=yes"}, "--headless"},
+    {{"--headless=0"}, "--headless"},
+    {{"--summary=1"}, "--summary"},
+    // words that are no option
+    {{"--no-such-option"}, "--no-such-option"},
+    {{"-x"}, "-x"},
+    {{"stray"}, "stray"},
+    {{"--frames", "3", "4"}, "4"},
+};
+
+std::string Shown(const std::vector<std::string>& args) {
+  std::string text;
+  for (const auto& a : args) text += (text.empty() ? "'" : " '") + a + "'";
+  return text;
+}
+
+TEST(BadInput, EachIsOneLineExitTwoAndNoFile) {
+  for (const BadInput& bad : kBadInputs) {
+    const std::string dir = MakeTempDir();
+    std::vector<std::string> args = {"--headless"};
+    // A valid capture folder inside the working folder, unless the case is about --capture.
+    if (std::find(bad.args.begin(), bad.args.end(), "--capture") == bad.args.end()) {
+      args.insert(args.end(), {"--capture", dir + "/frames"});
+    }
+    args.insert(args.end(), bad.args.begin(), bad.args.end());
+    RunSettings settings;
+    settings.workingDir = dir;
+    settings.timeoutMs = 10'000;
+    const ProgramRun run = RunVorlund(args, settings);
+    const std::string shown = Shown(bad.args);
+    EXPECT_EQ(run.exitCode, 2) << shown << ": " << run.err;
+    EXPECT_EQ(run.out, "") << shown;
+    EXPECT_TRUE(run.err.starts_with("vorlund: ")) << shown << ": " << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << shown << ": " << run.err;
+    EXPECT_TRUE(run.err.ends_with("\n")) << shown << ": " << run.err;
+    EXPECT_NE(run.err.find(bad.named), std::string::npos) << shown << ": " << run.err;
+    EXPECT_EQ(ListDir(dir), std::vector<std::string>{}) << shown;
+    rmdir(dir.c_str());
+  }
+}
+
+// The same words, well formed, are accepted: the table's refusals come from the
+// values, not from the options.
+TEST(BadInput, WellFormedValuesOfTheSameOptionsRun) {
+  const std::string dir = MakeTempDir();
+  RunSettings settings;
+  settings.workingDir = dir;
+  const ProgramRun run =
+      RunVorlund({"--headless", "--headless", "--frames", "2", "--memory", "1048576", "--keys",
+                  "0:a,1:+esc", "--capture", "frames", "--summary"},
+                 settings);
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(ListDir(dir + "/frames").size(), 1u);
+}
+
+}  // namespace

@@ -1,0 +1,19 @@
+// The program's frames against the straightforward model, over a few laps of
+// the circle and both turns of the pulse. The long tests do the same at frame
+// 1,000,000.
+#include "frame_model.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(FrameModel, TheRunAgreesWithTheModelAfterSomeLaps) {
+  for (const std::uint64_t n : {1u, 63u, 64u, 127u, 1'000u}) {
+    const Frame shown = RunProgramToFrame(n);
+    const Frame model = ModelFrame(n);
+    EXPECT_TRUE(shown.pixels == model.pixels) << "pixels of frame " << n;
+    EXPECT_TRUE(shown.dac == model.dac) << "DAC of frame " << n;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,33 @@
+// Long runs, labelled "long" and registered only with -DVORLUND_LONG_TESTS=ON
+// (see README): a million frames keep flat memory, and frame 1,000,000 is the
+// straightforward model's frame 1,000,000.
+#include <gtest/gtest.h>
+
+#include "frame_model.h"
+#include "run_program.h"
+
+namespace {
+
+constexpr std::uint64_t kMillion = 1'000'000;
+
+TEST(Long, MemoryStaysFlatOverAMillionFrames) {
+  RunSettings settings;
+  settings.timeoutMs = 60 * 60 * 1000;
+  const ProgramRun shortRun = RunVorlund({"--headless", "--frames", "10000"}, settings);
+  ASSERT_EQ(shortRun.exitCode, 0) << shortRun.err;
+  const ProgramRun longRun = RunVorlund({"--headless", "--frames", "1000000"}, settings);
+  ASSERT_EQ(longRun.exitCode, 0) << longRun.err;
+  std::printf("peak RSS: %ld KiB after 10,000 frames, %ld KiB after 1,000,000\n",
+              shortRun.maxRssKib, longRun.maxRssKib);
+  // Runs differ by a hundred KiB or so; a leak of two bytes a frame would add 2 MB.
+  EXPECT_LE(longRun.maxRssKib, shortRun.maxRssKib + 1024);
+}
+
+TEST(Long, FrameOneMillionIsTheModelsFrame) {
+  const Frame shown = RunProgramToFrame(kMillion);
+  const Frame model = ModelFrame(kMillion);
+  EXPECT_TRUE(shown.pixels == model.pixels);
+  EXPECT_TRUE(shown.dac == model.dac);
+}
+
+}  // namespace
