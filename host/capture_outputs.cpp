@@ -56,6 +56,15 @@ int CaptureOutputs::Prepare(const Options& options) {
       std::fprintf(stderr, "vorlund: --record: %s\n", error.c_str());
       return kExitOutput;
     }
+  }
+  return 0;
+}
+
+int CaptureOutputs::Start() {
+  const Options& options = *options_;
+  if (!options.recordFile.empty()) {
+    std::string error;
+    const auto format = FormatOfPath(options.recordFile);
     record_ = std::make_unique<Recorder>();
     const int code =
         record_->Start({options.recordFile, ""}, Settings(*format), !options.headless, error);

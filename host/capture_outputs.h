@@ -18,9 +18,12 @@ namespace host {
 class CaptureOutputs {
  public:
   ~CaptureOutputs();
-  // Checks made and files opened before the run; the exit code on failure
+  // Checks made before the run, creating nothing; the exit code on failure
   // (the reason printed), else 0.
   int Prepare(const Options& options);
+  // Starts what Prepare checked (the --record file), once the other outputs of
+  // the run are ready. Returns 0 or an exit code, the reason printed.
+  int Start();
   // After frame `frame` has been presented. False when an output failed (the
   // reason printed): the run must stop with kExitOutput.
   bool FramePresented(std::uint64_t frame);

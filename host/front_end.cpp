@@ -19,6 +19,8 @@ int FrontEnd::Prepare() {
   }
   std::stable_sort(frameEvents_.begin(), frameEvents_.end(),
                    [](const ScriptEvent* a, const ScriptEvent* b) { return a->frame < b->frame; });
+  // Everything that can be refused is checked before anything is made.
+  if (const int code = outputs_.Prepare(options_); code != 0) return code;
   if (!options_.captureDir.empty()) {
     std::string error;
     if (!capture_.Open(options_.captureDir, error)) {
@@ -26,12 +28,16 @@ int FrontEnd::Prepare() {
       return kExitOutput;
     }
   }
-  return outputs_.Prepare(options_);
+  return outputs_.Start();
 }
 
-void FrontEnd::RequestScreenshot() { outputs_.Screenshot(); }
+void FrontEnd::RequestScreenshot() {
+  outputs_.Screenshot();
+}
 
-void FrontEnd::ToggleRecording() { outputs_.ToggleRecording(); }
+void FrontEnd::ToggleRecording() {
+  outputs_.ToggleRecording();
+}
 
 void FrontEnd::Deliver(const ScriptEvent& event) {
   for (const std::uint8_t byte : event.bytes) {
