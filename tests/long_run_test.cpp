@@ -1,9 +1,11 @@
 // Long runs, labelled "long" and registered only with -DVORLUND_LONG_TESTS=ON
 // (see README): a million frames keep flat memory, and frame 1,000,000 is the
-// straightforward model's frame 1,000,000.
+// straightforward model's frame 1,000,000, captured by the program itself
+// through --capture-range and also taken in process.
 #include <gtest/gtest.h>
 
 #include "frame_model.h"
+#include "png_reader.h"
 #include "run_program.h"
 
 namespace {
@@ -15,8 +17,23 @@ TEST(Long, MemoryStaysFlatOverAMillionFrames) {
   settings.timeoutMs = 60 * 60 * 1000;
   const ProgramRun shortRun = RunVorlund({"--headless", "--frames", "10000"}, settings);
   ASSERT_EQ(shortRun.exitCode, 0) << shortRun.err;
-  const ProgramRun longRun = RunVorlund({"--headless", "--frames", "1000000"}, settings);
+  // The long run captures its last frame alone, which must be the model's.
+  const std::string dir = MakeTempDir();
+  const ProgramRun longRun = RunVorlund({"--headless", "--frames", "1000000", "--capture-range",
+                                         "1000000", "--capture", dir},
+                                        settings);
   ASSERT_EQ(longRun.exitCode, 0) << longRun.err;
+  ASSERT_EQ(ListDir(dir), std::vector<std::string>{"frame-1000000.png"});
+  IndexedPng captured;
+  ASSERT_TRUE(ReadIndexedPng(dir + "/frame-1000000.png", captured));
+  const Frame model = ModelFrame(kMillion);
+  EXPECT_TRUE(std::equal(model.pixels.begin(), model.pixels.end(), captured.pixels.begin()));
+  for (std::size_t i = 0; i < 256; ++i) {
+    const std::array<std::uint8_t, 3> expanded = {pc::Expand6To8(model.dac[i][0]),
+                                                  pc::Expand6To8(model.dac[i][1]),
+                                                  pc::Expand6To8(model.dac[i][2])};
+    ASSERT_EQ(captured.palette[i], expanded) << i;
+  }
   std::printf("peak RSS: %ld KiB after 10,000 frames, %ld KiB after 1,000,000\n",
               shortRun.maxRssKib, longRun.maxRssKib);
   // Runs differ by a hundred KiB or so; a leak of two bytes a frame would add 2 MB.
