@@ -42,6 +42,12 @@ constexpr double kMaxBusyMs = 50;
 }  // namespace
 
 void WebHost::Idle(std::uint64_t deadlineNs) {
+  // The program has run since the last wait: it has had its look at port 60h.
+  pressedInBatch_.reset();
+  for (const KeyCode& key : deferredReleases_) {
+    pc::ReleaseKey(pc::machine.keyboard, key.make, key.extended);
+  }
+  deferredReleases_.clear();
   const double deadlineMs = static_cast<double>(deadlineNs) / kNsPerMs;
   double now = emscripten_get_now();
   if (!clockRunning_ || now - (originMs_ + deadlineMs) > kResyncLateMs) {
@@ -120,7 +126,10 @@ bool WebHost::Key(std::string_view domCode, bool down, bool repeat) {
   // A typematic repeat sends the make code again, as a held key does.
   static_cast<void>(repeat);
   if (down) {
+    pressedInBatch_.set(*usage & 0xFFu);
     pc::PressKey(pc::machine.keyboard, key->make, key->extended);
+  } else if (pressedInBatch_.test(*usage & 0xFFu)) {
+    deferredReleases_.push_back(*key);
   } else {
     pc::ReleaseKey(pc::machine.keyboard, key->make, key->extended);
   }

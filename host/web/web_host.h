@@ -5,10 +5,13 @@
 #pragma once
 
 #include <array>
+#include <bitset>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
+#include "host/keynames.h"
 #include "pc/host.h"
 #include "pc/video.h"
 
@@ -44,6 +47,11 @@ class WebHost : public pc::Host {
   bool clockRunning_ = false;
   double originMs_ = 0;     // performance.now() at virtual time 0
   double lastYieldMs_ = 0;  // when the browser last had the thread
+  // Keys pressed since the program last ran, and releases held back for it: a
+  // tap shorter than one frame still shows its make code at port 60h once, as
+  // in the window.
+  std::bitset<256> pressedInBatch_;
+  std::vector<KeyCode> deferredReleases_;
 };
 
 }  // namespace host

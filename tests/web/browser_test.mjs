@@ -260,9 +260,9 @@ async function Main() {
 
     // Esc ends the demo: the text screen shows the credit line, and exit code 0.
     await page.locator("#monitor").click();
-    // Held for 100 ms, as a finger does: the program reads port 60h once a frame, so
-    // a press and release within one frame leaves only the release code there.
-    await page.keyboard.press("Escape", { delay: 100 });
+    // An instant tap: the page holds a release that comes within the same frame
+    // back until the program has read port 60h once, as the window does.
+    await page.keyboard.press("Escape");
     if (await WaitFor(page, () => window.vorlund.ended, null, "the end of the run", 5000)) {
       const end = await page.evaluate(() => ({
         output: window.vorlund.output,
