@@ -1,24 +1,32 @@
 #include "render/depth_samples.h"
 
-#include <algorithm>
 #include <cstring>
 
 #include "driver/globals.h"
 
 namespace {
 
-void Store8(std::uint8_t* p, std::uint8_t value) {
-  const std::uint64_t eight = value * 0x0101010101010101ull;
-  std::memcpy(p, &eight, sizeof eight);
+using Bytes = std::uint8_t __attribute__((vector_size(16)));
+
+struct Splats {
+  std::uint64_t colour[256];  // the colour of each height, eight times
+  Splats() {
+    for (std::uint32_t h = 0; h < 256; ++h) colour[h] = (h >> 2) * 0x0101010101010101ull;
+  }
+};
+
+Bytes Load(const std::uint8_t* p) {
+  Bytes v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
 }
 
 }  // namespace
 
 void SampleDepthRows(const LineTables& tables, std::int16_t cameraX, std::int16_t cameraY,
                      DepthSamples& samples) {
+  static const Splats splats;
   const SamplePattern& pattern = Pattern();
-  std::uint8_t highest = 0;
-  std::uint8_t topRow = kNoLine;
   for (std::int32_t depth = 0; depth < kDepthRows; ++depth) {
     const std::uint8_t* mapRow = HeightMap + MapRowOffset(depth, cameraY);
     const std::uint32_t firstCell = FirstMapX(depth, cameraX) >> 8;
@@ -27,16 +35,30 @@ void SampleDepthRows(const LineTables& tables, std::int16_t cameraX, std::int16_
     const std::uint32_t cells = pattern.cellCount[depth];
     std::uint8_t* colour = samples.colour[depth];
     std::uint8_t* lines = samples.cellLine[depth];
-    std::uint8_t depthTop = kNoLine;
     for (std::uint32_t cell = 0; cell < cells; ++cell) {
       const std::uint8_t height = mapRow[(firstCell + cell) & 0xFFu];
-      highest = std::max(highest, height);
-      depthTop = std::min(depthTop, line[height]);
       lines[cell] = line[height];
-      Store8(&colour[firstColumn[cell]], static_cast<std::uint8_t>(height >> 2));
+      std::memcpy(&colour[firstColumn[cell]], &splats.colour[height], 8);
     }
-    if (depth > 0) topRow = std::min(topRow, depthTop);
+    const Bytes noLines = Bytes{} + kNoLine;
+    std::memcpy(lines + cells, &noLines, sizeof noLines);
   }
-  samples.highest = highest;
+  // kNoLine lies between every line row and kOffScreen.
+  Bytes highest = Bytes{};
+  Bytes top = Bytes{} + kNoLine;
+  for (std::int32_t depth = 0; depth < kDepthRows; ++depth) {
+    for (std::uint32_t i = 0; i < pattern.cellCount[depth]; i += 16) {
+      const Bytes lines = Load(samples.cellLine[depth] + i);
+      highest = highest > lines ? highest : lines;
+      if (depth > 0) top = top < lines ? top : lines;
+    }
+  }
+  std::uint8_t highestLine = 0;
+  std::uint8_t topRow = kNoLine;
+  for (std::uint32_t i = 0; i < 16; ++i) {
+    highestLine = highestLine > highest[i] ? highestLine : highest[i];
+    topRow = topRow < top[i] ? topRow : top[i];
+  }
+  samples.exact = highestLine != kOffScreen;
   samples.topRow = topRow;
 }

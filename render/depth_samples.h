@@ -8,19 +8,20 @@
 #include "render/line_tables.h"
 #include "render/sample_pattern.h"
 
-// Colours are stored 8 bytes at a time, so each row has room past column 319.
+// Colours are stored 8 bytes at a time, so each row has room past column 319;
+// the cell lines of a depth are followed by 16 of kNoLine.
 inline constexpr std::uint32_t kColourPitch = kScreenWidth + 16;
+inline constexpr std::uint32_t kCellLinePitch = 112;
 
 struct DepthSamples {
   // Each depth's colour at each screen column 1-319; depth 50's is unused.
   std::uint8_t colour[kDepthRows][kColourPitch];
-  // The line row of each cell of depths 1-50, from the line tables.
-  std::uint8_t cellLine[kDepthRows][kMaxCellsPerDepth];
-  std::uint8_t highest;  // the greatest height sampled
-  std::uint8_t topRow;   // the highest line of depths 1-50
+  // The line (from the line tables) of each cell of each depth.
+  std::uint8_t cellLine[kDepthRows][kCellLinePitch];
+  bool exact;           // no line is kOffScreen
+  std::uint8_t topRow;  // the highest line of depths 1-50
 };
 
-// Samples every depth row of the driver's HeightMap; the lines are
-// meaningful only when `highest` is at most the tables' safeHeight.
+// Samples every depth row of the driver's HeightMap.
 void SampleDepthRows(const LineTables& tables, std::int16_t cameraX, std::int16_t cameraY,
                      DepthSamples& samples);

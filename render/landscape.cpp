@@ -2,7 +2,7 @@
 //
 // For a column, let L(d) be the line row of depth d. When every line lies on
 // the screen and depth 0's line is the bottom row (which the line tables check
-// per altitude and height), the far-to-near fill comes down to this: depth d
+// per altitude, depth and height), the far-to-near fill comes down to this: depth d
 // paints the rows from F(d) = min(L(1), ..., L(d + 1)) down to F(d - 1) - 1,
 // with F(-1) = 200, and the column is painted from F(49) down. A line on the
 // bottom row is taken as 200, which gives row 199 the colour of row 198 and
@@ -21,7 +21,7 @@ void RenderLandscape(std::int16_t cameraX, std::int16_t cameraY, std::int16_t al
   static DepthSamples samples;
   const LineTables& tables = LineTablesFor(altitude);
   SampleDepthRows(tables, cameraX, cameraY, samples);
-  if (samples.highest > tables.safeHeight) {
+  if (!samples.exact) {
     RenderLandscapeAnyHeights(cameraX, cameraY, altitude);
   } else if (samples.topRow < kNoLine) {
     PaintFromLines(samples, FrameBuffer);
