@@ -15,8 +15,9 @@ constexpr std::uint32_t kBlockKeys = kBlockColumns / 8;
 // A mark is (64 - depth) * 256 + 255 - colour, so that the nearest depth has
 // the greatest mark and 0 is no mark; the low byte holds the colour inverted.
 // Row kNoLine takes the marks of lines that open no span and is never read.
-// A cell's 8 lanes reach up to 7 columns past its block, and past column 319.
-constexpr std::uint32_t kPitch = kScreenWidth + kBlockColumns;
+// The marks of one block at a time: a cell's 8 lanes reach up to 7 columns
+// past its block, which go on to the next block.
+constexpr std::uint32_t kPitch = kBlockColumns + 8;
 alignas(64) std::int16_t marks[kNoLine + 1][kPitch];
 
 Keys Max(Keys a, Keys b) {
@@ -42,61 +43,89 @@ Bytes Colours(Keys low, Keys high) {
   return ~packed;
 }
 
+// One cell to mark: where its line and its nearer colours are in the depth
+// samples, its first column and width, and its depth.
+struct Cell {
+  std::uint16_t line;
+  std::uint16_t colours;
+  std::uint16_t column;
+  std::uint8_t width;
+  std::uint8_t depth;
+};
+
+constexpr std::uint32_t kMaxBlockCells = 512;
+
 struct Layout {
-  Keys firstLanes[9];  // firstLanes[w]: the first w lanes set
-  // The first cell of each depth that starts in each block, and the cell
-  // count after the last block.
-  std::uint8_t blockCell[kDepthRows][kBlocks + 1];
+  Keys firstLanes[9];          // firstLanes[w]: the first w lanes set
+  Keys depthMark[kDepthRows];  // a mark's part that depends on the depth
+  // The cells of depths 1-50 that start in each block. Neighbouring cells can
+  // share a row and their lanes overlap, so every third cell of a depth is
+  // taken in turn, which keeps a mark's load clear of the stores just before.
+  Cell cells[kBlocks][kMaxBlockCells];
+  std::uint16_t cellCount[kBlocks];
   Layout() {
     for (std::int32_t w = 0; w <= 8; ++w) {
       for (std::int32_t lane = 0; lane < 8; ++lane) firstLanes[w][lane] = lane < w ? -1 : 0;
     }
-    const SamplePattern& pattern = Pattern();
     for (std::int32_t depth = 0; depth < kDepthRows; ++depth) {
-      std::uint32_t cell = 0;
-      for (std::uint32_t block = 0; block <= kBlocks; ++block) {
-        while (cell < pattern.cellCount[depth] &&
-               pattern.firstColumn[depth][cell] < block * kBlockColumns) {
-          ++cell;
+      depthMark[depth] = Keys{} + static_cast<std::int16_t>((64 - depth) * 256 + 255);
+    }
+    const SamplePattern& pattern = Pattern();
+    for (std::uint32_t block = 0; block < kBlocks; ++block) {
+      std::uint16_t n = 0;
+      for (std::uint32_t phase = 0; phase < 3; ++phase) {
+        for (std::int32_t depth = 1; depth < kDepthRows; ++depth) {
+          const std::uint16_t* firstColumn = pattern.firstColumn[depth];
+          for (std::uint32_t cell = phase; cell < pattern.cellCount[depth]; cell += 3) {
+            if (firstColumn[cell] / kBlockColumns != block) continue;
+            cells[block][n++] =
+                Cell{static_cast<std::uint16_t>(Bits(depth) * kCellLinePitch + cell),
+                     static_cast<std::uint16_t>(Bits(depth - 1) * kColourPitch + firstColumn[cell]),
+                     static_cast<std::uint16_t>(firstColumn[cell] - block * kBlockColumns),
+                     static_cast<std::uint8_t>(firstColumn[cell + 1] - firstColumn[cell]),
+                     static_cast<std::uint8_t>(depth)};
+          }
         }
-        blockCell[depth][block] = static_cast<std::uint8_t>(cell);
       }
+      cellCount[block] = n;
     }
   }
 };
 
-// Marks the lines of the cells of depths 1-50 that start in `block`.
+Keys Widen(Bytes low8) {
+  return reinterpret_cast<Keys>(__builtin_shufflevector(low8, Bytes{}, 0, 16, 1, 17, 2, 18, 3, 19,
+                                                        4, 20, 5, 21, 6, 22, 7, 23));
+}
+
+// Marks the lines of the cells that start in `block`.
 void MarkBlock(const Layout& layout, const DepthSamples& samples, std::uint32_t block) {
-  const SamplePattern& pattern = Pattern();
-  for (std::int32_t depth = 1; depth < kDepthRows; ++depth) {
-    const std::uint16_t* firstColumn = pattern.firstColumn[depth];
-    const std::uint8_t* cellLine = samples.cellLine[depth];
-    const std::uint8_t* nearerColours = samples.colour[depth - 1];
-    const Keys depthMark = Keys{} + static_cast<std::int16_t>((64 - depth) * 256 + 255);
-    const std::uint32_t end = layout.blockCell[depth][block + 1];
-    for (std::uint32_t cell = layout.blockCell[depth][block]; cell < end; ++cell) {
-      const std::uint32_t column = firstColumn[cell];
-      const std::uint32_t width = firstColumn[cell + 1] - column;
-      const Keys colours = __builtin_convertvector(Load<Bytes8>(nearerColours + column), Keys);
-      const Keys mark = (depthMark - colours) & layout.firstLanes[width];
-      std::int16_t* slot = &marks[cellLine[cell]][column];
-      Store(slot, Max(Load<Keys>(slot), mark));
-    }
+  const std::uint8_t* lines = &samples.cellLine[0][0];
+  const std::uint8_t* colours = &samples.colour[0][0];
+  const Cell* cells = layout.cells[block];
+  const std::uint32_t count = layout.cellCount[block];
+  for (std::uint32_t i = 0; i < count; ++i) {
+    const Cell cell = cells[i];
+    const Keys mark = (layout.depthMark[cell.depth] - Widen(Load<Bytes>(colours + cell.colours))) &
+                      layout.firstLanes[cell.width];
+    std::int16_t* slot = &marks[lines[cell.line]][cell.column];
+    Store(slot, Max(Load<Keys>(slot), mark));
   }
 }
 
-// Paints the block's rows from the running maximum of its marks, clearing
-// them.
+// Paints the block's rows from the running maximum of its marks, and leaves
+// the marks that reach past it as the next block's first.
 void PaintBlock(std::uint32_t block, std::uint32_t firstRow, std::uint8_t* frameBuffer) {
   const std::uint32_t x0 = block * kBlockColumns;
   Keys nearest[kBlockKeys] = {};
   for (std::uint32_t row = firstRow; row <= kBottomRow; ++row) {
-    std::int16_t* rowMarks = &marks[row][x0];
+    std::int16_t* rowMarks = marks[row];
 #pragma GCC unroll 8
     for (std::uint32_t k = 0; k < kBlockKeys; ++k) {
       nearest[k] = Max(nearest[k], Load<Keys>(rowMarks + 8 * k));
-      Store(rowMarks + 8 * k, Keys{});
     }
+    Store(rowMarks, Load<Keys>(rowMarks + kBlockColumns));
+#pragma GCC unroll 8
+    for (std::uint32_t k = 1; k <= kBlockKeys; ++k) Store(rowMarks + 8 * k, Keys{});
     std::uint8_t* out = frameBuffer + row * kScreenWidth + x0;
 #pragma GCC unroll 4
     for (std::uint32_t k = 0; k < kBlockKeys; k += 2) {
