@@ -44,46 +44,47 @@ Bytes Colours(Keys low, Keys high) {
 }
 
 // One cell to mark: where its line and its nearer colours are in the depth
-// samples, its first column and width, and its depth.
+// samples, its first column in the block, and its depth and width.
 struct Cell {
   std::uint16_t line;
   std::uint16_t colours;
   std::uint16_t column;
-  std::uint8_t width;
-  std::uint8_t depth;
+  std::uint16_t kind;  // depth * 9 + width
 };
 
 constexpr std::uint32_t kMaxBlockCells = 512;
 
 struct Layout {
-  Keys firstLanes[9];          // firstLanes[w]: the first w lanes set
-  Keys depthMark[kDepthRows];  // a mark's part that depends on the depth
+  // A cell's mark less its colours, by depth and width; 0 in the lanes past
+  // its width, which so take marks of 0 or less and leave the grid as it is.
+  Keys markBase[kDepthRows * 9];
   // The cells of depths 1-50 that start in each block. Neighbouring cells can
   // share a row and their lanes overlap, so every third cell of a depth is
   // taken in turn, which keeps a mark's load clear of the stores just before.
   Cell cells[kBlocks][kMaxBlockCells];
   std::uint16_t cellCount[kBlocks];
   Layout() {
-    for (std::int32_t w = 0; w <= 8; ++w) {
-      for (std::int32_t lane = 0; lane < 8; ++lane) firstLanes[w][lane] = lane < w ? -1 : 0;
-    }
     for (std::int32_t depth = 0; depth < kDepthRows; ++depth) {
-      depthMark[depth] = Keys{} + static_cast<std::int16_t>((64 - depth) * 256 + 255);
+      for (std::int32_t w = 0; w <= 8; ++w) {
+        for (std::int32_t lane = 0; lane < 8; ++lane) {
+          markBase[depth * 9 + w][lane] =
+              static_cast<std::int16_t>(lane < w ? (64 - depth) * 256 + 255 : 0);
+        }
+      }
     }
     const SamplePattern& pattern = Pattern();
     for (std::uint32_t block = 0; block < kBlocks; ++block) {
       std::uint16_t n = 0;
-      for (std::uint32_t phase = 0; phase < 3; ++phase) {
-        for (std::int32_t depth = 1; depth < kDepthRows; ++depth) {
+      for (std::uint32_t phase = 0; phase < 15; ++phase) {
+        for (std::int32_t depth = 1 + phase / 3; depth < kDepthRows; depth += 5) {
           const std::uint16_t* firstColumn = pattern.firstColumn[depth];
-          for (std::uint32_t cell = phase; cell < pattern.cellCount[depth]; cell += 3) {
+          for (std::uint32_t cell = phase % 3; cell < pattern.cellCount[depth]; cell += 3) {
             if (firstColumn[cell] / kBlockColumns != block) continue;
-            cells[block][n++] =
-                Cell{static_cast<std::uint16_t>(Bits(depth) * kCellLinePitch + cell),
-                     static_cast<std::uint16_t>(Bits(depth - 1) * kColourPitch + firstColumn[cell]),
-                     static_cast<std::uint16_t>(firstColumn[cell] - block * kBlockColumns),
-                     static_cast<std::uint8_t>(firstColumn[cell + 1] - firstColumn[cell]),
-                     static_cast<std::uint8_t>(depth)};
+            cells[block][n++] = Cell{
+                static_cast<std::uint16_t>(Bits(depth) * kCellLinePitch + cell),
+                static_cast<std::uint16_t>(Bits(depth - 1) * kColourPitch + firstColumn[cell]),
+                static_cast<std::uint16_t>(firstColumn[cell] - block * kBlockColumns),
+                static_cast<std::uint16_t>(depth * 9 + firstColumn[cell + 1] - firstColumn[cell])};
           }
         }
       }
@@ -105,8 +106,7 @@ void MarkBlock(const Layout& layout, const DepthSamples& samples, std::uint32_t 
   const std::uint32_t count = layout.cellCount[block];
   for (std::uint32_t i = 0; i < count; ++i) {
     const Cell cell = cells[i];
-    const Keys mark = (layout.depthMark[cell.depth] - Widen(Load<Bytes>(colours + cell.colours))) &
-                      layout.firstLanes[cell.width];
+    const Keys mark = layout.markBase[cell.kind] - Widen(Load<Bytes>(colours + cell.colours));
     std::int16_t* slot = &marks[lines[cell.line]][cell.column];
     Store(slot, Max(Load<Keys>(slot), mark));
   }
