@@ -112,28 +112,51 @@ void MarkBlock(const Layout& layout, const DepthSamples& samples, std::uint32_t 
   }
 }
 
-// Paints the block's rows from the running maximum of its marks, and leaves
-// the marks that reach past it as the next block's first.
+using Nearest = Keys[kBlockKeys];
+
+// Takes the marks of a row into the running maximum, clears them, and moves
+// those that reach past the block to the next block's first columns.
+inline __attribute__((always_inline)) void TakeRow(std::uint32_t row, Nearest& nearest) {
+  std::int16_t* rowMarks = marks[row];
+#pragma GCC unroll 8
+  for (std::uint32_t k = 0; k < kBlockKeys; ++k) {
+    nearest[k] = Max(nearest[k], Load<Keys>(rowMarks + 8 * k));
+  }
+  Store(rowMarks, Load<Keys>(rowMarks + kBlockColumns));
+#pragma GCC unroll 8
+  for (std::uint32_t k = 1; k <= kBlockKeys; ++k) Store(rowMarks + 8 * k, Keys{});
+}
+
+// Paints the block's rows from the running maximum of its marks: while some
+// column has no line yet those columns keep their pixels, and then every
+// row is painted whole. Block 0 keeps screen column 0 throughout.
 void PaintBlock(std::uint32_t block, std::uint32_t firstRow, std::uint8_t* frameBuffer) {
-  const std::uint32_t x0 = block * kBlockColumns;
-  Keys nearest[kBlockKeys] = {};
-  for (std::uint32_t row = firstRow; row <= kBottomRow; ++row) {
-    std::int16_t* rowMarks = marks[row];
-#pragma GCC unroll 8
-    for (std::uint32_t k = 0; k < kBlockKeys; ++k) {
-      nearest[k] = Max(nearest[k], Load<Keys>(rowMarks + 8 * k));
-    }
-    Store(rowMarks, Load<Keys>(rowMarks + kBlockColumns));
-#pragma GCC unroll 8
-    for (std::uint32_t k = 1; k <= kBlockKeys; ++k) Store(rowMarks + 8 * k, Keys{});
-    std::uint8_t* out = frameBuffer + row * kScreenWidth + x0;
+  Nearest nearest = {};
+  std::uint8_t* out = frameBuffer + firstRow * kScreenWidth + block * kBlockColumns;
+  std::uint32_t row = firstRow;
+  while (row <= kBottomRow) {
+    TakeRow(row++, nearest);
+    Bytes unpainted = Bytes{};
 #pragma GCC unroll 4
     for (std::uint32_t k = 0; k < kBlockKeys; k += 2) {
       const Bytes colours = Colours(nearest[k], nearest[k + 1]);
       const Bytes keep = reinterpret_cast<Bytes>(colours == 255);
       std::uint8_t* at = out + 8 * k;
       Store(at, (colours & ~keep) | (Load<Bytes>(at) & keep));
+      unpainted |= keep;
     }
+    out += kScreenWidth;
+    std::uint64_t halves[2];
+    std::memcpy(halves, &unpainted, sizeof halves);
+    if (block > 0 && (halves[0] | halves[1]) == 0) break;
+  }
+  while (row <= kBottomRow) {
+    TakeRow(row++, nearest);
+#pragma GCC unroll 4
+    for (std::uint32_t k = 0; k < kBlockKeys; k += 2) {
+      Store(out + 8 * k, Colours(nearest[k], nearest[k + 1]));
+    }
+    out += kScreenWidth;
   }
 }
 
