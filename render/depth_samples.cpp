@@ -1,5 +1,6 @@
 #include "render/depth_samples.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "driver/globals.h"
@@ -35,11 +36,17 @@ void SampleDepthRows(const LineTables& tables, std::int16_t cameraX, std::int16_
     const std::uint32_t cells = pattern.cellCount[depth];
     std::uint8_t* colour = samples.colour[depth];
     std::uint8_t* lines = samples.cellLine[depth];
-    for (std::uint32_t cell = 0; cell < cells; ++cell) {
-      const std::uint8_t height = mapRow[(firstCell + cell) & 0xFFu];
-      lines[cell] = line[height];
-      std::memcpy(&colour[firstColumn[cell]], &splats.colour[height], 8);
-    }
+    // The sampled map columns wrap from 255 to 0.
+    const std::uint32_t unwrapped = std::min(cells, 256 - firstCell);
+    const auto sample = [&](const std::uint8_t* heights, std::uint32_t first, std::uint32_t end) {
+      for (std::uint32_t cell = first; cell < end; ++cell) {
+        const std::uint8_t height = heights[cell - first];
+        lines[cell] = line[height];
+        std::memcpy(&colour[firstColumn[cell]], &splats.colour[height], 8);
+      }
+    };
+    sample(mapRow + firstCell, 0, unwrapped);
+    sample(mapRow, unwrapped, cells);
     const Bytes noLines = Bytes{} + kNoLine;
     std::memcpy(lines + cells, &noLines, sizeof noLines);
   }
