@@ -1,12 +1,15 @@
 #include "render/line_marks.h"
 
+#include <bit>
 #include <cstring>
 
 namespace {
 
 using Keys = std::int16_t __attribute__((vector_size(16)));
 using Bytes = std::uint8_t __attribute__((vector_size(16)));
-using Bytes8 = std::uint8_t __attribute__((vector_size(8)));
+
+// A mark's low byte is its first byte in memory.
+static_assert(std::endian::native == std::endian::little);
 
 constexpr std::uint32_t kBlockColumns = 32;
 constexpr std::uint32_t kBlocks = kScreenWidth / kBlockColumns;
@@ -58,9 +61,10 @@ struct Layout {
   // A cell's mark less its colours, by depth and width; 0 in the lanes past
   // its width, which so take marks of 0 or less and leave the grid as it is.
   Keys markBase[kDepthRows * 9];
-  // The cells of depths 1-50 that start in each block. Neighbouring cells can
-  // share a row and their lanes overlap, so every third cell of a depth is
-  // taken in turn, which keeps a mark's load clear of the stores just before.
+  // The cells of depths 1-50 that start in each block. Cells of one depth or
+  // of nearby depths can share a row with overlapping lanes, so every third
+  // cell of every fifth depth is taken in turn, which keeps a mark's load
+  // away from the stores just before it.
   Cell cells[kBlocks][kMaxBlockCells];
   std::uint16_t cellCount[kBlocks];
   Layout() {
