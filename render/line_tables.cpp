@@ -7,7 +7,6 @@ bool built = false;
 
 void Build(std::int16_t altitude) {
   tables.altitude = altitude;
-  tables.safeHeight = 255;
   for (std::int32_t depth = 0; depth < kDepthRows; ++depth) {
     const std::int16_t groundRow = GroundRow(depth, altitude);
     const std::uint16_t heightScale = HeightScale(depth);
@@ -15,13 +14,14 @@ void Build(std::int16_t altitude) {
       const std::int16_t lineRow =
           LineRow(groundRow, heightScale, static_cast<std::uint8_t>(height));
       const bool inside = lineRow >= 0 && (depth > 0 || lineRow == kBottomRow);
-      if (!inside && height <= tables.safeHeight) {
-        tables.safeHeight = static_cast<std::int16_t>(height - 1);
-      }
       // A line on the bottom row opens no span below it, exactly as no line
       // at all; storing both alike lets the fill take row 199 with row 198.
-      tables.line[depth][height] =
-          lineRow == kBottomRow ? kNoLine : static_cast<std::uint8_t>(Bits(lineRow) & 0xFFu);
+      std::uint8_t& line = tables.line[depth][height];
+      if (!inside) {
+        line = kOffScreen;
+      } else {
+        line = lineRow == kBottomRow ? kNoLine : static_cast<std::uint8_t>(lineRow);
+      }
     }
   }
 }

@@ -1,20 +1,21 @@
-// The terrain line of every height at every depth, for one altitude, and the
-// range of heights for which the renderer's frontier fill is exact.
+// The terrain line of every height at every depth, for one altitude, as the
+// renderer's frontier fill takes it.
 #pragma once
 
 #include <cstdint>
 
 #include "render/depth_row.h"
 
+// The line of a height whose line lies above the screen, or at depth 0 off the
+// bottom row: the frontier fill is not exact for a map cell of that height
+// sampled at that depth.
+inline constexpr std::uint8_t kOffScreen = 255;
+
 struct LineTables {
   std::int16_t altitude = 0;
-  // For depths 1-50: the line row of each height, with the bottom row stored
-  // as kNoLine (see the renderer). Meaningless for heights above safeHeight.
+  // For each depth, the line row of each height, with the bottom row stored
+  // as kNoLine (see the renderer), or kOffScreen.
   std::uint8_t line[kDepthRows][256];
-  // Every height 0..safeHeight puts its line inside the screen (rows 0-199) at
-  // every depth, and on the bottom row at depth 0. -1 when even height 0 does
-  // not.
-  std::int16_t safeHeight = -1;
 };
 
 // The tables of `altitude`, rebuilt only when the altitude changes.

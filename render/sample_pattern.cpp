@@ -14,6 +14,7 @@ SamplePattern Make() {
         pattern.firstColumn[depth][cells++] = static_cast<std::uint16_t>(i);
     }
     pattern.cellCount[depth] = static_cast<std::uint8_t>(cells);
+    pattern.firstColumn[depth][cells] = kScreenWidth;
   }
   return pattern;
 }

@@ -14,8 +14,10 @@ inline constexpr std::uint32_t kMaxCellsPerDepth = 92;
 struct SamplePattern {
   // The number of map cells a depth row samples, consecutive from its first.
   std::uint8_t cellCount[kDepthRows];
-  // The first screen column (1-319) of each of those cells.
-  std::uint16_t firstColumn[kDepthRows][kMaxCellsPerDepth];
+  // The first screen column (1-319) of each of those cells, and 320 after the
+  // last one, so that cell c covers the columns firstColumn[c] up to
+  // firstColumn[c + 1] - 1.
+  std::uint16_t firstColumn[kDepthRows][kMaxCellsPerDepth + 1];
 };
 
 const SamplePattern& Pattern();

@@ -106,6 +106,21 @@ TEST_F(RenderDifferentialTest, SmoothAndFlatMapsAtEveryAltitudeNearTheEdges) {
   }
 }
 
+TEST_F(RenderDifferentialTest, TallCellsSampledByOneDepthRowOnly) {
+  // Low ground with one map row of the tallest cells, which puts lines above
+  // the screen or off depth 0's bottom row at some altitudes: the depth row
+  // that samples it alone decides which renderer is exact.
+  std::mt19937 rng(51);
+  for (const int depth : {0, 1, 2, 25, 49, 50}) {
+    RandomMap(rng, 100);
+    const int row = 100 + depth;
+    std::fill(map.begin() + row * 320, map.begin() + row * 320 + 320, std::uint8_t{255});
+    for (const std::int16_t altitude : {-150, -60, 0, 40, 100}) {
+      ASSERT_TRUE(Agree(160, 100, altitude)) << "tall row at depth " << depth;
+    }
+  }
+}
+
 TEST_F(RenderDifferentialTest, ExtremeArguments) {
   std::mt19937 rng(7);
   const std::int16_t values[] = {INT16_MIN, -32000, -257, -200, -51, -1,    0,     1,

@@ -1,0 +1,27 @@
+// The map cells that the depth rows sample, one read per cell for the whole
+// run of screen columns that share it (see sample_pattern.h).
+#pragma once
+
+#include <cstdint>
+
+#include "render/depth_row.h"
+#include "render/line_tables.h"
+#include "render/sample_pattern.h"
+
+// Colours are stored 8 bytes at a time, so each row has room past column 319;
+// the cell lines of a depth are followed by 16 of kNoLine.
+inline constexpr std::uint32_t kColourPitch = kScreenWidth + 16;
+inline constexpr std::uint32_t kCellLinePitch = 112;
+
+struct DepthSamples {
+  // Each depth's colour at each screen column 1-319; depth 50's is unused.
+  std::uint8_t colour[kDepthRows][kColourPitch];
+  // The line (from the line tables) of each cell of each depth.
+  std::uint8_t cellLine[kDepthRows][kCellLinePitch];
+  bool exact;           // no line is kOffScreen
+  std::uint8_t topRow;  // the highest line of depths 1-50
+};
+
+// Samples every depth row of the driver's HeightMap.
+void SampleDepthRows(const LineTables& tables, std::int16_t cameraX, std::int16_t cameraY,
+                     DepthSamples& samples);
