@@ -140,14 +140,8 @@ void FrontEnd::Stop(int exitCode) {
   std::_Exit(exitCode);
 }
 
-void FrontEnd::PowerOff(int exitCode) {
-  Finish();
-  if (!outputs_.Finish()) exitCode = kExitOutput;
-  PrintSummary(exitCode);
-  // Standard output is written unbuffered, so nothing of the program's is left
-  // to flush here.
-  std::fflush(stderr);
-  std::_Exit(exitCode);
-}
+// The program's own output went to standard output unbuffered, so its end is
+// the host's: finish what is being written and stop with the program's code.
+void FrontEnd::PowerOff(int exitCode) { Stop(exitCode); }
 
 }  // namespace host
