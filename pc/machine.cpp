@@ -15,7 +15,6 @@ void Machine::AdvanceTo(std::uint64_t ns) {
   // Report every retrace that starts in (nowNs, ns].
   for (std::uint64_t start = NextRetrace(nowNs); start <= ns; start = NextRetrace(start)) {
     nowNs = start;
-    lastRetraceSeen = RefreshAt(start);
     if (host != nullptr) host->Retrace();
   }
   nowNs = ns;
@@ -169,7 +168,6 @@ void Machine::DosService(Registers& regs) {
 
 void Boot(Host& host, const BootConfig& config) {
   machine.nowNs = 0;
-  machine.lastRetraceSeen = 0;
   machine.video = Video{};
   machine.dac = Dac{};
   machine.dac.Load(DefaultPalette());

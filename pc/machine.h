@@ -52,7 +52,6 @@ struct BootConfig {
 
 struct Machine {
   std::uint64_t nowNs = 0;
-  std::uint64_t lastRetraceSeen = 0;  // refresh whose retrace start was last reported
   Video video;
   Dac dac;
   Keyboard keyboard;

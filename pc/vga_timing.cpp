@@ -42,8 +42,4 @@ std::uint64_t NextRetraceStart(std::uint64_t ns) {
   return start;
 }
 
-std::uint64_t RefreshAt(std::uint64_t ns) {
-  return DotsAt(ns) / kDotsPerFrame;
-}
-
 }  // namespace pc

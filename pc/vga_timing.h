@@ -36,7 +36,5 @@ std::uint8_t InputStatus1(std::uint64_t ns);
 bool InVerticalRetrace(std::uint64_t ns);
 // The start of the first vertical retrace that begins after `ns` (strictly later).
 std::uint64_t NextRetraceStart(std::uint64_t ns);
-// The refresh (counting from 0) in which `ns` lies.
-std::uint64_t RefreshAt(std::uint64_t ns);
 
 }  // namespace pc
