@@ -9,5 +9,4 @@
 void BuildBackground() {
   ClearBuffer(Background);
   std::memcpy(Background, LogoImage, kLogoBytes);
-  std::memset(Background + kLogoBytes, 0, kScreenBufferBytes - kLogoBytes);
 }
