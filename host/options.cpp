@@ -3,7 +3,6 @@
 #include <CLI/CLI.hpp>
 
 #include "host/exit_codes.h"
-#include "pc/memory.h"
 
 namespace host {
 namespace {
@@ -100,7 +99,6 @@ bool OneOf(const std::string& name, const std::string& text,
 
 ParseResult ParseOptions(int argc, const char* const* argv, Options& options) {
   options = Options{};
-  options.memory = pc::kDefaultFreeMemory;
   std::string framesText;
   std::string memoryText;
   std::string captureRange;

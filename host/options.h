@@ -8,6 +8,7 @@
 
 #include "host/keyscript.h"
 #include "host/view_geometry.h"
+#include "pc/memory.h"
 
 namespace host {
 
@@ -21,8 +22,8 @@ struct Options {
   std::string keysText;
   KeyScript keys;
   std::string captureDir;
-  std::uint64_t memory = 0;  // set from the PC's default
-  bool summary = false;      // one line on stderr at the end: frames, exit code, BIOS buffer
+  std::uint64_t memory = pc::kDefaultFreeMemory;
+  bool summary = false;  // one line on stderr at the end: frames, exit code, BIOS buffer
   // Screenshots and recordings.
   std::string screenshotDir;  // empty: the XDG Pictures folder, else the current one
   std::string screenshotFormat = "upscaled";  // or "raw"

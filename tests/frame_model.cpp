@@ -67,7 +67,6 @@ Frame RunProgramToFrame(std::uint64_t n) {
   ResetProgramState();
   host::Options options;
   options.headless = true;
-  options.memory = pc::kDefaultFreeMemory;
   SnapshotHost host(options, n);
   host.Prepare();
   pc::BootConfig config;
