@@ -9,15 +9,14 @@
 #include <cstdint>
 #include <string>
 
+#include "pc/dac.h"
 #include "pc/video.h"
 
 namespace host {
 
-using FramePalette = std::array<std::array<std::uint8_t, 3>, 256>;
-
 struct VideoFrame {
   std::array<std::uint8_t, pc::kScreenBytes> pixels{};
-  FramePalette palette{};  // each 6-bit DAC value v as round(v * 255 / 63)
+  pc::Palette8 palette{};  // each 6-bit DAC value v as round(v * 255 / 63)
 };
 
 enum class MediaFormat { kGif, kAvi, kMp4, kMkv };

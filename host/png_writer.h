@@ -1,13 +1,14 @@
 // 8-bit indexed PNG files with a 256-colour palette, written with libpng.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <string>
 
+#include "pc/dac.h"
+
 namespace host {
 
-using Palette8 = std::array<std::array<std::uint8_t, 3>, 256>;
+using pc::Palette8;
 
 struct IndexedImage {
   std::uint32_t width = 0;
