@@ -12,7 +12,6 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <memory>
 #include <vector>
 
 #include "host/media_encoder.h"
