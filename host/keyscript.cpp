@@ -3,13 +3,14 @@
 #include <charconv>
 
 #include "host/keynames.h"
+#include "pc/keyboard.h"
 
 namespace host {
 namespace {
 
 void AddKey(std::vector<std::uint8_t>& bytes, KeyCode key, bool release) {
-  if (key.extended) bytes.push_back(0xE0);
-  bytes.push_back(static_cast<std::uint8_t>(release ? (key.make | 0x80u) : key.make));
+  if (key.extended) bytes.push_back(pc::kExtendedPrefix);
+  bytes.push_back(static_cast<std::uint8_t>(release ? (key.make | pc::kReleaseBit) : key.make));
 }
 
 bool SplitChord(std::string_view chord, std::vector<KeyCode>& keys) {
@@ -31,8 +32,8 @@ int HexDigit(char c) {
   return -1;
 }
 
-}  // namespace
-
+// The controller bytes of a press or release of a named chord, such as "esc"
+// or "ctrl+c"; empty when a name is unknown.
 std::vector<std::uint8_t> ChordBytes(std::string_view chord, char action) {
   std::vector<KeyCode> keys;
   std::vector<std::uint8_t> bytes;
@@ -46,6 +47,8 @@ std::vector<std::uint8_t> ChordBytes(std::string_view chord, char action) {
   }
   return bytes;
 }
+
+}  // namespace
 
 bool ParseKeyScript(std::string_view text, KeyScript& script, std::string& error) {
   script.events.clear();

@@ -40,8 +40,4 @@ struct KeyScript {
 // Parses `text`; on failure returns false with a one-line reason in `error`.
 bool ParseKeyScript(std::string_view text, KeyScript& script, std::string& error);
 
-// The controller bytes of a press or release of a named chord, such as "esc"
-// or "ctrl+c"; empty when a name is unknown.
-std::vector<std::uint8_t> ChordBytes(std::string_view chord, char action);
-
 }  // namespace host
