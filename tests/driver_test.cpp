@@ -5,6 +5,7 @@
 #include <set>
 #include <vector>
 
+#include "bench/render_scene.h"
 #include "driver/background.h"
 #include "driver/globals.h"
 #include "driver/logo.h"
@@ -44,41 +45,27 @@ TEST(Background, IsLogoOverColourZeroWhateverTheBlockHeld) {
   Background = nullptr;
 }
 
-// The camera of frame n: 0.05 added n times.
-struct Camera {
-  std::int16_t x;
-  std::int16_t y;
-};
-std::vector<Camera> CameraPath(int frames) {
-  std::vector<Camera> path{{0, 0}};
-  double angle = 0.0;
-  for (int n = 1; n <= frames; ++n) {
-    angle = angle + kAngleStep;
-    path.push_back({CircleCoordinate(std::sin(angle), kCircleCentreX),
-                    CircleCoordinate(std::cos(angle), kCircleCentreY)});
-  }
-  return path;
-}
-
 TEST(Driver, CameraPathOfTheFirstFramesAndItsExtremes) {
-  const auto path = CameraPath(200'000);
-  EXPECT_EQ(path[1].x, 163);
-  EXPECT_EQ(path[1].y, 164);
-  EXPECT_EQ(path[2].x, 166);
-  EXPECT_EQ(path[2].y, 164);
-  EXPECT_EQ(path[3].x, 170);
-  EXPECT_EQ(path[3].y, 163);
+  const std::vector<CameraPosition> path = DriverCameraPath(200'000);
+  const auto camera = [&](std::size_t n) { return path[n - 1]; };
+  EXPECT_EQ(camera(1).x, 163);
+  EXPECT_EQ(camera(1).y, 164);
+  EXPECT_EQ(camera(2).x, 166);
+  EXPECT_EQ(camera(2).y, 164);
+  EXPECT_EQ(camera(3).x, 170);
+  EXPECT_EQ(camera(3).y, 163);
   auto first = [&](auto pred) {
-    for (std::size_t n = 1; n < path.size(); ++n) {
-      if (pred(path[n])) return static_cast<int>(n);
+    for (std::size_t n = 1; n <= path.size(); ++n) {
+      if (pred(camera(n))) return static_cast<int>(n);
     }
     return -1;
   };
-  EXPECT_EQ(first([](Camera c) { return c.x == 224; }), 29);
-  EXPECT_EQ(first([](Camera c) { return c.x == 96; }), 92);
-  EXPECT_EQ(first([](Camera c) { return c.y == 36; }), 61);
-  for (std::size_t n = 1; n < path.size(); ++n) {
-    ASSERT_TRUE(path[n].x >= 96 && path[n].x <= 224 && path[n].y >= 36 && path[n].y <= 164) << n;
+  EXPECT_EQ(first([](CameraPosition c) { return c.x == 224; }), 29);
+  EXPECT_EQ(first([](CameraPosition c) { return c.x == 96; }), 92);
+  EXPECT_EQ(first([](CameraPosition c) { return c.y == 36; }), 61);
+  for (std::size_t n = 1; n <= path.size(); ++n) {
+    ASSERT_TRUE(camera(n).x >= 96 && camera(n).x <= 224 && camera(n).y >= 36 && camera(n).y <= 164)
+        << n;
   }
 }
 
