@@ -3,13 +3,10 @@
 // the restore copy and the Esc test. The host's Idle returns at once.
 #include <benchmark/benchmark.h>
 
-#include "bench/render_scene.h"
-#include "driver/background.h"
 #include "driver/globals.h"
 #include "driver/program.h"
 #include "pc/machine.h"
-#include "vga/display.h"
-#include "vga/palette.h"
+#include "terrain/random.h"
 
 namespace {
 
@@ -24,23 +21,12 @@ class BenchHost : public pc::Host {
   std::uint64_t frames = 0;
 };
 
-// The state the start-up leaves, built the same way.
+// The state the start-up leaves, from the first random state of a run.
 void StartFlight(BenchHost& host) {
   pc::Boot(host, pc::BootConfig{});
-  HeightMap = pc::HeapAllocate(kBlockBytes);
-  FrameBuffer = pc::HeapAllocate(kBlockBytes);
-  Background = pc::HeapAllocate(kBlockBytes);
-  BuildBackground();
-  CopyBuffer(Background, FrameBuffer);
-  const std::vector<std::uint8_t> landscape = GeneratedLandscape();
-  std::copy(landscape.begin(), landscape.end(), HeightMap);
-  SetGraphicsMode();
-  SetPaletteRamp(0, 0, 0, 5, 5, 5, 0, 16);
-  SetPaletteRamp(5, 5, 5, 23, 23, 13, 16, 32);
-  SetPaletteRamp(23, 23, 13, 63, 63, 63, 32, 64);
+  randomSeed = 0;
   cameraAngle = 0.0;
-  pulseRising = true;
-  pulseLevel = kPulseLow;
+  StartUp();
 }
 
 void BM_HeadlessFrameLoop(benchmark::State& state) {

@@ -19,8 +19,6 @@ std::int16_t CircleCoordinate(double unit, std::int32_t centre) {
   return static_cast<std::int16_t>(static_cast<std::uint16_t>(sum & 0xFFFFu));
 }
 
-namespace {
-
 void StartUp() {
   HeightMap = GetBlock(kHeightMapRequest);
   FrameBuffer = GetBlock(kFrameBufferRequest);
@@ -36,6 +34,8 @@ void StartUp() {
   pulseRising = true;
   pulseLevel = kPulseLow;
 }
+
+namespace {
 
 [[noreturn]] void ShutDown() {
   WaitKeystroke();

@@ -11,6 +11,9 @@ void PulseStep();
 // 64 * `unit` (a sine or cosine) rounded to nearest, halves away from zero,
 // plus `centre`, formed as a 32-bit sum whose low 16 bits are the coordinate.
 std::int16_t CircleCoordinate(double unit, std::int32_t centre);
+// Takes the three blocks, builds the background and the landscape, and sets
+// the graphics mode and the palette the frame loop starts from.
+void StartUp();
 // One pass of the frame loop; true when the loop is to be left.
 bool RunFrame();
 // The whole program. It ends the process and never returns.
