@@ -41,8 +41,7 @@ int CaptureOutputs::Prepare(const Options& options) {
       options.screenshotFormat == "raw" ? ScreenshotFormat::kRaw : ScreenshotFormat::kUpscaled;
   screenshotFrames_ = options.screenshotAt;
   std::sort(screenshotFrames_.begin(), screenshotFrames_.end());
-  std::string dir;
-  if (!screenshotFrames_.empty() && !ScreenshotDir(dir)) return kExitOutput;
+  // A refused --record comes first: the screenshot folder may be made below.
   if (!options.recordFile.empty()) {
     std::string error;
     const auto format = FormatOfPath(options.recordFile);
@@ -57,6 +56,8 @@ int CaptureOutputs::Prepare(const Options& options) {
       return kExitOutput;
     }
   }
+  std::string dir;
+  if (!screenshotFrames_.empty() && !ScreenshotDir(dir)) return kExitOutput;
   return 0;
 }
 

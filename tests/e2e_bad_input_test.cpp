@@ -75,6 +75,7 @@ const BadInput kBadInputs[] = {
     {{"--record", "flight.xyz"}, "flight.xyz"},
     {{"--record", "flight"}, "flight"},
     {{"--record", "a.gif", "--record", "b.gif"}, "more than once"},
+    {{"--screenshot-at", "1", "--screenshot-dir", "shots", "--record", "flight.xyz"}, "flight.xyz"},
     {{"--record-format", "webm"}, "--record-format"},
     {{"--quality", "52"}, "out of range"},
     {{"--quality", "-1"}, "--quality"},
