@@ -51,6 +51,12 @@ int CaptureOutputs::Prepare(const Options& options) {
                    options.recordFile.c_str(), FormatList().c_str());
       return kExitUsage;
     }
+    // A video format this build or machine lacks is refused here too, before
+    // the capture folder is made.
+    if (CreateEncoder(Settings(*format), error) == nullptr) {
+      std::fprintf(stderr, "vorlund: --record %s: %s\n", options.recordFile.c_str(), error.c_str());
+      return kExitUsage;
+    }
     if (!CheckOutputFile(options.recordFile, error)) {
       std::fprintf(stderr, "vorlund: --record: %s\n", error.c_str());
       return kExitOutput;

@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 
 #include "media_reader.h"
 #include "png_reader.h"
@@ -357,6 +358,23 @@ TEST(Record, BadTargetsFailBeforeTheRunAndLeaveNothing) {
     EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
   }
   EXPECT_EQ(ListDir(dir), before);
+}
+
+// A copy of the program with no modules beside it: a video format is refused
+// as a bad command line, before the capture folder is made.
+TEST(Record, AVideoFormatWithoutItsModuleIsRefusedBeforeAnythingIsMade) {
+  const std::string dir = MakeTempDir();
+  const std::string binary = dir + "/vorlund";
+  std::filesystem::copy_file(VORLUND_BINARY, binary);
+  RunSettings settings;
+  settings.binary = binary;
+  const ProgramRun run = RunVorlund(
+      {"--headless", "--frames", "2", "--capture", dir + "/frames", "--record", dir + "/f.avi"},
+      settings);
+  EXPECT_EQ(run.exitCode, 2) << run.err;
+  EXPECT_NE(run.err.find("video formats"), std::string::npos) << run.err;
+  EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
+  EXPECT_EQ(ListDir(dir), std::vector<std::string>{"vorlund"});
 }
 
 TEST(Record, FullDiskEndsTheRunAndLeavesNoFile) {

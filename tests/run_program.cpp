@@ -55,11 +55,12 @@ ProgramRun RunVorlund(const std::vector<std::string>& args, const RunSettings& s
     dup2(devNull, 0);
     for (const auto& entry : settings.env) putenv(const_cast<char*>(entry.c_str()));
     if (!settings.workingDir.empty() && chdir(settings.workingDir.c_str()) != 0) _exit(127);
+    const char* binary = settings.binary.empty() ? VORLUND_BINARY : settings.binary.c_str();
     std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(VORLUND_BINARY));
+    argv.push_back(const_cast<char*>(binary));
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
-    execv(VORLUND_BINARY, argv.data());
+    execv(binary, argv.data());
     _exit(127);
   }
   close(outPipe[1]);

@@ -24,6 +24,7 @@ struct RunSettings {
   std::string workingDir;    // where the program runs; empty: here
   int duringRunAfterMs = 0;  // call `duringRun(pid)` once after this long, when > 0
   std::function<void(int pid)> duringRun;
+  std::string binary;  // the program to run; empty: the one under test
 };
 
 // Runs the program under test with `args`.
