@@ -7,6 +7,7 @@
 #include "driver/background.h"
 #include "driver/globals.h"
 #include "driver/program.h"
+#include "fake_host.h"
 #include "host/headless.h"
 #include "pc/machine.h"
 #include "render/landscape.h"
@@ -35,15 +36,6 @@ class SnapshotHost : public host::HeadlessHost {
 
  private:
   std::uint64_t at_;
-};
-
-class QuietHost : public pc::Host {
- public:
-  void Idle(std::uint64_t) override {}
-  void WaitForKeystroke() override {}
-  int WriteStandardOutput(const std::uint8_t*, std::size_t) override { return 0; }
-  void WriteStandardError(const std::uint8_t*, std::size_t) override {}
-  [[noreturn]] void PowerOff(int) override { std::abort(); }
 };
 
 void ResetProgramState() {
@@ -102,8 +94,8 @@ Frame ModelFrame(std::uint64_t n) {
   // The pulse rises 1, 2, ... 63, falls to 0 at frame 126, and so on.
   const std::uint64_t phase = n % 126;
   const auto level = static_cast<std::uint8_t>(phase <= 63 ? phase : 126 - phase);
-  QuietHost quiet;
-  pc::Boot(quiet, pc::BootConfig{});
+  FakeHost host;
+  pc::Boot(host, pc::BootConfig{});
   SetGraphicsMode();
   SetPaletteRamp(0, 0, 0, 5, 5, 5, 0, 16);
   SetPaletteRamp(5, 5, 5, 23, 23, 13, 16, 32);
