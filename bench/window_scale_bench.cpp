@@ -1,52 +1,129 @@
-// The window's own scaler: one 320 x 200 frame of palette indices to a 32-bit
+// The window's own scaler: 320 x 200 frames of palette indices to a 32-bit
 // picture, at the default window size and at twice that, for each filter.
+//  - ScaleFrame draws one frame whole every time (as after a resize);
+//  - ScaleFlight draws the frames of the flight one after another, as the
+//    window does: only the rows that changed since the last frame;
+//  - ScaleUnchanged draws the same frame again (nothing to draw).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <vector>
 
+#include "bench/render_scene.h"
+#include "driver/background.h"
+#include "driver/globals.h"
+#include "driver/program.h"
 #include "host/frame_scaler.h"
+#include "pc/machine.h"
+#include "vga/display.h"
+#include "vga/palette.h"
 
 namespace {
 
-void ScaleFrame(benchmark::State& state) {
+struct Frame {
+  std::array<std::uint8_t, pc::kScreenBytes> indices;
+  pc::Palette8 palette;
+};
+
+// Keeps what the monitor shows at each retrace.
+class FlightHost : public pc::Host {
+ public:
+  void Idle(std::uint64_t /*deadlineNs*/) override {}
+  void Retrace() override {
+    Frame& frame = frames.emplace_back();
+    std::copy_n(pc::machine.video.memory.begin(), pc::kScreenBytes, frame.indices.begin());
+    frame.palette = pc::ExpandPalette(pc::machine.dac);
+  }
+  void WaitForKeystroke() override {}
+  int WriteStandardOutput(const std::uint8_t* /*data*/, std::size_t /*size*/) override { return 0; }
+  void WriteStandardError(const std::uint8_t* /*data*/, std::size_t /*size*/) override {}
+  [[noreturn]] void PowerOff(int /*exitCode*/) override { std::abort(); }
+  std::vector<Frame> frames;
+};
+
+// Frames 2 to 129 of the flight, set up as the start-up does.
+const std::vector<Frame>& Flight() {
+  static const std::vector<Frame> frames = [] {
+    FlightHost host;
+    pc::Boot(host, pc::BootConfig{});
+    HeightMap = pc::HeapAllocate(kBlockBytes);
+    FrameBuffer = pc::HeapAllocate(kBlockBytes);
+    Background = pc::HeapAllocate(kBlockBytes);
+    BuildBackground();
+    CopyBuffer(Background, FrameBuffer);
+    const std::vector<std::uint8_t> landscape = GeneratedLandscape();
+    std::copy(landscape.begin(), landscape.end(), HeightMap);
+    SetGraphicsMode();
+    SetPaletteRamp(0, 0, 0, 5, 5, 5, 0, 16);
+    SetPaletteRamp(5, 5, 5, 23, 23, 13, 16, 32);
+    SetPaletteRamp(23, 23, 13, 63, 63, 63, 32, 64);
+    cameraAngle = 0.0;
+    pulseRising = true;
+    pulseLevel = kPulseLow;
+    while (host.frames.size() < 130) RunFrame();
+    return std::vector<Frame>(host.frames.begin() + 2, host.frames.begin() + 130);
+  }();
+  return frames;
+}
+
+enum Mode { kWhole, kFlight, kUnchanged };
+
+void Scale(benchmark::State& state, Mode mode) {
   const host::Size size{static_cast<int>(state.range(0)), static_cast<int>(state.range(1))};
   const auto filter = static_cast<host::Filter>(state.range(2));
-  std::array<std::uint8_t, 64000> indices{};
-  for (std::size_t i = 0; i < indices.size(); ++i) {
-    indices[i] = static_cast<std::uint8_t>((i * 7 + i / 320) & 0xFF);
-  }
-  pc::Palette8 palette{};
-  for (std::size_t i = 0; i < 256; ++i) {
-    palette[i] = {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(255 - i),
-                  static_cast<std::uint8_t>(i / 2)};
-  }
+  const std::vector<Frame>& frames = Flight();
   std::vector<std::uint32_t> out(static_cast<std::size_t>(size.w) *
                                  static_cast<std::size_t>(size.h));
+  const std::size_t pitch = static_cast<std::size_t>(size.w) * 4u;
   host::FrameScaler scaler;
   scaler.Configure(size, filter);
+  std::size_t next = 0;
+  std::int64_t rows = 0;
   for (auto _ : state) {
-    scaler.Draw(indices.data(), palette, out.data(), static_cast<std::size_t>(size.w) * 4u);
+    const Frame& frame = frames[next];
+    if (mode == kWhole) scaler.Invalidate();
+    for (const host::RowRun& run :
+         scaler.Draw(frame.indices.data(), frame.palette, out.data(), pitch)) {
+      rows += run.end - run.first;
+    }
+    if (mode == kFlight) next = (next + 1) % frames.size();
     benchmark::DoNotOptimize(out.data());
     benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(state.iterations());
+  state.counters["rows_drawn"] =
+      static_cast<double>(rows) /
+      static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+}
+
+void ScaleFrame(benchmark::State& state) {
+  Scale(state, kWhole);
+}
+void ScaleFlight(benchmark::State& state) {
+  Scale(state, kFlight);
+}
+void ScaleUnchanged(benchmark::State& state) {
+  Scale(state, kUnchanged);
 }
 
 constexpr int kSharp = static_cast<int>(host::Filter::kSharp);
 constexpr int kNearest = static_cast<int>(host::Filter::kNearest);
 constexpr int kLinear = static_cast<int>(host::Filter::kLinear);
 
-BENCHMARK(ScaleFrame)
-    ->ArgNames({"w", "h", "filter"})
-    ->Args({960, 720, kSharp})
-    ->Args({960, 720, kNearest})
-    ->Args({960, 720, kLinear})
-    ->Args({1920, 1440, kSharp})
-    ->Args({1920, 1440, kNearest})
-    ->Args({1920, 1440, kLinear})
-    ->Unit(benchmark::kMicrosecond);
+void Sizes(benchmark::internal::Benchmark* bench) {
+  bench->ArgNames({"w", "h", "filter"});
+  for (const int filter : {kSharp, kNearest, kLinear}) bench->Args({960, 720, filter});
+  for (const int filter : {kSharp, kNearest, kLinear}) bench->Args({1920, 1440, filter});
+  bench->Args({1440, 1080, kSharp});  // fullscreen on 1920 x 1080: column blends too
+  bench->Unit(benchmark::kMicrosecond);
+}
+
+BENCHMARK(ScaleFrame)->Apply(Sizes);
+BENCHMARK(ScaleFlight)->Apply(Sizes);
+BENCHMARK(ScaleUnchanged)->Args({960, 720, kSharp})->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -268,8 +268,16 @@ void WindowHost::Idle(std::uint64_t deadlineNs) {
 void WindowHost::Retrace() {
   if (window_ == nullptr || pc::machine.video.mode != pc::kModeGraphics) return;
   // What the monitor shows for this refresh: graphics memory and the DAC now.
-  std::memcpy(indices_.data(), pc::machine.video.memory.data(), pc::kScreenBytes);
-  palette_ = pc::ExpandPalette(pc::machine.dac);
+  // When both are as they were (the PC paused by its program, or waiting for
+  // a key), the window already shows them.
+  const pc::Palette8 palette = pc::ExpandPalette(pc::machine.dac);
+  const std::uint8_t* memory = pc::machine.video.memory.data();
+  if (haveFrame_ && !redrawAll_ && palette == palette_ &&
+      std::memcmp(indices_.data(), memory, pc::kScreenBytes) == 0) {
+    return;
+  }
+  std::memcpy(indices_.data(), memory, pc::kScreenBytes);
+  palette_ = palette;
   haveFrame_ = true;
   newFrame_ = true;
   if (!options_.vsync) Present();
@@ -386,63 +394,77 @@ void WindowHost::HandleKey(const SDL_KeyboardEvent& key) {
 void WindowHost::Present() {
   if (window_ == nullptr || !shown_) return;
   const std::uint64_t start = HostNow();
-  if (software_) {
-    PresentToSurface();
-  } else {
-    PresentToRenderer();
-  }
+  const bool handedOver = software_ ? PresentToSurface() : PresentToRenderer();
   newFrame_ = false;
-  if (frameLog_ != nullptr) {
+  if (handedOver && frameLog_ != nullptr) {
     std::fprintf(frameLog_, "%llu %llu\n", static_cast<unsigned long long>(start),
                  static_cast<unsigned long long>(HostNow()));
   }
 }
 
-void WindowHost::PresentToSurface() {
+bool WindowHost::PresentToSurface() {
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
-  if (surface == nullptr) return;
+  if (surface == nullptr) return false;
   const Size size{surface->w, surface->h};
   if (size != surfaceSize_) {
     surfaceSize_ = size;
     picture_ = PictureRect(size, options_.aspect);
     redrawAll_ = true;
   }
-  if (picture_.w <= 0 || picture_.h <= 0) return;
+  if (picture_.w <= 0 || picture_.h <= 0) return false;
   scaler_.Configure({picture_.w, picture_.h}, options_.filter);
-  if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
-  if (redrawAll_) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+  if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
+  // A new surface holds nothing of the last picture.
+  if (surface->pixels != surfacePixels_) redrawAll_ = true;
+  surfacePixels_ = surface->pixels;
+  if (redrawAll_) {
+    // The bars are drawn only now; every frame after draws the picture alone.
+    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+    scaler_.Invalidate();
+  }
   const Uint32 format = surface->format->format;
   auto* pixels = static_cast<std::uint8_t*>(surface->pixels);
   const std::size_t pitch = static_cast<std::size_t>(surface->pitch);
-  if (format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888) {
-    auto* at = pixels + static_cast<std::size_t>(picture_.y) * pitch +
-               static_cast<std::size_t>(picture_.x) * 4u;
-    scaler_.Draw(indices_.data(), palette_, reinterpret_cast<std::uint32_t*>(at), pitch);
-  } else {
-    const std::size_t rowBytes = static_cast<std::size_t>(picture_.w) * 4u;
+  const bool direct = format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888;
+  const std::size_t bytesPerPixel = direct ? 4u : surface->format->BytesPerPixel;
+  auto* at = pixels + static_cast<std::size_t>(picture_.y) * pitch +
+             static_cast<std::size_t>(picture_.x) * bytesPerPixel;
+  const std::size_t rowBytes = static_cast<std::size_t>(picture_.w) * 4u;
+  if (!direct) {
     staging_.resize(static_cast<std::size_t>(picture_.w) * static_cast<std::size_t>(picture_.h));
-    scaler_.Draw(indices_.data(), palette_, staging_.data(), rowBytes);
-    auto* at = pixels + static_cast<std::size_t>(picture_.y) * pitch +
-               static_cast<std::size_t>(picture_.x) * surface->format->BytesPerPixel;
-    SDL_ConvertPixels(picture_.w, picture_.h, SDL_PIXELFORMAT_ARGB8888, staging_.data(),
-                      static_cast<int>(rowBytes), format, at, surface->pitch);
+  }
+  // Only the rows that changed since the last frame are drawn and handed over.
+  const std::vector<RowRun>& runs =
+      direct ? scaler_.Draw(indices_.data(), palette_, reinterpret_cast<std::uint32_t*>(at), pitch)
+             : scaler_.Draw(indices_.data(), palette_, staging_.data(), rowBytes);
+  changed_.clear();
+  for (const RowRun& run : runs) {
+    changed_.push_back({picture_.x, picture_.y + run.first, picture_.w, run.end - run.first});
+    if (!direct) {
+      SDL_ConvertPixels(picture_.w, run.end - run.first, SDL_PIXELFORMAT_ARGB8888,
+                        staging_.data() + static_cast<std::size_t>(run.first) *
+                                              static_cast<std::size_t>(picture_.w),
+                        static_cast<int>(rowBytes), format,
+                        at + static_cast<std::size_t>(run.first) * pitch, surface->pitch);
+    }
   }
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
   if (redrawAll_) {
     SDL_UpdateWindowSurface(window_);
     redrawAll_ = false;
-  } else {
-    const SDL_Rect rect{picture_.x, picture_.y, picture_.w, picture_.h};
-    SDL_UpdateWindowSurfaceRects(window_, &rect, 1);
+    return true;
   }
+  if (changed_.empty()) return false;
+  SDL_UpdateWindowSurfaceRects(window_, changed_.data(), static_cast<int>(changed_.size()));
+  return true;
 }
 
-void WindowHost::PresentToRenderer() {
+bool WindowHost::PresentToRenderer() {
   int w = 0;
   int h = 0;
-  if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0) return;
+  if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0) return false;
   picture_ = PictureRect({w, h}, options_.aspect);
-  if (picture_.w <= 0 || picture_.h <= 0) return;
+  if (picture_.w <= 0 || picture_.h <= 0) return false;
   // Sharp: nearest neighbour to the integer multiple here, smoothing on the GPU.
   const Size k = Prescale({picture_.w, picture_.h}, options_.filter);
   const Size size{static_cast<int>(pc::kScreenWidth) * k.w,
@@ -451,15 +473,16 @@ void WindowHost::PresentToRenderer() {
     if (texture_ != nullptr) SDL_DestroyTexture(texture_);
     texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
                                  size.w, size.h);
-    if (texture_ == nullptr) return;
+    if (texture_ == nullptr) return false;
     textureSize_ = size;
     SDL_SetTextureScaleMode(
         texture_, options_.filter == Filter::kNearest ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
   }
   void* pixels = nullptr;
   int pitch = 0;
-  if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) return;
+  if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) return false;
   scaler_.Configure(size, Filter::kNearest);
+  scaler_.Invalidate();  // a locked texture need not hold the last picture
   scaler_.Draw(indices_.data(), palette_, static_cast<std::uint32_t*>(pixels),
                static_cast<std::size_t>(pitch));
   SDL_UnlockTexture(texture_);
@@ -469,6 +492,7 @@ void WindowHost::PresentToRenderer() {
   SDL_RenderCopy(renderer_, texture_, nullptr, &rect);
   SDL_RenderPresent(renderer_);
   redrawAll_ = false;
+  return true;
 }
 
 }  // namespace host

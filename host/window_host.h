@@ -46,8 +46,8 @@ class WindowHost : public FrontEnd {
   void HandleKey(const SDL_KeyboardEvent& key);
   void Paused();
   void Present();
-  void PresentToSurface();
-  void PresentToRenderer();
+  bool PresentToSurface();
+  bool PresentToRenderer();
   void SetTitle();
 
   Pacer pacer_;
@@ -66,10 +66,12 @@ class WindowHost : public FrontEnd {
   std::uint64_t refreshNs_ = 16'666'667;  // --vsync: the display's refresh
   std::uint64_t nextPresentNs_ = 0;
   Size surfaceSize_{};
+  const void* surfacePixels_ = nullptr;  // the surface the picture was last drawn into
   Rect picture_{};
   std::array<std::uint8_t, pc::kScreenBytes> indices_{};
   pc::Palette8 palette_{};
   std::vector<std::uint32_t> staging_;  // for a window surface of another pixel format
+  std::vector<SDL_Rect> changed_;       // the parts of the window to hand over
   std::FILE* frameLog_ = nullptr;
   // A key pressed and released within one wait of the program would never
   // show at port 60h; its release waits for the next wait, so even the

@@ -112,6 +112,166 @@ TEST(FrameScaler, DrawsPaletteColoursAndBlendsOnlyAtSeams) {
   EXPECT_EQ(out[719 * pitch + 0], 0xFFFF8002u);  // source row 199, column 0
 }
 
+// A frame that uses every palette entry, and a palette of distinct colours.
+struct TestFrame {
+  std::array<std::uint8_t, 64000> indices{};
+  pc::Palette8 palette{};
+  TestFrame() {
+    for (std::uint32_t i = 0; i < indices.size(); ++i) {
+      indices[i] = static_cast<std::uint8_t>((i * 2654435761u) >> 24);
+    }
+    for (std::uint32_t i = 0; i < 256; ++i) {
+      palette[i] = {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i * 7),
+                    static_cast<std::uint8_t>(255 - i)};
+    }
+  }
+};
+
+// The picture pixel by pixel: each row tap blends two source rows, each of
+// them first blended along the row by its column tap, 8 bits per channel.
+std::vector<std::uint32_t> ReferencePicture(const TestFrame& frame, Size size, Filter filter) {
+  const Size k = Prescale(size, filter);
+  const auto columns = AxisTaps(320, size.w, k.w, filter);
+  const auto rows = AxisTaps(200, size.h, k.h, filter);
+  const auto mix = [](std::uint32_t p, std::uint32_t q, std::uint32_t w) {
+    std::uint32_t out = 0xFF000000u;
+    for (const int shift : {0, 8, 16}) {
+      const std::uint32_t c = (((p >> shift) & 0xFF) * (256 - w) + ((q >> shift) & 0xFF) * w) >> 8;
+      out |= c << shift;
+    }
+    return out;
+  };
+  const auto colour = [&](std::size_t row, std::size_t column) {
+    const auto& c = frame.palette[frame.indices[row * 320 + column]];
+    return 0xFF000000u | std::uint32_t{c[0]} << 16 | std::uint32_t{c[1]} << 8 | c[2];
+  };
+  const auto along = [&](std::size_t row, const AxisTap& tap) {
+    return mix(colour(row, tap.a), colour(row, tap.b), tap.weight);
+  };
+  std::vector<std::uint32_t> out;
+  for (const AxisTap& row : rows) {
+    for (const AxisTap& column : columns) {
+      out.push_back(mix(along(row.a, column), along(row.b, column), row.weight));
+    }
+  }
+  return out;
+}
+
+// Draws into a buffer wider than the picture and returns the picture alone,
+// checking that nothing beyond its width was touched.
+std::vector<std::uint32_t> Drawn(FrameScaler& scaler, const TestFrame& frame,
+                                 std::vector<std::uint32_t>& buffer, std::vector<RowRun>* runs) {
+  const Size size = scaler.size();
+  const std::size_t pitch = static_cast<std::size_t>(size.w) + 3;
+  buffer.resize(pitch * static_cast<std::size_t>(size.h), 0x12345678u);
+  const auto& drawn = scaler.Draw(frame.indices.data(), frame.palette, buffer.data(), pitch * 4);
+  if (runs != nullptr) *runs = drawn;
+  std::vector<std::uint32_t> picture;
+  for (std::size_t y = 0; y < static_cast<std::size_t>(size.h); ++y) {
+    const std::uint32_t* line = buffer.data() + y * pitch;
+    picture.insert(picture.end(), line, line + size.w);
+    for (std::size_t x = static_cast<std::size_t>(size.w); x < pitch; ++x) {
+      EXPECT_EQ(line[x], 0x12345678u) << "row " << y;
+    }
+  }
+  return picture;
+}
+
+TEST(FrameScaler, EveryPathDrawsThePictureThatTheTapsDefine) {
+  struct Case {
+    Size size;
+    Filter filter;
+  };
+  const Case cases[] = {
+      {{960, 720}, Filter::kSharp},      // whole columns, blended rows
+      {{1440, 1080}, Filter::kSharp},    // blended columns and rows
+      {{640, 400}, Filter::kSharp},      // whole multiples both ways
+      {{1920, 1440}, Filter::kSharp},    // six times the width
+      {{1000, 750}, Filter::kSharp},     //
+      {{1600, 1200}, Filter::kNearest},  // five times the width
+      {{700, 500}, Filter::kNearest},    // uneven columns
+      {{960, 720}, Filter::kLinear},     //
+      {{100, 75}, Filter::kLinear},      // smaller than the source
+  };
+  const TestFrame frame;
+  for (const Case& c : cases) {
+    FrameScaler scaler;
+    scaler.Configure(c.size, c.filter);
+    std::vector<std::uint32_t> buffer;
+    std::vector<RowRun> runs;
+    EXPECT_EQ(Drawn(scaler, frame, buffer, &runs), ReferencePicture(frame, c.size, c.filter))
+        << c.size.w << "x" << c.size.h << " filter " << static_cast<int>(c.filter);
+    EXPECT_EQ(runs, (std::vector<RowRun>{{0, c.size.h}}));
+  }
+}
+
+TEST(FrameScaler, RedrawsOnlyTheRowsWhoseSourceRowsChanged) {
+  // Source rows 0-99 use palette entries 0-99, rows 100-199 entries 100-199;
+  // nothing uses 200-255.
+  TestFrame frame;
+  for (std::size_t i = 0; i < frame.indices.size(); ++i) {
+    frame.indices[i] = static_cast<std::uint8_t>(i / 320 / 100 * 100 + i % 100);
+  }
+  FrameScaler scaler;
+  scaler.Configure({960, 720}, Filter::kSharp);
+  const auto rows = AxisTaps(200, 720, 3, Filter::kSharp);
+  // The runs of output rows that show source rows first..last.
+  const auto showing = [&](int first, int last) {
+    std::vector<RowRun> runs;
+    for (int y = 0; y < 720; ++y) {
+      const auto shows = [&](int row) { return row >= first && row <= last; };
+      if (!shows(rows[y].a) && !shows(rows[y].b)) continue;
+      if (!runs.empty() && runs.back().end == y) {
+        runs.back().end = y + 1;
+      } else {
+        runs.push_back({y, y + 1});
+      }
+    }
+    return runs;
+  };
+  std::vector<std::uint32_t> buffer;
+  std::vector<RowRun> runs;
+  Drawn(scaler, frame, buffer, &runs);
+  EXPECT_EQ(runs, (std::vector<RowRun>{{0, 720}}));
+  // The same frame again, and a colour that no row uses: nothing to draw.
+  Drawn(scaler, frame, buffer, &runs);
+  EXPECT_TRUE(runs.empty());
+  frame.palette[230] = {1, 2, 3};
+  Drawn(scaler, frame, buffer, &runs);
+  EXPECT_TRUE(runs.empty());
+
+  struct Step {
+    const char* what;
+    void (*change)(TestFrame&);
+    std::vector<RowRun> runs;
+  };
+  const Step steps[] = {
+      {"one pixel", [](TestFrame& f) { f.indices[50 * 320 + 7] = 3; }, showing(50, 50)},
+      {"a colour of the lower half",
+       [](TestFrame& f) {
+         f.palette[150] = {9, 9, 9};
+       },
+       showing(100, 199)},
+      {"the first and the last row",
+       [](TestFrame& f) {
+         f.indices[0] = 99;
+         f.indices[199 * 320 + 319] = 101;
+       },
+       {showing(0, 0)[0], showing(199, 199)[0]}},
+  };
+  for (const Step& step : steps) {
+    step.change(frame);
+    EXPECT_EQ(Drawn(scaler, frame, buffer, &runs),
+              ReferencePicture(frame, {960, 720}, Filter::kSharp))
+        << step.what;
+    EXPECT_EQ(runs, step.runs) << step.what;
+  }
+  // A buffer that lost the picture gets all of it again.
+  scaler.Invalidate();
+  Drawn(scaler, frame, buffer, &runs);
+  EXPECT_EQ(runs, (std::vector<RowRun>{{0, 720}}));
+}
+
 constexpr std::uint64_t kMs = 1'000'000;
 
 TEST(Pacer, DeadlinesFollowTheHostClockAndPausingStopsTheVirtualOne) {
