@@ -29,7 +29,7 @@ void BM_RenderLandscape(benchmark::State& state) {
   std::size_t n = 0;
   for (auto _ : state) {
     const CameraPosition camera = scene.path[n++ % scene.path.size()];
-    RenderLandscape(camera.x, camera.y, 100);
+    RenderLandscape(camera.x, camera.y, kAltitude);
     benchmark::DoNotOptimize(scene.frame.data());
     benchmark::ClobberMemory();
   }
@@ -42,7 +42,7 @@ void BM_RenderLandscapeReference(benchmark::State& state) {
   std::size_t n = 0;
   for (auto _ : state) {
     const CameraPosition camera = scene.path[n++ % scene.path.size()];
-    RenderLandscapeReference(scene.map.data(), scene.frame.data(), camera.x, camera.y, 100);
+    RenderLandscapeReference(scene.map.data(), scene.frame.data(), camera.x, camera.y, kAltitude);
     benchmark::DoNotOptimize(scene.frame.data());
     benchmark::ClobberMemory();
   }
@@ -61,10 +61,10 @@ void BM_RenderLandscapeSpeedup(benchmark::State& state) {
   for (auto _ : state) {
     const CameraPosition camera = scene.path[n++ % scene.path.size()];
     const auto t0 = Clock::now();
-    RenderLandscapeReference(scene.map.data(), scene.frame.data(), camera.x, camera.y, 100);
+    RenderLandscapeReference(scene.map.data(), scene.frame.data(), camera.x, camera.y, kAltitude);
     benchmark::ClobberMemory();
     const auto t1 = Clock::now();
-    RenderLandscape(camera.x, camera.y, 100);
+    RenderLandscape(camera.x, camera.y, kAltitude);
     benchmark::ClobberMemory();
     const auto t2 = Clock::now();
     reference += t1 - t0;

@@ -1,7 +1,5 @@
 #include "bench/render_scene.h"
 
-#include <cmath>
-
 #include "driver/globals.h"
 #include "driver/program.h"
 #include "terrain/heightmap.h"
@@ -12,8 +10,7 @@ std::vector<CameraPosition> DriverCameraPath(int frames) {
   double angle = 0.0;
   for (int n = 1; n <= frames; ++n) {
     angle = angle + kAngleStep;
-    path.push_back({CircleCoordinate(std::sin(angle), kCircleCentreX),
-                    CircleCoordinate(std::cos(angle), kCircleCentreY)});
+    path.push_back(CameraAt(angle));
   }
   return path;
 }

@@ -5,10 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-struct CameraPosition {
-  std::int16_t x;
-  std::int16_t y;
-};
+#include "driver/program.h"
 
 // The camera of frames 1..frames, as the driver derives it.
 std::vector<CameraPosition> DriverCameraPath(int frames);

@@ -12,14 +12,11 @@
 #include <cstdlib>
 #include <vector>
 
-#include "bench/render_scene.h"
-#include "driver/background.h"
 #include "driver/globals.h"
 #include "driver/program.h"
 #include "host/frame_scaler.h"
 #include "pc/machine.h"
-#include "vga/display.h"
-#include "vga/palette.h"
+#include "terrain/random.h"
 
 namespace {
 
@@ -44,25 +41,14 @@ class FlightHost : public pc::Host {
   std::vector<Frame> frames;
 };
 
-// Frames 2 to 129 of the flight, set up as the start-up does.
+// Frames 2 to 129 of the flight, after the program's own start-up.
 const std::vector<Frame>& Flight() {
   static const std::vector<Frame> frames = [] {
     FlightHost host;
     pc::Boot(host, pc::BootConfig{});
-    HeightMap = pc::HeapAllocate(kBlockBytes);
-    FrameBuffer = pc::HeapAllocate(kBlockBytes);
-    Background = pc::HeapAllocate(kBlockBytes);
-    BuildBackground();
-    CopyBuffer(Background, FrameBuffer);
-    const std::vector<std::uint8_t> landscape = GeneratedLandscape();
-    std::copy(landscape.begin(), landscape.end(), HeightMap);
-    SetGraphicsMode();
-    SetPaletteRamp(0, 0, 0, 5, 5, 5, 0, 16);
-    SetPaletteRamp(5, 5, 5, 23, 23, 13, 16, 32);
-    SetPaletteRamp(23, 23, 13, 63, 63, 63, 32, 64);
+    randomSeed = 0;
     cameraAngle = 0.0;
-    pulseRising = true;
-    pulseLevel = kPulseLow;
+    StartUp();
     while (host.frames.size() < 130) RunFrame();
     return std::vector<Frame>(host.frames.begin() + 2, host.frames.begin() + 130);
   }();

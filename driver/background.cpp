@@ -6,9 +6,9 @@
 #include "driver/logo.h"
 #include "vga/display.h"
 
-// Three steps, as the original start-up takes them: clear the whole buffer,
-// copy exactly the logo's 14,080 bytes, then zero the 49,920 bytes below it
-// (already zero, but the step is part of the start-up's order).
+// Three steps, in this order: clear the whole buffer, copy exactly the logo's
+// 14,080 bytes, then zero the 49,920 bytes below it. The last finds zeros
+// already; it stays, as one of the background's own steps.
 void BuildBackground() {
   ClearBuffer(Background);
   std::memcpy(Background, LogoImage, kLogoBytes);

@@ -19,6 +19,12 @@ std::int16_t CircleCoordinate(double unit, std::int32_t centre) {
   return static_cast<std::int16_t>(static_cast<std::uint16_t>(sum & 0xFFFFu));
 }
 
+CameraPosition CameraAt(double angle) {
+  const std::int16_t x = CircleCoordinate(std::sin(angle), kCircleCentreX);
+  const std::int16_t y = CircleCoordinate(std::cos(angle), kCircleCentreY);
+  return {x, y};
+}
+
 void StartUp() {
   HeightMap = GetBlock(kHeightMapRequest);
   FrameBuffer = GetBlock(kFrameBufferRequest);
@@ -63,9 +69,8 @@ bool RunFrame() {
   SetPaletteRamp(0, 0, 0, level, level, level, 64, 128);
   WaitRetrace();
   cameraAngle = cameraAngle + kAngleStep;
-  const std::int16_t cameraX = CircleCoordinate(std::sin(cameraAngle), kCircleCentreX);
-  const std::int16_t cameraY = CircleCoordinate(std::cos(cameraAngle), kCircleCentreY);
-  RenderLandscape(cameraX, cameraY, kAltitude);
+  const CameraPosition camera = CameraAt(cameraAngle);
+  RenderLandscape(camera.x, camera.y, kAltitude);
   ShowBuffer(FrameBuffer);
   CopyBuffer(Background, FrameBuffer);
   return EscapePressed();

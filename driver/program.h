@@ -11,6 +11,13 @@ void PulseStep();
 // 64 * `unit` (a sine or cosine) rounded to nearest, halves away from zero,
 // plus `centre`, formed as a 32-bit sum whose low 16 bits are the coordinate.
 std::int16_t CircleCoordinate(double unit, std::int32_t centre);
+// The camera over the height map at `angle`: column from the sine, then row
+// from the cosine.
+struct CameraPosition {
+  std::int16_t x;
+  std::int16_t y;
+};
+CameraPosition CameraAt(double angle);
 // Takes the three blocks, builds the background and the landscape, and sets
 // the graphics mode and the palette the frame loop starts from.
 void StartUp();

@@ -37,8 +37,6 @@ bool CaptureOutputs::ScreenshotDir(std::string& dir) {
 
 int CaptureOutputs::Prepare(const Options& options) {
   options_ = &options;
-  screenshotFormat_ =
-      options.screenshotFormat == "raw" ? ScreenshotFormat::kRaw : ScreenshotFormat::kUpscaled;
   screenshotFrames_ = options.screenshotAt;
   std::sort(screenshotFrames_.begin(), screenshotFrames_.end());
   // A refused --record comes first: the screenshot folder may be made below.
@@ -93,7 +91,7 @@ bool CaptureOutputs::FramePresented(std::uint64_t frame) {
     TakeFrame(shot);
     std::string saved;
     std::string error;
-    if (SaveScreenshot(shot, screenshotFormat_, screenshotDir_, saved, error)) {
+    if (SaveScreenshot(shot, options_->screenshotFormat, screenshotDir_, saved, error)) {
       std::fprintf(stderr, "vorlund: screenshot of frame %llu saved as %s\n",
                    static_cast<unsigned long long>(frame), saved.c_str());
     } else {
@@ -101,8 +99,7 @@ bool CaptureOutputs::FramePresented(std::uint64_t frame) {
       ok = false;
     }
   }
-  if (record_ != nullptr && record_->active() && frame >= options_->captureFirst &&
-      frame <= options_->captureLast) {
+  if (record_ != nullptr && record_->active() && InCaptureRange(*options_, frame)) {
     if (!record_->Offer()) ok = false;
     if (frame == options_->captureLast) record_->Close();
   }
@@ -119,7 +116,7 @@ void CaptureOutputs::Screenshot() {
   TakeFrame(*shot);
   // Encoding a 1600 x 1200 picture takes a few frames' time: not on the
   // emulation's thread.
-  screenshots_.emplace_back([this, shot, dir, format = screenshotFormat_] {
+  screenshots_.emplace_back([this, shot, dir, format = options_->screenshotFormat] {
     std::string saved;
     std::string error;
     if (SaveScreenshot(*shot, format, dir, saved, error)) {
@@ -141,7 +138,7 @@ void CaptureOutputs::ToggleRecording() {
   }
   std::string dir;
   if (!ScreenshotDir(dir)) return;
-  const MediaFormat format = FormatOfName(options_->recordFormat).value_or(MediaFormat::kGif);
+  const MediaFormat format = options_->recordFormat;
   auto recorder = std::make_unique<Recorder>();
   std::string error;
   if (recorder->Start({"", dir}, Settings(format), !options_->headless, error) != 0) {

@@ -39,7 +39,6 @@ class CaptureOutputs {
   EncoderSettings Settings(MediaFormat format) const;
 
   const Options* options_ = nullptr;
-  ScreenshotFormat screenshotFormat_ = ScreenshotFormat::kUpscaled;
   std::string screenshotDir_;
   bool screenshotDirChecked_ = false;
   std::size_t nextScreenshot_ = 0;  // into the sorted --screenshot-at frames

@@ -78,7 +78,7 @@ void FrontEnd::Fail(const std::string& message, int exitCode) {
 
 void FrontEnd::VideoBlockWritten() {
   ++frame_;
-  if (capture_.active() && frame_ >= options_.captureFirst && frame_ <= options_.captureLast) {
+  if (capture_.active() && InCaptureRange(options_, frame_)) {
     std::string error;
     if (!capture_.Write(frame_, pc::machine, error)) Fail(error, kExitOutput);
   }
@@ -142,6 +142,8 @@ void FrontEnd::Stop(int exitCode) {
 
 // The program's own output went to standard output unbuffered, so its end is
 // the host's: finish what is being written and stop with the program's code.
-void FrontEnd::PowerOff(int exitCode) { Stop(exitCode); }
+void FrontEnd::PowerOff(int exitCode) {
+  Stop(exitCode);
+}
 
 }  // namespace host

@@ -11,6 +11,7 @@ namespace host {
 struct KeyCode {
   std::uint8_t make;
   bool extended;  // sent after an E0h prefix
+  bool operator==(const KeyCode&) const = default;
 };
 
 // "esc", "a"-"z", "0"-"9", "enter", "space", "backspace", "tab", "up", "down",

@@ -83,15 +83,25 @@ bool ParseFrameRange(const std::string& text, std::uint64_t& first, std::uint64_
   return true;
 }
 
-// `text` if it is one of `names`, else an error listing them.
-bool OneOf(const std::string& name, const std::string& text,
-           std::initializer_list<const char*> names, std::string& error) {
+template <typename T>
+struct Choice {
+  const char* name;
+  T value;
+};
+
+// The value that `text` names among `choices`, else an error listing them.
+template <typename T>
+bool Choose(const char* option, const std::string& text, std::initializer_list<Choice<T>> choices,
+            T& value, std::string& error) {
   std::string list;
-  for (const char* n : names) {
-    if (text == n) return true;
-    list += list.empty() ? n : std::string(", ") + n;
+  for (const Choice<T>& choice : choices) {
+    if (text == choice.name) {
+      value = choice.value;
+      return true;
+    }
+    list += list.empty() ? choice.name : std::string(", ") + choice.name;
   }
-  error = name + ": '" + text + "' is not one of " + list;
+  error = std::string(option) + ": '" + text + "' is not one of " + list;
   return false;
 }
 
@@ -104,6 +114,8 @@ ParseResult ParseOptions(int argc, const char* const* argv, Options& options) {
   std::string captureRange;
   std::string qualityText;
   std::vector<std::string> screenshotAtText;
+  std::string recordFormat = "gif";
+  std::string screenshotFormat = "upscaled";
   std::string aspect = "4:3";
   std::string filter = "sharp";
   std::string renderer = "auto";
@@ -126,14 +138,14 @@ ParseResult ParseOptions(int argc, const char* const* argv, Options& options) {
   AddValue(app, "--record", "FILE", options.recordFile,
            "Record the run to FILE: .gif, .avi (lossless ZMBV), .mp4 (H.264) or .mkv "
            "(lossless FFV1)");
-  AddValue(app, "--record-format", "FORMAT", options.recordFormat,
+  AddValue(app, "--record-format", "FORMAT", recordFormat,
            "Format of the recordings the window's Ctrl+F7 makes: gif (default), avi, mp4, mkv");
   AddValue(app, "--quality", "CRF", qualityText,
            "H.264 quality for .mp4: constant rate factor, 0 (lossless) to 51 (default 18)");
   AddValue(app, "--screenshot-dir", "DIR", options.screenshotDir,
            "Folder for screenshots and window recordings (default: the XDG Pictures folder, "
            "else the current folder)");
-  AddValue(app, "--screenshot-format", "FORMAT", options.screenshotFormat,
+  AddValue(app, "--screenshot-format", "FORMAT", screenshotFormat,
            "raw (320 x 200, 5:6 pixels) or upscaled (1600 x 1200, the default)");
   app.add_option("--screenshot-at", screenshotAtText,
                  "Save a screenshot after frame N has been presented (may be repeated)")
@@ -233,8 +245,16 @@ ParseResult ParseOptions(int argc, const char* const* argv, Options& options) {
     if (!ParseNumber("--screenshot-at", text, 1, UINT64_MAX, frame, error)) return fail(error);
     options.screenshotAt.push_back(frame);
   }
-  if (!OneOf("--record-format", options.recordFormat, {"gif", "avi", "mp4", "mkv"}, error) ||
-      !OneOf("--screenshot-format", options.screenshotFormat, {"raw", "upscaled"}, error)) {
+  if (!Choose<MediaFormat>("--record-format", recordFormat,
+                           {{"gif", MediaFormat::kGif},
+                            {"avi", MediaFormat::kAvi},
+                            {"mp4", MediaFormat::kMp4},
+                            {"mkv", MediaFormat::kMkv}},
+                           options.recordFormat, error) ||
+      !Choose<ScreenshotFormat>(
+          "--screenshot-format", screenshotFormat,
+          {{"raw", ScreenshotFormat::kRaw}, {"upscaled", ScreenshotFormat::kUpscaled}},
+          options.screenshotFormat, error)) {
     return fail(error);
   }
   if (app.count("--scale") > 0) {
@@ -242,24 +262,19 @@ ParseResult ParseOptions(int argc, const char* const* argv, Options& options) {
     if (!ParseNumber("--scale", scaleText, 1, 16, scale, error)) return fail(error);
     options.scale = static_cast<int>(scale);
   }
-  if (const auto value = AspectByName(aspect)) {
-    options.aspect = *value;
-  } else {
-    return fail("--aspect: '" + aspect + "' is not one of 4:3, square");
-  }
-  if (const auto value = FilterByName(filter)) {
-    options.filter = *value;
-  } else {
-    return fail("--filter: '" + filter + "' is not one of sharp, nearest, linear");
-  }
-  if (renderer == "auto") {
-    options.renderer = Renderer::kAuto;
-  } else if (renderer == "software") {
-    options.renderer = Renderer::kSoftware;
-  } else if (renderer == "accelerated") {
-    options.renderer = Renderer::kAccelerated;
-  } else {
-    return fail("--renderer: '" + renderer + "' is not one of auto, software, accelerated");
+  if (!Choose<Aspect>("--aspect", aspect,
+                      {{"4:3", Aspect::kFourThree}, {"square", Aspect::kSquare}}, options.aspect,
+                      error) ||
+      !Choose<Filter>(
+          "--filter", filter,
+          {{"sharp", Filter::kSharp}, {"nearest", Filter::kNearest}, {"linear", Filter::kLinear}},
+          options.filter, error) ||
+      !Choose<Renderer>("--renderer", renderer,
+                        {{"auto", Renderer::kAuto},
+                         {"software", Renderer::kSoftware},
+                         {"accelerated", Renderer::kAccelerated}},
+                        options.renderer, error)) {
+    return fail(error);
   }
   result.run = true;
   return result;

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "host/keyscript.h"
+#include "host/media_encoder.h"
+#include "host/screenshot.h"
 #include "host/view_geometry.h"
 #include "pc/memory.h"
 
@@ -26,11 +28,11 @@ struct Options {
   bool summary = false;  // one line on stderr at the end: frames, exit code, BIOS buffer
   // Screenshots and recordings.
   std::string screenshotDir;  // empty: the XDG Pictures folder, else the current one
-  std::string screenshotFormat = "upscaled";  // or "raw"
-  std::vector<std::uint64_t> screenshotAt;    // frames to save as screenshots
-  std::string recordFile;                     // the whole run (within the range)
-  std::string recordFormat = "gif";           // what the window's recording key makes
-  std::uint64_t captureFirst = 1;             // --capture-range: --capture and --record
+  ScreenshotFormat screenshotFormat = ScreenshotFormat::kUpscaled;
+  std::vector<std::uint64_t> screenshotAt;       // frames to save as screenshots
+  std::string recordFile;                        // the whole run (within the range)
+  MediaFormat recordFormat = MediaFormat::kGif;  // what the window's recording key makes
+  std::uint64_t captureFirst = 1;                // --capture-range: --capture and --record
   std::uint64_t captureLast = UINT64_MAX;
   int quality = 18;  // H.264 constant rate factor
 
@@ -44,6 +46,11 @@ struct Options {
   std::string frameLog;  // "START END" monotonic ns of every presentation, one per line
 };
 
+// Whether --capture-range takes in `frame`: it limits --capture and --record.
+inline bool InCaptureRange(const Options& options, std::uint64_t frame) {
+  return frame >= options.captureFirst && frame <= options.captureLast;
+}
+
 struct ParseResult {
   bool run = false;  // false: exit with `exitCode` (help, version or an error)
   int exitCode = 0;
@@ -52,6 +59,6 @@ struct ParseResult {
 
 ParseResult ParseOptions(int argc, const char* const* argv, Options& options);
 
-inline constexpr char kVersion[] = "vorlund 1.0.0";
+inline constexpr char kVersion[] = "vorlund " VORLUND_VERSION;  // the project's version
 
 }  // namespace host

@@ -6,19 +6,6 @@
 
 namespace host {
 
-std::optional<Aspect> AspectByName(std::string_view name) {
-  if (name == "4:3") return Aspect::kFourThree;
-  if (name == "square") return Aspect::kSquare;
-  return std::nullopt;
-}
-
-std::optional<Filter> FilterByName(std::string_view name) {
-  if (name == "sharp") return Filter::kSharp;
-  if (name == "nearest") return Filter::kNearest;
-  if (name == "linear") return Filter::kLinear;
-  return std::nullopt;
-}
-
 Size InitialWindowSize(int scale, Aspect aspect) {
   const int w = static_cast<int>(pc::kScreenWidth);
   const int h = aspect == Aspect::kFourThree ? 240 : static_cast<int>(pc::kScreenHeight);

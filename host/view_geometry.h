@@ -5,8 +5,6 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
-#include <string_view>
 
 namespace host {
 
@@ -26,9 +24,6 @@ struct Size {
   int h = 0;
   bool operator==(const Size&) const = default;
 };
-
-std::optional<Aspect> AspectByName(std::string_view name);
-std::optional<Filter> FilterByName(std::string_view name);
 
 // The window's first size: `scale` times 320 x 240 (4:3) or 320 x 200 (square).
 Size InitialWindowSize(int scale, Aspect aspect);

@@ -241,12 +241,7 @@ void WindowHost::ModeSet(std::uint8_t mode) {
 }
 
 void WindowHost::Idle(std::uint64_t deadlineNs) {
-  // The program has run since the last wait: it has had its look at port 60h.
-  pressedInBatch_.reset();
-  for (const PcKey& key : deferredReleases_) {
-    pc::ReleaseKey(pc::machine.keyboard, key.code.make, key.code.extended);
-  }
-  deferredReleases_.clear();
+  taps_.ProgramRan(pc::machine.keyboard);
   for (;;) {
     CheckSignals();
     PumpEvents();
@@ -354,7 +349,6 @@ void WindowHost::HandleKey(const SDL_KeyboardEvent& key) {
   KeyEvent event;
   event.usage = static_cast<std::uint16_t>(key.keysym.scancode);
   event.pressed = key.type == SDL_KEYDOWN;
-  event.repeat = key.repeat != 0;
   event.ctrl = (key.keysym.mod & KMOD_CTRL) != 0;
   event.alt = (key.keysym.mod & KMOD_ALT) != 0;
   const KeyRoute route = keys_.Route(event);
@@ -381,14 +375,7 @@ void WindowHost::HandleKey(const SDL_KeyboardEvent& key) {
   if (!route.pc) return;
   // A paused PC takes no new keys; releases still arrive so that none sticks.
   if (paused_ && route.pc->pressed) return;
-  if (route.pc->pressed) {
-    pressedInBatch_.set(event.usage);
-    pc::PressKey(pc::machine.keyboard, route.pc->code.make, route.pc->code.extended);
-  } else if (pressedInBatch_.test(event.usage)) {
-    deferredReleases_.push_back(*route.pc);
-  } else {
-    pc::ReleaseKey(pc::machine.keyboard, route.pc->code.make, route.pc->code.extended);
-  }
+  taps_.Send(pc::machine.keyboard, event.usage, route.pc->code, route.pc->pressed);
 }
 
 void WindowHost::Present() {

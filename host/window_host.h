@@ -7,7 +7,6 @@
 #include <SDL.h>
 
 #include <array>
-#include <bitset>
 #include <cstdint>
 #include <cstdio>
 #include <vector>
@@ -15,6 +14,7 @@
 #include "host/frame_scaler.h"
 #include "host/front_end.h"
 #include "host/pacer.h"
+#include "host/tap_hold.h"
 #include "host/view_geometry.h"
 #include "host/window_keys.h"
 #include "pc/video.h"
@@ -73,11 +73,7 @@ class WindowHost : public FrontEnd {
   std::vector<std::uint32_t> staging_;  // for a window surface of another pixel format
   std::vector<SDL_Rect> changed_;       // the parts of the window to hand over
   std::FILE* frameLog_ = nullptr;
-  // A key pressed and released within one wait of the program would never
-  // show at port 60h; its release waits for the next wait, so even the
-  // fastest tap (a tool's) is seen as a press first, as a finger's always is.
-  std::bitset<256> pressedInBatch_;  // PC keys pressed during this wait
-  std::vector<PcKey> deferredReleases_;
+  TapHoldBack taps_;
 };
 
 }  // namespace host

@@ -21,8 +21,7 @@ enum class Shortcut { kNone, kFullscreen, kPause, kScreenshot, kRecording };
 
 struct KeyEvent {
   std::uint16_t usage = 0;
-  bool pressed = true;  // false: released
-  bool repeat = false;  // a typematic repeat of a key held down
+  bool pressed = true;  // false: released; a typematic repeat is one more press
   bool ctrl = false;
   bool alt = false;
 };
@@ -30,10 +29,7 @@ struct KeyEvent {
 struct PcKey {
   KeyCode code;
   bool pressed;
-  bool operator==(const PcKey& other) const {
-    return code.make == other.code.make && code.extended == other.code.extended &&
-           pressed == other.pressed;
-  }
+  bool operator==(const PcKey&) const = default;
 };
 
 struct KeyRoute {

@@ -8,7 +8,7 @@ endif()
 execute_process(COMMAND ${VORLUND} --version OUTPUT_VARIABLE version OUTPUT_STRIP_TRAILING_WHITESPACE)
 
 file(READ ${MAN} man)
-# Comment lines (the spots marked for options still to come) do not count.
+# Comment lines do not count.
 string(REGEX REPLACE "\\.\\\\\"[^\n]*" "" man "${man}")
 string(REPLACE "\\-" "-" man "${man}")
 

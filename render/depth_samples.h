@@ -12,6 +12,7 @@
 // the cell lines of a depth are followed by 16 of kNoLine.
 inline constexpr std::uint32_t kColourPitch = kScreenWidth + 16;
 inline constexpr std::uint32_t kCellLinePitch = 112;
+static_assert(kCellLinePitch >= kMaxCellsPerDepth + 16 && kCellLinePitch % 16 == 0);
 
 struct DepthSamples {
   // Each depth's colour at each screen column 1-319; depth 50's is unused.

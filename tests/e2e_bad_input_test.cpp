@@ -3,7 +3,6 @@
 // line on standard error that names the problem, exit code 2, nothing on
 // standard output and no file made. A new option adds its rows here.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 
@@ -38,6 +37,7 @@ const BadInput kBadInputs[] = {
     {{"--memory", "-1"}, "--memory"},
     {{"--memory", "1e5"}, "--memory"},
     {{"--memory", "1048577"}, "out of range"},
+    {{"--memory", "2000000"}, "out of range"},
     {{"--memory", "18446744073709551617"}, "out of range"},
     {{"--memory", ""}, "--memory"},
     {{"--memory"}, "--memory"},
@@ -130,11 +130,9 @@ TEST(BadInput, EachIsOneLineExitTwoAndNoFile) {
     EXPECT_EQ(run.exitCode, 2) << shown << ": " << run.err;
     EXPECT_EQ(run.out, "") << shown;
     EXPECT_TRUE(run.err.starts_with("vorlund: ")) << shown << ": " << run.err;
-    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << shown << ": " << run.err;
-    EXPECT_TRUE(run.err.ends_with("\n")) << shown << ": " << run.err;
+    EXPECT_TRUE(IsOneLine(run.err)) << shown << ": " << run.err;
     EXPECT_NE(run.err.find(bad.named), std::string::npos) << shown << ": " << run.err;
     EXPECT_EQ(ListDir(dir), std::vector<std::string>{}) << shown;
-    rmdir(dir.c_str());
   }
 }
 

@@ -23,10 +23,9 @@ constexpr int kRateDen = 1'796;
 std::vector<IndexedPng> ReadCaptures(const std::string& dir, int first, int last) {
   std::vector<IndexedPng> frames;
   for (int n = first; n <= last; ++n) {
-    char name[32];
-    std::snprintf(name, sizeof name, "/frame-%06d.png", n);
+    const std::string name = FrameName(static_cast<std::uint64_t>(n));
     IndexedPng image;
-    EXPECT_TRUE(ReadIndexedPng(dir + name, image)) << name;
+    EXPECT_TRUE(ReadIndexedPng(dir + "/" + name, image)) << name;
     frames.push_back(std::move(image));
   }
   return frames;
@@ -355,7 +354,7 @@ TEST(Record, BadTargetsFailBeforeTheRunAndLeaveNothing) {
     EXPECT_EQ(run.exitCode, c.exitCode) << c.args[1] << ": " << run.err;
     EXPECT_EQ(run.out, "") << c.args[1];
     EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
-    EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
+    EXPECT_TRUE(IsOneLine(run.err)) << run.err;
   }
   EXPECT_EQ(ListDir(dir), before);
 }
@@ -373,7 +372,7 @@ TEST(Record, AVideoFormatWithoutItsModuleIsRefusedBeforeAnythingIsMade) {
       settings);
   EXPECT_EQ(run.exitCode, 2) << run.err;
   EXPECT_NE(run.err.find("video formats"), std::string::npos) << run.err;
-  EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
+  EXPECT_TRUE(IsOneLine(run.err)) << run.err;
   EXPECT_EQ(ListDir(dir), std::vector<std::string>{"vorlund"});
 }
 

@@ -14,17 +14,11 @@
 
 namespace {
 
-bool IsOneLine(const std::string& text) {
-  return !text.empty() && text.find('\n') == text.size() - 1;
-}
-
 // Every file in `dir` is a whole frame, and they are frames 1, 2, ... in turn.
 void ExpectCompleteFrames(const std::string& dir) {
   const auto files = ListDir(dir);
   for (std::size_t i = 0; i < files.size(); ++i) {
-    char name[32];
-    std::snprintf(name, sizeof name, "frame-%06zu.png", i + 1);
-    EXPECT_EQ(files[i], name);
+    EXPECT_EQ(files[i], FrameName(i + 1));
     IndexedPng image;
     EXPECT_TRUE(ReadIndexedPng(dir + "/" + files[i], image)) << files[i];
   }
@@ -54,7 +48,6 @@ TEST(Fault, SigpipeFromOutsideIsIgnored) {
 TEST(Fault, CaptureDiskFullStopsWithCompleteFilesOnly) {
   const std::string dir = MakeTempDir();
   if (geteuid() != 0 || mount("tmpfs", dir.c_str(), "tmpfs", 0, "size=64k") != 0) {
-    rmdir(dir.c_str());
     GTEST_SKIP() << "needs root to mount a small tmpfs";
   }
   const ProgramRun run = RunVorlund({"--headless", "--capture", dir});
@@ -64,12 +57,9 @@ TEST(Fault, CaptureDiskFullStopsWithCompleteFilesOnly) {
   EXPECT_NE(run.err.find("No space left on device"), std::string::npos) << run.err;
   const auto files = ListDir(dir);
   EXPECT_GT(files.size(), 3u);
-  char failed[32];
-  std::snprintf(failed, sizeof failed, "frame-%06zu.png", files.size() + 1);
-  EXPECT_NE(run.err.find(failed), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find(FrameName(files.size() + 1)), std::string::npos) << run.err;
   ExpectCompleteFrames(dir);
   umount(dir.c_str());
-  rmdir(dir.c_str());
 }
 
 TEST(Fault, CaptureFolderRemovedDuringTheRun) {
@@ -100,7 +90,6 @@ TEST(Fault, CaptureFolderThatCannotBeMadeFailsBeforeTheRun) {
   EXPECT_TRUE(IsOneLine(run.err)) << run.err;
   EXPECT_NE(run.err.find("cannot create folder"), std::string::npos) << run.err;
   EXPECT_EQ(ListDir(dir), std::vector<std::string>{});
-  rmdir(dir.c_str());
 }
 
 TEST(Fault, NoDisplayToOpenIsOneLineAndExitFour) {

@@ -2,6 +2,8 @@
 // order, the exit codes and the failure reports, seen from outside.
 #include <gtest/gtest.h>
 
+#include "host/digest.h"
+#include "pc/dac.h"
 #include "png_reader.h"
 #include "run_program.h"
 
@@ -31,10 +33,8 @@ TEST(Run, CaptureWritesEveryPresentedFrameOverTheBackground) {
   EXPECT_EQ(first.height, 200u);
   EXPECT_EQ(first.palette.size(), 256u);
   for (const int n : {1, 2, 63, 64, 126, 127, 130}) {
-    char name[32];
-    std::snprintf(name, sizeof name, "/frame-%06d.png", n);
     IndexedPng frame;
-    ASSERT_TRUE(ReadIndexedPng(dir + name, frame)) << n;
+    ASSERT_TRUE(ReadIndexedPng(dir + "/" + FrameName(static_cast<std::uint64_t>(n)), frame)) << n;
     // Rows 0-64 and column 0 are the background's: logo, then colour 0.
     for (int y = 0; y < 65; ++y) {
       for (int x = 0; x < 320; ++x) {
@@ -45,7 +45,7 @@ TEST(Run, CaptureWritesEveryPresentedFrameOverTheBackground) {
     for (int y = 44; y < 200; ++y) ASSERT_EQ(frame.pixels[y * 320], 0) << n;
     // The logo ramp's top entry is the pulse level of the frame.
     const int level = n <= 63 ? n : (n <= 126 ? 126 - n : n - 126);
-    const auto top = static_cast<std::uint8_t>((level * 255 + 31) / 63);
+    const std::uint8_t top = pc::Expand6To8(static_cast<std::uint8_t>(level));
     EXPECT_EQ(frame.palette[128], (std::array<std::uint8_t, 3>{top, top, top})) << n;
     EXPECT_EQ(frame.palette[64], (std::array<std::uint8_t, 3>{0, 0, 0}));
   }
@@ -175,27 +175,6 @@ TEST(Run, SignalsEndTheRunPromptlyWithCompleteFiles) {
   }
 }
 
-TEST(Run, BadCommandLinesGiveOneLineAndExitTwo) {
-  for (const std::vector<std::string>& args :
-       std::vector<std::vector<std::string>>{{"--frames", "0"},
-                                             {"--frames", "many"},
-                                             {"--frames"},
-                                             {"--memory", "2000000"},
-                                             {"--memory", "-1"},
-                                             {"--keys", "5"},
-                                             {"--capture", ""},
-                                             {"--no-such-option"},
-                                             {"stray"}}) {
-    std::vector<std::string> full = {"--headless"};
-    full.insert(full.end(), args.begin(), args.end());
-    const ProgramRun run = RunVorlund(full);
-    EXPECT_EQ(run.exitCode, 2) << args[0];
-    EXPECT_EQ(run.out, "") << args[0];
-    ASSERT_FALSE(run.err.empty()) << args[0];
-    EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
-  }
-}
-
 TEST(Run, UnwritableCaptureFolderFailsBeforeTheRun) {
   const std::string dir = MakeTempDir();
   const std::string file = dir + "/plain-file";
@@ -223,9 +202,7 @@ TEST(Run, HelpAndVersion) {
 namespace {
 
 std::uint32_t Fnv1a(const std::vector<std::uint8_t>& bytes) {
-  std::uint32_t h = 2166136261u;
-  for (const std::uint8_t b : bytes) h = (h ^ b) * 16777619u;
-  return h;
+  return host::Fnv1a32(bytes.data(), bytes.size());
 }
 
 TEST(Run, LandscapeFramesArePinned) {
@@ -238,10 +215,9 @@ TEST(Run, LandscapeFramesArePinned) {
   const Case cases[] = {{1, 0x701c2835},   {2, 0x263d231b},   {63, 0xfcec60ea},
                         {126, 0xdb8ec585}, {127, 0xb9dab8b8}, {300, 0x10df26d8}};
   for (const Case& c : cases) {
-    char name[32];
-    std::snprintf(name, sizeof name, "/frame-%06d.png", c.frame);
     IndexedPng frame;
-    ASSERT_TRUE(ReadIndexedPng(dir + name, frame)) << c.frame;
+    ASSERT_TRUE(ReadIndexedPng(dir + "/" + FrameName(static_cast<std::uint64_t>(c.frame)), frame))
+        << c.frame;
     EXPECT_EQ(Fnv1a(frame.pixels), c.pixels)
         << "frame " << c.frame << std::hex << " 0x" << Fnv1a(frame.pixels);
     // The terrain ramp stands in every frame's palette; the logo ramp follows the pulse.

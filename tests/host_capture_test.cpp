@@ -22,7 +22,7 @@ host::Options WindowOptions(const std::string& dir) {
   host::Options options;
   options.headless = false;
   options.screenshotDir = dir;
-  options.screenshotFormat = "raw";
+  options.screenshotFormat = host::ScreenshotFormat::kRaw;
   return options;
 }
 

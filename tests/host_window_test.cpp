@@ -326,26 +326,26 @@ TEST(KeyRouter, KeysReachThePcAndShortcutsNeverDo) {
   // Alt, 0xE0 left Ctrl, 0x28 Enter, 0x48 Pause, 0x3E F5, 0x40 F7, 0x04 A.
   const Step steps[] = {
       {{0x29, true}, Shortcut::kNone, PcKey{esc, true}},
-      {{0x29, true, true}, Shortcut::kNone, PcKey{esc, true}},  // typematic: make again
+      {{0x29, true}, Shortcut::kNone, PcKey{esc, true}},  // a typematic repeat: make again
       {{0x29, false}, Shortcut::kNone, PcKey{esc, false}},
       {{0x52, true}, Shortcut::kNone, PcKey{up, true}},
       {{0x52, false}, Shortcut::kNone, PcKey{up, false}},
       {{0xE2, true}, Shortcut::kNone, PcKey{alt, true}},
-      {{0x28, true, false, false, true}, Shortcut::kFullscreen, std::nullopt},
-      {{0x28, true, true, false, true}, Shortcut::kNone, std::nullopt},  // its repeat
-      {{0x28, false, false, false, true}, Shortcut::kNone, std::nullopt},
-      {{0x48, true, false, false, true}, Shortcut::kPause, std::nullopt},
-      {{0x48, false, false, false, true}, Shortcut::kNone, std::nullopt},
+      {{0x28, true, false, true}, Shortcut::kFullscreen, std::nullopt},
+      {{0x28, true, false, true}, Shortcut::kNone, std::nullopt},  // its repeat
+      {{0x28, false, false, true}, Shortcut::kNone, std::nullopt},
+      {{0x48, true, false, true}, Shortcut::kPause, std::nullopt},
+      {{0x48, false, false, true}, Shortcut::kNone, std::nullopt},
       {{0xE2, false}, Shortcut::kNone, PcKey{alt, false}},
       {{0xE0, true}, Shortcut::kNone, PcKey{ctrl, true}},
-      {{0x48, true, false, true}, Shortcut::kNone, PcKey{pause, true}},  // Ctrl+Break: E0 46
-      {{0x48, false, false, true}, Shortcut::kNone, PcKey{pause, false}},
-      {{0x3E, true, false, true}, Shortcut::kScreenshot, std::nullopt},
-      {{0x3E, false, false, true}, Shortcut::kNone, std::nullopt},
-      {{0x40, true, false, true}, Shortcut::kRecording, std::nullopt},
-      {{0x40, false, false, true}, Shortcut::kNone, std::nullopt},
-      {{0x06, true, false, true}, Shortcut::kNone, PcKey{{0x2E, false}, true}},  // Ctrl+C
-      {{0x06, false, false, true}, Shortcut::kNone, PcKey{{0x2E, false}, false}},
+      {{0x48, true, true}, Shortcut::kNone, PcKey{pause, true}},  // Ctrl+Break: E0 46
+      {{0x48, false, true}, Shortcut::kNone, PcKey{pause, false}},
+      {{0x3E, true, true}, Shortcut::kScreenshot, std::nullopt},
+      {{0x3E, false, true}, Shortcut::kNone, std::nullopt},
+      {{0x40, true, true}, Shortcut::kRecording, std::nullopt},
+      {{0x40, false, true}, Shortcut::kNone, std::nullopt},
+      {{0x06, true, true}, Shortcut::kNone, PcKey{{0x2E, false}, true}},  // Ctrl+C
+      {{0x06, false, true}, Shortcut::kNone, PcKey{{0x2E, false}, false}},
       {{0xE0, false}, Shortcut::kNone, PcKey{ctrl, false}},
       {{0x04, false}, Shortcut::kNone, std::nullopt},  // released, never pressed here
       {{0x101, true}, Shortcut::kNone, std::nullopt},  // a key the PC does not have

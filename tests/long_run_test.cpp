@@ -19,9 +19,9 @@ TEST(Long, MemoryStaysFlatOverAMillionFrames) {
   ASSERT_EQ(shortRun.exitCode, 0) << shortRun.err;
   // The long run captures its last frame alone, which must be the model's.
   const std::string dir = MakeTempDir();
-  const ProgramRun longRun = RunVorlund({"--headless", "--frames", "1000000", "--capture-range",
-                                         "1000000", "--capture", dir},
-                                        settings);
+  const ProgramRun longRun = RunVorlund(
+      {"--headless", "--frames", "1000000", "--capture-range", "1000000", "--capture", dir},
+      settings);
   ASSERT_EQ(longRun.exitCode, 0) << longRun.err;
   ASSERT_EQ(ListDir(dir), std::vector<std::string>{"frame-1000000.png"});
   IndexedPng captured;

@@ -21,10 +21,10 @@ class RenderDifferentialTest : public ::testing::Test {
   void SetUp() override {
     // A spare byte after each buffer, as the driver's blocks have: it must
     // stay untouched too.
-    map.assign(64'001, 0);
-    frame.assign(64'001, 0);
-    expected.assign(64'001, 0);
-    pattern.resize(64'001);
+    map.assign(kBlockBytes, 0);
+    frame.assign(kBlockBytes, 0);
+    expected.assign(kBlockBytes, 0);
+    pattern.resize(kBlockBytes);
     for (std::size_t i = 0; i < pattern.size(); ++i) {
       pattern[i] = static_cast<std::uint8_t>(0xC0 ^ (i * 7) ^ (i >> 9));
     }

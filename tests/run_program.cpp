@@ -10,7 +10,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -106,11 +108,38 @@ ProgramRun RunVorlund(const std::vector<std::string>& args, const RunSettings& s
   return run;
 }
 
+namespace {
+
+// The folders MakeTempDir made; the last of this process's statics to go removes them.
+struct TempDirs {
+  std::vector<std::string> paths;
+  ~TempDirs() {
+    for (const std::string& path : paths) {
+      std::error_code ignored;
+      std::filesystem::remove_all(path, ignored);
+    }
+  }
+};
+
+}  // namespace
+
 std::string MakeTempDir() {
+  static TempDirs made;
   const char* base = std::getenv("TMPDIR");
   std::string pattern = std::string(base != nullptr ? base : "/tmp") + "/vorlund-test-XXXXXX";
   if (mkdtemp(pattern.data()) == nullptr) std::abort();
+  made.paths.push_back(pattern);
   return pattern;
+}
+
+std::string FrameName(std::uint64_t n) {
+  char name[32];
+  std::snprintf(name, sizeof name, "frame-%06llu.png", static_cast<unsigned long long>(n));
+  return name;
+}
+
+bool IsOneLine(const std::string& text) {
+  return !text.empty() && text.find('\n') == text.size() - 1;
 }
 
 std::vector<std::string> ListDir(const std::string& dir) {

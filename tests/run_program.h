@@ -1,6 +1,7 @@
 // Runs the vorlund binary as a user would, and collects what it printed.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -29,8 +30,13 @@ struct RunSettings {
 
 // Runs the program under test with `args`.
 ProgramRun RunVorlund(const std::vector<std::string>& args, const RunSettings& settings = {});
-// A fresh, empty folder under the system's temporary folder.
+// A fresh, empty folder under the system's temporary folder, removed with
+// everything left in it when the test process ends.
 std::string MakeTempDir();
+// The name --capture gives frame n: "frame-000001.png" for frame 1.
+std::string FrameName(std::uint64_t n);
+// One line of text: not empty, and its only line end is the last character.
+bool IsOneLine(const std::string& text);
 // The files in `dir`, sorted by name.
 std::vector<std::string> ListDir(const std::string& dir);
 std::string ReadFile(const std::string& path);

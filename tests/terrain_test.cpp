@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "driver/globals.h"
+#include "host/digest.h"
 #include "terrain/heightmap.h"
 #include "terrain/random.h"
 
@@ -44,7 +45,7 @@ TEST(RandomBelow, RangeZeroAndOneStillStepTheState) {
 class TerrainTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    map.assign(64'001, 0);
+    map.assign(kBlockBytes, 0);
     HeightMap = map.data();
     randomSeed = 0;
   }
@@ -101,8 +102,7 @@ TEST_F(TerrainTest, WholeMapFirstActivationQuarterAndWrap) {
   EXPECT_EQ(Cell(319, 199), 0);
   EXPECT_TRUE(has159);
   // The whole landscape, pinned: any change in the order of tests or draws shows here.
-  std::uint32_t digest = 2166136261u;
-  for (std::size_t i = 0; i < 64'000; ++i) digest = (digest ^ map[i]) * 16777619u;
+  const std::uint32_t digest = host::Fnv1a32(map.data(), 64'000);
   EXPECT_EQ(digest, 0x7b0a4204u) << std::hex << digest;
   EXPECT_EQ(map[64'000], 0);  // the spare byte
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "driver/program.h"
+#include "pc/vga_timing.h"
 
 namespace {
 
@@ -17,7 +18,8 @@ using Int = __int128;
 constexpr int kUnitExponent = 57;  // 1 unit = 2^-57 rad
 
 // Refreshes per second: the 25.175 MHz dot clock over 800 x 449 dots.
-constexpr double kRefreshHz = 25'175'000.0 / (800.0 * 449.0);
+constexpr double kRefreshHz =
+    static_cast<double>(pc::kDotClockHz) / static_cast<double>(pc::kDotsPerFrame);
 
 Int Units(double x) {
   return static_cast<Int>(std::ldexp(x, kUnitExponent));
@@ -33,7 +35,8 @@ struct Checkpoint {
 
 std::uint64_t FramesIn(double seconds) {
   // Each refresh presents exactly one frame; whole frames only.
-  return static_cast<std::uint64_t>(std::floor(seconds * 25'175'000.0 / 359'200.0));
+  return static_cast<std::uint64_t>(std::floor(seconds * static_cast<double>(pc::kDotClockHz) /
+                                               static_cast<double>(pc::kDotsPerFrame)));
 }
 
 }  // namespace

@@ -2,8 +2,6 @@
 
 #include <emscripten.h>
 
-#include <cmath>
-
 #include "host/digest.h"
 #include "host/keymap.h"
 #include "pc/machine.h"
@@ -30,44 +28,33 @@ EM_ASYNC_JS(void, JsSuspendForever, (), { await new Promise(function(){}); });
 namespace host {
 namespace {
 
-constexpr double kNsPerMs = 1e6;
-constexpr double kRefreshMs =
-    1e3 * static_cast<double>(pc::kDotsPerFrame) / static_cast<double>(pc::kDotClockHz);
-// Further behind than this (a hidden tab, a slow machine, a debugger), the clock
-// starts again from now instead of racing through the missed refreshes.
-constexpr double kResyncLateMs = 4 * kRefreshMs;
+constexpr std::uint64_t kNsPerMs = 1'000'000;
 // The browser gets the thread back at least this often, even when frames run late.
-constexpr double kMaxBusyMs = 50;
+constexpr std::uint64_t kMaxBusyNs = 50 * kNsPerMs;
+
+// performance.now(), in nanoseconds.
+std::uint64_t NowNs() {
+  return static_cast<std::uint64_t>(emscripten_get_now() * static_cast<double>(kNsPerMs));
+}
 
 }  // namespace
 
 void WebHost::Idle(std::uint64_t deadlineNs) {
-  // The program has run since the last wait: it has had its look at port 60h.
-  pressedInBatch_.reset();
-  for (const KeyCode& key : deferredReleases_) {
-    pc::ReleaseKey(pc::machine.keyboard, key.make, key.extended);
-  }
-  deferredReleases_.clear();
-  const double deadlineMs = static_cast<double>(deadlineNs) / kNsPerMs;
-  double now = emscripten_get_now();
-  if (!clockRunning_ || now - (originMs_ + deadlineMs) > kResyncLateMs) {
-    originMs_ = now - deadlineMs;
-    clockRunning_ = true;
-  }
-  // Absolute deadlines: a late wake-up shortens the next wait, so the clock
-  // never drifts from 70.086 Hz.
+  taps_.ProgramRan(pc::machine.keyboard);
+  std::uint64_t now = NowNs();
+  const std::uint64_t due = pacer_.Deadline(deadlineNs, now);
   bool slept = false;
-  for (double wait = originMs_ + deadlineMs - now; wait > 0; wait = originMs_ + deadlineMs - now) {
-    emscripten_sleep(static_cast<unsigned>(std::ceil(wait)));
+  while (now < due) {
+    emscripten_sleep(static_cast<unsigned>((due - now + kNsPerMs - 1) / kNsPerMs));
     slept = true;
-    now = emscripten_get_now();
+    now = NowNs();
   }
-  if (!slept && now - lastYieldMs_ > kMaxBusyMs) {
+  if (!slept && now - lastYieldNs_ > kMaxBusyNs) {
     emscripten_sleep(0);
-    now = emscripten_get_now();
+    now = NowNs();
     slept = true;
   }
-  if (slept) lastYieldMs_ = now;
+  if (slept) lastYieldNs_ = now;
 }
 
 void WebHost::Retrace() {
@@ -118,21 +105,13 @@ void WebHost::PowerOff(int exitCode) {
   for (;;) JsSuspendForever();
 }
 
-bool WebHost::Key(std::string_view domCode, bool down, bool repeat) {
+bool WebHost::Key(std::string_view domCode, bool down) {
   const std::optional<std::uint16_t> usage = UsbUsageFromDomCode(domCode);
   if (!usage) return false;
   const std::optional<KeyCode> key = Set1FromUsbUsage(*usage);
   if (!key) return false;
-  // A typematic repeat sends the make code again, as a held key does.
-  static_cast<void>(repeat);
-  if (down) {
-    pressedInBatch_.set(*usage & 0xFFu);
-    pc::PressKey(pc::machine.keyboard, key->make, key->extended);
-  } else if (pressedInBatch_.test(*usage & 0xFFu)) {
-    deferredReleases_.push_back(*key);
-  } else {
-    pc::ReleaseKey(pc::machine.keyboard, key->make, key->extended);
-  }
+  // A typematic repeat is one more press: the make code again, as a held key sends.
+  taps_.Send(pc::machine.keyboard, *usage, *key, down);
   return true;
 }
 

@@ -5,13 +5,12 @@
 #pragma once
 
 #include <array>
-#include <bitset>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
-#include <vector>
 
-#include "host/keynames.h"
+#include "host/pacer.h"
+#include "host/tap_hold.h"
 #include "pc/host.h"
 #include "pc/video.h"
 
@@ -29,8 +28,8 @@ class WebHost : public pc::Host {
   [[noreturn]] void PowerOff(int exitCode) override;
 
   // A key of the browser's keyboard, by its KeyboardEvent.code name, goes down
-  // (again, when `repeat`) or up. False when the PC has no such key.
-  bool Key(std::string_view domCode, bool down, bool repeat);
+  // (again, for a typematic repeat) or up. False when the PC has no such key.
+  bool Key(std::string_view domCode, bool down);
 
   std::uint64_t frame() const { return frame_; }
   // The digest of graphics memory as frame `frame` left it, or -1 when that
@@ -44,14 +43,9 @@ class WebHost : public pc::Host {
   std::uint64_t frame_ = 0;
   std::array<std::uint32_t, kKeptDigests> digests_{};
   std::array<std::uint8_t, pc::kScreenBytes * 4> rgba_{};
-  bool clockRunning_ = false;
-  double originMs_ = 0;     // performance.now() at virtual time 0
-  double lastYieldMs_ = 0;  // when the browser last had the thread
-  // Keys pressed since the program last ran, and releases held back for it: a
-  // tap shorter than one frame still shows its make code at port 60h once, as
-  // in the window.
-  std::bitset<256> pressedInBatch_;
-  std::vector<KeyCode> deferredReleases_;
+  Pacer pacer_;                    // the virtual clock on performance.now()
+  std::uint64_t lastYieldNs_ = 0;  // when the browser last had the thread
+  TapHoldBack taps_;
 };
 
 }  // namespace host

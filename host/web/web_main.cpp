@@ -24,9 +24,9 @@ EMSCRIPTEN_KEEPALIVE char* vorlund_key_buffer() {
 
 // 1 when the PC has the key, so that the page keeps the browser's default
 // action from it; 0 otherwise.
-EMSCRIPTEN_KEEPALIVE int vorlund_key(const char* domCode, int down, int repeat) {
+EMSCRIPTEN_KEEPALIVE int vorlund_key(const char* domCode, int down) {
   const std::size_t length = strnlen(domCode, sizeof keyCodeBuffer);
-  return webHost.Key(std::string_view(domCode, length), down != 0, repeat != 0) ? 1 : 0;
+  return webHost.Key(std::string_view(domCode, length), down != 0) ? 1 : 0;
 }
 
 EMSCRIPTEN_KEEPALIVE double vorlund_frames() {
