@@ -71,8 +71,7 @@ int CaptureOutputs::Start() {
     std::string error;
     const auto format = FormatOfPath(options.recordFile);
     record_ = std::make_unique<Recorder>();
-    const int code =
-        record_->Start({options.recordFile, ""}, Settings(*format), !options.headless, error);
+    const int code = record_->Start({options.recordFile, ""}, Settings(*format), error);
     if (code != 0) {
       std::fprintf(stderr, "vorlund: --record %s: %s\n", options.recordFile.c_str(), error.c_str());
       record_.reset();
@@ -141,7 +140,7 @@ void CaptureOutputs::ToggleRecording() {
   const MediaFormat format = options_->recordFormat;
   auto recorder = std::make_unique<Recorder>();
   std::string error;
-  if (recorder->Start({"", dir}, Settings(format), !options_->headless, error) != 0) {
+  if (recorder->Start({"", dir}, Settings(format), error) != 0) {
     std::fprintf(stderr, "vorlund: recording: %s\n", error.c_str());
     return;
   }

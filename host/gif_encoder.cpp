@@ -42,12 +42,12 @@ std::uint16_t GifEncoder::DelayOf(std::uint64_t k) {
   return static_cast<std::uint16_t>(start(k + 1) - start(k));
 }
 
-bool GifEncoder::Failed(const char* what, int code, std::string& error) {
+bool GifEncoder::Failed(int code, std::string& error) {
   if (writeErrno_ != 0) {
     error = std::strerror(writeErrno_);
   } else {
     const char* reason = GifErrorString(code);
-    error = std::string(what) + ": " + (reason != nullptr ? reason : "GIF error");
+    error = std::string("giflib: ") + (reason != nullptr ? reason : "GIF error");
   }
   return false;
 }
@@ -60,13 +60,13 @@ bool GifEncoder::Open(const std::string& path, std::string& error) {
   }
   int code = 0;
   gif_ = EGifOpen(this, WriteGifCallback, &code);
-  if (gif_ == nullptr) return Failed("giflib", code, error);
+  if (gif_ == nullptr) return Failed(code, error);
   colours_ = GifMakeMapObject(256, nullptr);
-  if (colours_ == nullptr) return Failed("giflib", E_GIF_ERR_NOT_ENOUGH_MEM, error);
+  if (colours_ == nullptr) return Failed(E_GIF_ERR_NOT_ENOUGH_MEM, error);
   EGifSetGifVersion(gif_, true);
   if (EGifPutScreenDesc(gif_, static_cast<int>(kScale2x24.width()),
                         static_cast<int>(kScale2x24.height()), 8, 0, nullptr) == GIF_ERROR) {
-    return Failed("giflib", gif_->Error, error);
+    return Failed(gif_->Error, error);
   }
   // NETSCAPE2.0 application extension: loop forever.
   static const GifByteType kLoopName[] = {'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0'};
@@ -75,7 +75,7 @@ bool GifEncoder::Open(const std::string& path, std::string& error) {
       EGifPutExtensionBlock(gif_, sizeof kLoopName, kLoopName) == GIF_ERROR ||
       EGifPutExtensionBlock(gif_, sizeof kLoopForever, kLoopForever) == GIF_ERROR ||
       EGifPutExtensionTrailer(gif_) == GIF_ERROR) {
-    return Failed("giflib", gif_->Error, error);
+    return Failed(gif_->Error, error);
   }
   return true;
 }
@@ -90,7 +90,7 @@ bool GifEncoder::Write(const VideoFrame& frame, std::string& error) {
   const std::size_t extensionSize = EGifGCBToExtension(&control, extension);
   if (EGifPutExtension(gif_, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(extensionSize), extension) ==
       GIF_ERROR) {
-    return Failed("giflib", gif_->Error, error);
+    return Failed(gif_->Error, error);
   }
   for (int i = 0; i < 256; ++i) {
     colours_->Colors[i] = {frame.palette[i][0], frame.palette[i][1], frame.palette[i][2]};
@@ -98,17 +98,17 @@ bool GifEncoder::Write(const VideoFrame& frame, std::string& error) {
   const int width = static_cast<int>(kScale2x24.width());
   const int height = static_cast<int>(kScale2x24.height());
   if (EGifPutImageDesc(gif_, 0, 0, width, height, false, colours_) == GIF_ERROR) {
-    return Failed("giflib", gif_->Error, error);
+    return Failed(gif_->Error, error);
   }
   UpscaleIndexed(frame.pixels.data(), kScale2x24, scaled_.data());
   for (int y = 0; y < height; ++y) {
     if (EGifPutLine(gif_, scaled_.data() + static_cast<std::size_t>(y) * width, width) ==
         GIF_ERROR) {
-      return Failed("giflib", gif_->Error, error);
+      return Failed(gif_->Error, error);
     }
   }
   ++written_;
-  if (writeErrno_ != 0) return Failed("giflib", E_GIF_ERR_WRITE_FAILED, error);
+  if (writeErrno_ != 0) return Failed(E_GIF_ERR_WRITE_FAILED, error);
   return true;
 }
 
@@ -117,13 +117,13 @@ bool GifEncoder::Close(std::string& error) {
   GifFileType* gif = gif_;
   gif_ = nullptr;
   bool ok = EGifCloseFile(gif, &code) != GIF_ERROR;
-  if (!ok) return Failed("giflib", code, error);
+  if (!ok) return Failed(code, error);
   if (std::fflush(file_) != 0 || std::ferror(file_) != 0) {
     if (writeErrno_ == 0) writeErrno_ = errno != 0 ? errno : EIO;
   }
   if (std::fclose(file_) != 0 && writeErrno_ == 0) writeErrno_ = errno;
   file_ = nullptr;
-  if (writeErrno_ != 0) return Failed("giflib", E_GIF_ERR_WRITE_FAILED, error);
+  if (writeErrno_ != 0) return Failed(E_GIF_ERR_WRITE_FAILED, error);
   return true;
 }
 

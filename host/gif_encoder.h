@@ -34,7 +34,7 @@ class GifEncoder : public MediaEncoder {
   static std::uint16_t DelayOf(std::uint64_t k);
 
  private:
-  bool Failed(const char* what, int code, std::string& error);
+  bool Failed(int code, std::string& error);
   std::FILE* file_ = nullptr;
   GifFileType* gif_ = nullptr;
   ColorMapObject* colours_ = nullptr;

@@ -12,7 +12,6 @@
 #include <fstream>
 #include <map>
 #include <mutex>
-#include <vector>
 
 namespace host {
 namespace {
@@ -62,12 +61,17 @@ std::string DefaultPicturesDir() {
   return ".";
 }
 
+namespace {
+
+// The folder part of `path` ("." when it has none).
 std::string FolderOf(const std::string& path) {
   const std::size_t slash = path.rfind('/');
   if (slash == std::string::npos) return ".";
   if (slash == 0) return "/";
   return path.substr(0, slash);
 }
+
+}  // namespace
 
 bool CheckOutputDir(const std::string& dir, bool create, std::string& error) {
   struct stat info {};

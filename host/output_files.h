@@ -28,7 +28,4 @@ bool MakeTemporaryFile(const std::string& finalPath, std::string& temporary, std
 bool ClaimNumberedName(const std::string& temporary, const std::string& dir,
                        const std::string& extension, std::string& claimed, std::string& error);
 
-// The folder part of `path` ("." when it has none).
-std::string FolderOf(const std::string& path);
-
 }  // namespace host

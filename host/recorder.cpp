@@ -89,8 +89,7 @@ Recorder::~Recorder() {
   Wait();
 }
 
-int Recorder::Start(const Target& target, const EncoderSettings& settings, bool dropWhenFull,
-                    std::string& error) {
+int Recorder::Start(const Target& target, const EncoderSettings& settings, std::string& error) {
   target_ = target;
   extension_ = ExtensionOf(settings.format);
   const std::string name =
@@ -104,9 +103,9 @@ int Recorder::Start(const Target& target, const EncoderSettings& settings, bool 
     unlink(temporary_.c_str());
     return kExitOutput;
   }
-  dropWhenFull_ = dropWhenFull;
+  dropWhenFull_ = settings.realTime;
   step_ = encoder_->FrameStep();
-  capacity_ = dropWhenFull ? kRealTimeQueue : kHeadlessQueue;
+  capacity_ = dropWhenFull_ ? kRealTimeQueue : kHeadlessQueue;
   worker_ = std::thread([this] { Work(); });
   return 0;
 }

@@ -38,9 +38,9 @@ class Recorder {
   ~Recorder();
   // Creates the encoder and its temporary file and starts the worker. Returns
   // 0, or the exit code with a reason: kExitUsage when the format is not
-  // available, kExitOutput when the file cannot be made.
-  int Start(const Target& target, const EncoderSettings& settings, bool dropWhenFull,
-            std::string& error);
+  // available, kExitOutput when the file cannot be made. A real-time
+  // recording drops frames when its queue is full; any other waits.
+  int Start(const Target& target, const EncoderSettings& settings, std::string& error);
   bool active() const { return worker_.joinable(); }
   // Offers one presented frame (graphics memory and DAC as they stand). False
   // once the recording has failed; the reason has been printed.

@@ -1,7 +1,5 @@
 #include "host/screenshot.h"
 
-#include <unistd.h>
-
 #include <cstring>
 #include <vector>
 

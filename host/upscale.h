@@ -29,12 +29,18 @@ inline constexpr ScalePattern kScale2x24{2, {2, 3, 2, 3, 2}};
 // an even row and covers whole 4:2:0 chroma rows.
 inline constexpr ScalePattern kScale4x48{4, {4, 6, 4, 6, 4}};
 
-// The source row shown on each output row.
-template <typename Visit>
-void ForEachOutputRow(const ScalePattern& scale, Visit visit) {
-  std::uint32_t out = 0;
+// Writes the output rows into `destination`, `rowBytes` apart: `widen(y, row)`
+// draws source row y once, and its repeats are copies of that row.
+template <typename Widen>
+void UpscaleRows(const ScalePattern& scale, std::size_t rowBytes, std::uint8_t* destination,
+                 Widen widen) {
   for (std::uint32_t y = 0; y < pc::kScreenHeight; ++y) {
-    for (std::uint32_t r = 0; r < scale.rows[y % 5]; ++r) visit(out++, y);
+    std::uint8_t* const first = destination;
+    widen(y, first);
+    destination += rowBytes;
+    for (std::uint32_t r = 1; r < scale.rows[y % 5]; ++r, destination += rowBytes) {
+      std::memcpy(destination, first, rowBytes);
+    }
   }
 }
 
@@ -42,19 +48,12 @@ void ForEachOutputRow(const ScalePattern& scale, Visit visit) {
 // scale.height() bytes.
 inline void UpscaleIndexed(const std::uint8_t* source, const ScalePattern& scale,
                            std::uint8_t* destination) {
-  const std::uint32_t width = scale.width();
-  std::uint32_t out = 0;
-  for (std::uint32_t y = 0; y < pc::kScreenHeight; ++y) {
-    std::uint8_t* first = destination + static_cast<std::size_t>(out) * width;
+  UpscaleRows(scale, scale.width(), destination, [&](std::uint32_t y, std::uint8_t* out) {
     const std::uint8_t* row = source + static_cast<std::size_t>(y) * pc::kScreenWidth;
     for (std::uint32_t x = 0; x < pc::kScreenWidth; ++x) {
-      std::memset(first + x * scale.columns, row[x], scale.columns);
+      std::memset(out + x * scale.columns, row[x], scale.columns);
     }
-    ++out;
-    for (std::uint32_t r = 1; r < scale.rows[y % 5]; ++r, ++out) {
-      std::memcpy(destination + static_cast<std::size_t>(out) * width, first, width);
-    }
-  }
+  });
 }
 
 }  // namespace host

@@ -16,7 +16,6 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
-#include <libavutil/opt.h>
 #include <libswscale/swscale.h>
 }
 
@@ -36,6 +35,22 @@ constexpr AVRational kFrameRate{static_cast<int>(pc::kDotClockHz / 200),
                                 static_cast<int>(pc::kDotsPerFrame / 200)};  // 125,875 / 1,796
 static_assert(pc::kDotClockHz % 200 == 0 && pc::kDotsPerFrame % 200 == 0);
 constexpr AVRational kPixelAspect{5, 6};
+
+// The container and the encoder of each video format.
+struct Codecs {
+  const char* muxer;
+  const char* encoder;
+};
+Codecs CodecsOf(MediaFormat format) {
+  switch (format) {
+    case MediaFormat::kAvi:
+      return {"avi", "zmbv"};
+    case MediaFormat::kMkv:
+      return {"matroska", "ffv1"};
+    default:
+      return {"mp4", "libx264"};
+  }
+}
 
 std::string Reason(int code) {
   char text[AV_ERROR_MAX_STRING_SIZE] = {};
@@ -72,38 +87,20 @@ class FfmpegEncoder : public host::MediaEncoder {
 };
 
 bool FfmpegEncoder::Open(const std::string& path, std::string& error) {
-  const char* muxer = nullptr;
-  const char* encoderName = nullptr;
+  // The module only makes encoders whose codec the library has.
+  const Codecs codecs = CodecsOf(settings_.format);
+  const AVCodec* encoder = avcodec_find_encoder_by_name(codecs.encoder);
   AVPixelFormat pixels = AV_PIX_FMT_PAL8;
   int width = static_cast<int>(pc::kScreenWidth);
   int height = static_cast<int>(pc::kScreenHeight);
-  switch (settings_.format) {
-    case MediaFormat::kAvi:
-      muxer = "avi";
-      encoderName = "zmbv";
-      break;
-    case MediaFormat::kMkv:
-      muxer = "matroska";
-      encoderName = "ffv1";
-      pixels = AV_PIX_FMT_BGR0;
-      break;
-    case MediaFormat::kMp4:
-      muxer = "mp4";
-      encoderName = "libx264";
-      pixels = AV_PIX_FMT_YUV420P;
-      width = static_cast<int>(host::kScale4x48.width());
-      height = static_cast<int>(host::kScale4x48.height());
-      break;
-    default:
-      error = "not a video format";
-      return false;
+  if (settings_.format == MediaFormat::kMkv) {
+    pixels = AV_PIX_FMT_BGR0;
+  } else if (settings_.format == MediaFormat::kMp4) {
+    pixels = AV_PIX_FMT_YUV420P;
+    width = static_cast<int>(host::kScale4x48.width());
+    height = static_cast<int>(host::kScale4x48.height());
   }
-  const AVCodec* encoder = avcodec_find_encoder_by_name(encoderName);
-  if (encoder == nullptr) {
-    error = std::string("this machine's libavcodec has no ") + encoderName + " encoder";
-    return false;
-  }
-  int code = avformat_alloc_output_context2(&format_, nullptr, muxer, nullptr);
+  int code = avformat_alloc_output_context2(&format_, nullptr, codecs.muxer, nullptr);
   if (code < 0 || format_ == nullptr) return Fail("libavformat", code, error);
   format_->flags |= AVFMT_FLAG_BITEXACT;
   codec_ = avcodec_alloc_context3(encoder);
@@ -144,7 +141,7 @@ bool FfmpegEncoder::Open(const std::string& path, std::string& error) {
   }
   code = avcodec_open2(codec_, encoder, &options);
   av_dict_free(&options);
-  if (code < 0) return Fail(encoderName, code, error);
+  if (code < 0) return Fail(codecs.encoder, code, error);
 
   stream_ = avformat_new_stream(format_, nullptr);
   if (stream_ == nullptr) return Fail("libavformat", AVERROR(ENOMEM), error);
@@ -225,14 +222,7 @@ bool FfmpegEncoder::Write(const host::VideoFrame& frame, std::string& error) {
     default: {
       const host::ScalePattern& scale = host::kScale4x48;
       const std::size_t stride = std::size_t{scale.width()} * 3;
-      std::uint32_t previous = UINT32_MAX;
-      host::ForEachOutputRow(scale, [&](std::uint32_t out, std::uint32_t y) {
-        std::uint8_t* row = rgb_.data() + out * stride;
-        if (y == previous) {
-          std::memcpy(row, row - stride, stride);
-          return;
-        }
-        previous = y;
+      host::UpscaleRows(scale, stride, rgb_.data(), [&](std::uint32_t y, std::uint8_t* row) {
         const std::uint8_t* in = frame.pixels.data() + y * width;
         for (std::uint32_t x = 0; x < width; ++x) {
           const auto& colour = frame.palette[in[x]];
@@ -301,9 +291,7 @@ extern "C" __attribute__((visibility("default"))) host::MediaEncoder* VorlundCre
     error = "GIF is not a video module format";
     return nullptr;
   }
-  const char* name = settings.format == MediaFormat::kAvi   ? "zmbv"
-                     : settings.format == MediaFormat::kMkv ? "ffv1"
-                                                            : "libx264";
+  const char* name = CodecsOf(settings.format).encoder;
   if (avcodec_find_encoder_by_name(name) == nullptr) {
     error = std::string("this machine's libavcodec has no ") + name + " encoder";
     return nullptr;
