@@ -1,5 +1,6 @@
 #include "host/screenshot.h"
 
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -35,7 +36,10 @@ bool SaveScreenshot(const VideoFrame& frame, ScreenshotFormat format, const std:
   }
   std::string temporary;
   if (!MakeTemporaryFile(dir + "/vorlund.png", temporary, error)) return false;
-  if (!WriteIndexedPngAs(temporary, "a screenshot in " + dir, image, error)) return false;
+  if (!WriteIndexedPngAs(temporary, "a screenshot in " + dir, image, error)) {
+    std::remove(temporary.c_str());  // the empty file, when it could not even be opened
+    return false;
+  }
   return ClaimNumberedName(temporary, dir, "png", saved, error);
 }
 
