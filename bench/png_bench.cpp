@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "bench/render_scene.h"
-#include "host/frame_capture.h"
+#include "tests/support/render_scene.h"
+#include "frontend/capture/frame_capture.h"
 #include "pc/machine.h"
 
 namespace {

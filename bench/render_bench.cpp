@@ -4,8 +4,8 @@
 
 #include <chrono>
 
-#include "bench/reference_landscape.h"
-#include "bench/render_scene.h"
+#include "tests/support/reference_landscape.h"
+#include "tests/support/render_scene.h"
 #include "driver/globals.h"
 #include "render/landscape.h"
 

@@ -14,7 +14,7 @@
 
 #include "driver/globals.h"
 #include "driver/program.h"
-#include "host/frame_scaler.h"
+#include "frontend/window/frame_scaler.h"
 #include "pc/machine.h"
 #include "terrain/random.h"
 

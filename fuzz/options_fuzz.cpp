@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "fuzz/fuzz_check.h"
-#include "host/exit_codes.h"
-#include "host/options.h"
+#include "frontend/core/exit_codes.h"
+#include "frontend/core/options.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::vector<std::string> words(1, "vorlund");

@@ -5,7 +5,7 @@
 #include <set>
 #include <vector>
 
-#include "bench/render_scene.h"
+#include "tests/support/render_scene.h"
 #include "driver/background.h"
 #include "driver/globals.h"
 #include "driver/logo.h"

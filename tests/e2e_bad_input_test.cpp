@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "run_program.h"
+#include "tests/support/run_program.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "media_reader.h"
-#include "png_reader.h"
-#include "run_program.h"
+#include "tests/support/media_reader.h"
+#include "tests/support/png_reader.h"
+#include "tests/support/run_program.h"
 
 namespace {
 

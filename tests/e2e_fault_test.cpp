@@ -9,8 +9,8 @@
 
 #include <cstdio>
 
-#include "png_reader.h"
-#include "run_program.h"
+#include "tests/support/png_reader.h"
+#include "tests/support/run_program.h"
 
 namespace {
 

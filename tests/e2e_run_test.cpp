@@ -2,10 +2,10 @@
 // order, the exit codes and the failure reports, seen from outside.
 #include <gtest/gtest.h>
 
-#include "host/digest.h"
+#include "frontend/core/digest.h"
 #include "pc/dac.h"
-#include "png_reader.h"
-#include "run_program.h"
+#include "tests/support/png_reader.h"
+#include "tests/support/run_program.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The program's frames against the straightforward model, over a few laps of
 // the circle and both turns of the pulse. The long tests do the same at frame
 // 1,000,000.
-#include "frame_model.h"
+#include "tests/support/frame_model.h"
 
 #include <gtest/gtest.h>
 

@@ -3,11 +3,11 @@
 // started and stopped at will, and an encoder that may fall behind.
 #include <gtest/gtest.h>
 
-#include "host/capture_outputs.h"
-#include "media_reader.h"
+#include "frontend/capture/capture_outputs.h"
+#include "tests/support/media_reader.h"
 #include "pc/machine.h"
-#include "png_reader.h"
-#include "run_program.h"
+#include "tests/support/png_reader.h"
+#include "tests/support/run_program.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "host/digest.h"
+#include "frontend/core/digest.h"
 
 namespace {
 

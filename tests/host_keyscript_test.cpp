@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "host/keyscript.h"
+#include "frontend/keys/keyscript.h"
 
 namespace {
 
@@ -40,7 +40,7 @@ TEST(KeyScript, MalformedEventsGiveOneLineReasons) {
 
 }  // namespace
 
-#include "host/keymap.h"
+#include "frontend/keys/keymap.h"
 
 namespace {
 

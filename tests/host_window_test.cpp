@@ -5,11 +5,11 @@
 #include <array>
 #include <vector>
 
-#include "host/frame_scaler.h"
-#include "host/options.h"
-#include "host/pacer.h"
-#include "host/view_geometry.h"
-#include "host/window_keys.h"
+#include "frontend/window/frame_scaler.h"
+#include "frontend/core/options.h"
+#include "frontend/core/pacer.h"
+#include "frontend/window/view_geometry.h"
+#include "frontend/keys/window_keys.h"
 #include "pc/vga_timing.h"
 
 namespace host {

@@ -4,9 +4,9 @@
 // through --capture-range and also taken in process.
 #include <gtest/gtest.h>
 
-#include "frame_model.h"
-#include "png_reader.h"
-#include "run_program.h"
+#include "tests/support/frame_model.h"
+#include "tests/support/png_reader.h"
+#include "tests/support/run_program.h"
 
 namespace {
 

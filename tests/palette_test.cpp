@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "fake_host.h"
+#include "tests/support/fake_host.h"
 #include "pc/machine.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <vector>
 
-#include "fake_host.h"
+#include "tests/support/fake_host.h"
 #include "pc/dos.h"
 #include "pc/machine.h"
 #include "pc/vga_timing.h"

@@ -10,7 +10,7 @@
 #include <random>
 #include <vector>
 
-#include "bench/reference_landscape.h"
+#include "tests/support/reference_landscape.h"
 #include "driver/globals.h"
 #include "render/landscape.h"
 

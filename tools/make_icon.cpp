@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "driver/logo.h"
-#include "host/png_writer.h"
+#include "frontend/capture/png_writer.h"
 
 namespace {
 

@@ -1,0 +1,22 @@
+// Screenshots: graphics memory and the DAC as they stand, as an 8-bit indexed
+// PNG named vorlund-NNNN.png in the screenshot folder, never overwriting a file.
+//   raw       320 x 200, with a pHYs chunk that records the 5:6 pixel aspect
+//   upscaled  1600 x 1200, 5 x 6 nearest-neighbour: aspect-correct, still indexed
+#pragma once
+
+#include <string>
+
+#include "frontend/capture/media_encoder.h"
+
+namespace host {
+
+enum class ScreenshotFormat { kRaw, kUpscaled };
+
+// Saves `frame` in `dir`; returns the file's name in `saved`.
+bool SaveScreenshot(const VideoFrame& frame, ScreenshotFormat format, const std::string& dir,
+                    std::string& saved, std::string& error);
+
+// Graphics memory and the DAC of the machine, as they stand.
+void TakeFrame(VideoFrame& frame);
+
+}  // namespace host

@@ -1,0 +1,303 @@
+// The vorlund-video module: AVI (lossless ZMBV), MP4 (H.264) and MKV (lossless
+// FFV1) through FFmpeg's libraries. Loaded only when one of these formats is
+// asked for; it links FFmpeg and nothing of vorlund.
+//
+// Every format runs at the VGA's exact refresh rate, 25,175,000 / 359,200 =
+// 125,875 / 1,796 frames a second, one presented frame per refresh.
+//   .avi  ZMBV, 320 x 200 pal8: each frame carries the DAC's palette, lossless.
+//   .mkv  FFV1, 320 x 200 RGB (the palette applied), lossless.
+//   Both record the 5:6 pixel aspect, so players show them 4:3.
+//   .mp4  H.264 (libx264), 1280 x 960 4:2:0: nearest-neighbour upscaled (4 x
+//         4.8) in RGB before the colour conversion, so chroma subsampling never
+//         mixes two source pixels; quality is x264's constant rate factor.
+// Headless recordings are byte-identical run to run for AVI and MKV: the
+// encoders run single-threaded and the containers carry no version strings,
+// dates or random identifiers.
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libswscale/swscale.h>
+}
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "frontend/capture/media_encoder.h"
+#include "frontend/capture/upscale.h"
+#include "pc/vga_timing.h"
+
+namespace {
+
+using host::MediaFormat;
+
+constexpr AVRational kFrameRate{static_cast<int>(pc::kDotClockHz / 200),
+                                static_cast<int>(pc::kDotsPerFrame / 200)};  // 125,875 / 1,796
+static_assert(pc::kDotClockHz % 200 == 0 && pc::kDotsPerFrame % 200 == 0);
+constexpr AVRational kPixelAspect{5, 6};
+
+// The container and the encoder of each video format.
+struct Codecs {
+  const char* muxer;
+  const char* encoder;
+};
+Codecs CodecsOf(MediaFormat format) {
+  switch (format) {
+    case MediaFormat::kAvi:
+      return {"avi", "zmbv"};
+    case MediaFormat::kMkv:
+      return {"matroska", "ffv1"};
+    default:
+      return {"mp4", "libx264"};
+  }
+}
+
+std::string Reason(int code) {
+  char text[AV_ERROR_MAX_STRING_SIZE] = {};
+  av_strerror(code, text, sizeof text);
+  return text;
+}
+
+class FfmpegEncoder : public host::MediaEncoder {
+ public:
+  explicit FfmpegEncoder(const host::EncoderSettings& settings) : settings_(settings) {}
+  ~FfmpegEncoder() override { Release(); }
+
+  bool Open(const std::string& path, std::string& error) override;
+  bool Write(const host::VideoFrame& frame, std::string& error) override;
+  bool Close(std::string& error) override;
+
+ private:
+  bool Drain(bool flushing, std::string& error);
+  void Release();
+  bool Fail(const char* what, int code, std::string& error) {
+    error = std::string(what) + ": " + Reason(code);
+    return false;
+  }
+
+  host::EncoderSettings settings_;
+  AVFormatContext* format_ = nullptr;
+  AVCodecContext* codec_ = nullptr;
+  AVStream* stream_ = nullptr;
+  AVFrame* frame_ = nullptr;
+  AVPacket* packet_ = nullptr;
+  SwsContext* scaler_ = nullptr;
+  std::vector<std::uint8_t> rgb_;  // the upscaled picture for H.264
+  std::int64_t pts_ = 0;
+};
+
+bool FfmpegEncoder::Open(const std::string& path, std::string& error) {
+  // The module only makes encoders whose codec the library has.
+  const Codecs codecs = CodecsOf(settings_.format);
+  const AVCodec* encoder = avcodec_find_encoder_by_name(codecs.encoder);
+  AVPixelFormat pixels = AV_PIX_FMT_PAL8;
+  int width = static_cast<int>(pc::kScreenWidth);
+  int height = static_cast<int>(pc::kScreenHeight);
+  if (settings_.format == MediaFormat::kMkv) {
+    pixels = AV_PIX_FMT_BGR0;
+  } else if (settings_.format == MediaFormat::kMp4) {
+    pixels = AV_PIX_FMT_YUV420P;
+    width = static_cast<int>(host::kScale4x48.width());
+    height = static_cast<int>(host::kScale4x48.height());
+  }
+  int code = avformat_alloc_output_context2(&format_, nullptr, codecs.muxer, nullptr);
+  if (code < 0 || format_ == nullptr) return Fail("libavformat", code, error);
+  format_->flags |= AVFMT_FLAG_BITEXACT;
+  codec_ = avcodec_alloc_context3(encoder);
+  if (codec_ == nullptr) return Fail("libavcodec", AVERROR(ENOMEM), error);
+  codec_->width = width;
+  codec_->height = height;
+  codec_->pix_fmt = pixels;
+  codec_->time_base = av_inv_q(kFrameRate);
+  codec_->framerate = kFrameRate;
+  codec_->flags |= AV_CODEC_FLAG_BITEXACT;
+  if (settings_.format != MediaFormat::kMp4) codec_->sample_aspect_ratio = kPixelAspect;
+  if (format_->oformat->flags & AVFMT_GLOBALHEADER) codec_->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+  AVDictionary* options = nullptr;
+  switch (settings_.format) {
+    case MediaFormat::kAvi:
+      codec_->thread_count = 1;
+      // Every frame a key frame: ZMBV's motion search costs thirty times the
+      // time for a tenth less size on this flight, and every frame seeks.
+      codec_->keyint_min = 1;
+      codec_->compression_level = 6;
+      break;
+    case MediaFormat::kMkv:
+      codec_->thread_count = 1;
+      codec_->gop_size = 70;
+      av_dict_set(&options, "level", "3", 0);
+      av_dict_set(&options, "slicecrc", "1", 0);
+      break;
+    default:
+      codec_->gop_size = 140;
+      codec_->colorspace = AVCOL_SPC_SMPTE170M;
+      codec_->color_primaries = AVCOL_PRI_SMPTE170M;
+      codec_->color_trc = AVCOL_TRC_SMPTE170M;
+      codec_->color_range = AVCOL_RANGE_MPEG;
+      // A window recording must keep up with 70 frames a second.
+      av_dict_set(&options, "preset", settings_.realTime ? "faster" : "medium", 0);
+      av_dict_set_int(&options, "crf", settings_.quality, 0);
+      break;
+  }
+  code = avcodec_open2(codec_, encoder, &options);
+  av_dict_free(&options);
+  if (code < 0) return Fail(codecs.encoder, code, error);
+
+  stream_ = avformat_new_stream(format_, nullptr);
+  if (stream_ == nullptr) return Fail("libavformat", AVERROR(ENOMEM), error);
+  stream_->time_base = codec_->time_base;
+  stream_->avg_frame_rate = kFrameRate;
+  stream_->r_frame_rate = kFrameRate;
+  stream_->sample_aspect_ratio = codec_->sample_aspect_ratio;
+  code = avcodec_parameters_from_context(stream_->codecpar, codec_);
+  if (code < 0) return Fail("libavcodec", code, error);
+
+  frame_ = av_frame_alloc();
+  packet_ = av_packet_alloc();
+  if (frame_ == nullptr || packet_ == nullptr) return Fail("libavcodec", AVERROR(ENOMEM), error);
+  frame_->format = pixels;
+  frame_->width = width;
+  frame_->height = height;
+  code = av_frame_get_buffer(frame_, 0);
+  if (code < 0) return Fail("libavcodec", code, error);
+  if (settings_.format == MediaFormat::kMp4) {
+    rgb_.resize(static_cast<std::size_t>(width) * height * 3);
+    scaler_ =
+        sws_getContext(width, height, AV_PIX_FMT_RGB24, width, height, AV_PIX_FMT_YUV420P,
+                       SWS_POINT | SWS_ACCURATE_RND | SWS_BITEXACT, nullptr, nullptr, nullptr);
+    if (scaler_ == nullptr) {
+      error = "libswscale cannot convert RGB to YUV 4:2:0";
+      return false;
+    }
+    // BT.601 coefficients, limited range, as the stream's colour tags say.
+    const int* coefficients = sws_getCoefficients(SWS_CS_ITU601);
+    sws_setColorspaceDetails(scaler_, coefficients, 1, coefficients, 0, 0, 1 << 16, 1 << 16);
+  }
+
+  // The muxer reopens its file by this name to move the index to the front.
+  format_->url = av_strdup(("file:" + path).c_str());
+  if (format_->url == nullptr) return Fail("libavformat", AVERROR(ENOMEM), error);
+  code = avio_open(&format_->pb, format_->url, AVIO_FLAG_WRITE);
+  if (code < 0) return Fail("cannot open", code, error);
+  AVDictionary* muxerOptions = nullptr;
+  if (settings_.format == MediaFormat::kMp4)
+    av_dict_set(&muxerOptions, "movflags", "+faststart", 0);
+  code = avformat_write_header(format_, &muxerOptions);
+  av_dict_free(&muxerOptions);
+  if (code < 0) return Fail("libavformat", code, error);
+  return true;
+}
+
+bool FfmpegEncoder::Write(const host::VideoFrame& frame, std::string& error) {
+  int code = av_frame_make_writable(frame_);
+  if (code < 0) return Fail("libavcodec", code, error);
+  const std::uint32_t width = pc::kScreenWidth;
+  switch (settings_.format) {
+    case MediaFormat::kAvi: {
+      for (std::uint32_t y = 0; y < pc::kScreenHeight; ++y) {
+        std::memcpy(frame_->data[0] + y * frame_->linesize[0], frame.pixels.data() + y * width,
+                    width);
+      }
+      auto* palette = reinterpret_cast<std::uint32_t*>(frame_->data[1]);
+      for (int i = 0; i < 256; ++i) {
+        palette[i] = 0xFF000000u | std::uint32_t{frame.palette[i][0]} << 16 |
+                     std::uint32_t{frame.palette[i][1]} << 8 | frame.palette[i][2];
+      }
+      break;
+    }
+    case MediaFormat::kMkv: {
+      for (std::uint32_t y = 0; y < pc::kScreenHeight; ++y) {
+        std::uint8_t* out = frame_->data[0] + y * frame_->linesize[0];
+        const std::uint8_t* in = frame.pixels.data() + y * width;
+        for (std::uint32_t x = 0; x < width; ++x) {
+          const auto& colour = frame.palette[in[x]];
+          out[4 * x] = colour[2];
+          out[4 * x + 1] = colour[1];
+          out[4 * x + 2] = colour[0];
+          out[4 * x + 3] = 0;
+        }
+      }
+      break;
+    }
+    default: {
+      const host::ScalePattern& scale = host::kScale4x48;
+      const std::size_t stride = std::size_t{scale.width()} * 3;
+      host::UpscaleRows(scale, stride, rgb_.data(), [&](std::uint32_t y, std::uint8_t* row) {
+        const std::uint8_t* in = frame.pixels.data() + y * width;
+        for (std::uint32_t x = 0; x < width; ++x) {
+          const auto& colour = frame.palette[in[x]];
+          for (std::uint32_t c = 0; c < scale.columns; ++c)
+            std::memcpy(row + 3 * c, colour.data(), 3);
+          row += 3 * scale.columns;
+        }
+      });
+      const std::uint8_t* planes[1] = {rgb_.data()};
+      const int strides[1] = {static_cast<int>(stride)};
+      sws_scale(scaler_, planes, strides, 0, static_cast<int>(scale.height()), frame_->data,
+                frame_->linesize);
+      break;
+    }
+  }
+  frame_->pts = pts_++;
+  code = avcodec_send_frame(codec_, frame_);
+  if (code < 0) return Fail("libavcodec", code, error);
+  return Drain(false, error);
+}
+
+bool FfmpegEncoder::Drain(bool flushing, std::string& error) {
+  for (;;) {
+    int code = avcodec_receive_packet(codec_, packet_);
+    if (code == AVERROR(EAGAIN) || code == AVERROR_EOF) return true;
+    if (code < 0) return Fail("libavcodec", code, error);
+    av_packet_rescale_ts(packet_, codec_->time_base, stream_->time_base);
+    packet_->stream_index = stream_->index;
+    code = av_interleaved_write_frame(format_, packet_);
+    if (code >= 0 && format_->pb->error < 0) code = format_->pb->error;
+    if (code < 0) return Fail(flushing ? "finishing" : "writing", code, error);
+  }
+}
+
+bool FfmpegEncoder::Close(std::string& error) {
+  int code = avcodec_send_frame(codec_, nullptr);
+  if (code < 0) return Fail("libavcodec", code, error);
+  if (!Drain(true, error)) return false;
+  code = av_write_trailer(format_);
+  if (code < 0) return Fail("finishing", code, error);
+  avio_flush(format_->pb);
+  if (format_->pb->error < 0) return Fail("finishing", format_->pb->error, error);
+  code = avio_closep(&format_->pb);
+  if (code < 0) return Fail("finishing", code, error);
+  return true;
+}
+
+void FfmpegEncoder::Release() {
+  sws_freeContext(scaler_);
+  scaler_ = nullptr;
+  av_packet_free(&packet_);
+  av_frame_free(&frame_);
+  avcodec_free_context(&codec_);
+  if (format_ != nullptr) {
+    if (format_->pb != nullptr) avio_closep(&format_->pb);
+    avformat_free_context(format_);
+    format_ = nullptr;
+  }
+}
+
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) host::MediaEncoder* VorlundCreateVideoEncoder(
+    const host::EncoderSettings& settings, std::string& error) {
+  if (settings.format == MediaFormat::kGif) {
+    error = "GIF is not a video module format";
+    return nullptr;
+  }
+  const char* name = CodecsOf(settings.format).encoder;
+  if (avcodec_find_encoder_by_name(name) == nullptr) {
+    error = std::string("this machine's libavcodec has no ") + name + " encoder";
+    return nullptr;
+  }
+  // Failures come back as one-line reasons; the libraries' own logging would
+  // only repeat them.
+  av_log_set_level(AV_LOG_QUIET);
+  return new FfmpegEncoder(settings);
+}

@@ -1,0 +1,51 @@
+// vorlund: boots the emulated PC in the chosen front end and runs the program
+// in it.
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "driver/program.h"
+#include "frontend/core/exit_codes.h"
+#include "frontend/core/headless.h"
+#include "frontend/core/modules.h"
+#include "frontend/core/options.h"
+#include "frontend/core/signals.h"
+#include "pc/machine.h"
+
+int main(int argc, char** argv) {
+  host::Options options;
+  const host::ParseResult parsed = host::ParseOptions(argc, argv, options);
+  if (!parsed.run) {
+    std::fputs(parsed.output.c_str(), parsed.exitCode == 0 ? stdout : stderr);
+    return parsed.exitCode;
+  }
+  std::unique_ptr<host::FrontEnd> frontEnd;
+  if (options.headless) {
+    frontEnd = std::make_unique<host::HeadlessHost>(options);
+  } else {
+    // The window lives in a module, so that a headless run never loads SDL.
+    using CreateWindowHost = host::FrontEnd* (*)(const host::Options&);
+    std::string error;
+    const auto create = reinterpret_cast<CreateWindowHost>(
+        host::ModuleSymbol("vorlund-window", "VorlundCreateWindowHost", error));
+    if (create == nullptr) {
+      std::fprintf(stderr, "vorlund: no window: %s (the window needs SDL2); use --headless\n",
+                   error.c_str());
+      return host::kExitNoDisplay;
+    }
+    frontEnd.reset(create(options));
+  }
+  host::InstallSignalHandlers();
+  if (const int code = frontEnd->Prepare(); code != 0) {
+    // Libraries a front end has loaded (SDL, D-Bus) keep allocations until
+    // the process ends; end it as every other run ends.
+    std::fflush(stderr);
+    std::_Exit(code);
+  }
+  pc::BootConfig config;
+  config.freeMemory = options.memory;
+  pc::Boot(*frontEnd, config);
+  frontEnd->Started();
+  ProgramMain();
+}

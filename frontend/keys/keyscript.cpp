@@ -1,0 +1,118 @@
+#include "frontend/keys/keyscript.h"
+
+#include <charconv>
+
+#include "frontend/keys/keynames.h"
+#include "pc/keyboard.h"
+
+namespace host {
+namespace {
+
+void AddKey(std::vector<std::uint8_t>& bytes, KeyCode key, bool release) {
+  if (key.extended) bytes.push_back(pc::kExtendedPrefix);
+  bytes.push_back(static_cast<std::uint8_t>(release ? (key.make | pc::kReleaseBit) : key.make));
+}
+
+bool SplitChord(std::string_view chord, std::vector<KeyCode>& keys) {
+  while (true) {
+    const std::size_t plus = chord.find('+');
+    const std::string_view name = chord.substr(0, plus);
+    const auto key = KeyByName(name);
+    if (!key) return false;
+    keys.push_back(*key);
+    if (plus == std::string_view::npos) return true;
+    chord.remove_prefix(plus + 1);
+  }
+}
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// The controller bytes of a press or release of a named chord, such as "esc"
+// or "ctrl+c"; empty when a name is unknown.
+std::vector<std::uint8_t> ChordBytes(std::string_view chord, char action) {
+  std::vector<KeyCode> keys;
+  std::vector<std::uint8_t> bytes;
+  if (chord.empty() || !SplitChord(chord, keys)) return bytes;
+  if (action == '+' || action == 't') {
+    for (const KeyCode key : keys) AddKey(bytes, key, false);
+  }
+  if (action == '*') AddKey(bytes, keys.back(), false);
+  if (action == '-' || action == 't') {
+    for (auto it = keys.rbegin(); it != keys.rend(); ++it) AddKey(bytes, *it, true);
+  }
+  return bytes;
+}
+
+}  // namespace
+
+bool ParseKeyScript(std::string_view text, KeyScript& script, std::string& error) {
+  script.events.clear();
+  std::size_t pos = 0;
+  auto isSeparator = [](char c) {
+    return c == ' ' || c == ',' || c == ';' || c == '\t' || c == '\n' || c == '\r';
+  };
+  while (pos < text.size()) {
+    if (isSeparator(text[pos])) {
+      ++pos;
+      continue;
+    }
+    std::size_t end = pos;
+    while (end < text.size() && !isSeparator(text[end])) ++end;
+    const std::string_view item = text.substr(pos, end - pos);
+    pos = end;
+    const std::string shown(item);
+
+    const std::size_t colon = item.find(':');
+    if (colon == std::string_view::npos) {
+      error = "key script: '" + shown + "' needs the form WHEN:ACTION";
+      return false;
+    }
+    ScriptEvent event;
+    const std::string_view when = item.substr(0, colon);
+    std::string_view action = item.substr(colon + 1);
+    if (when == "wait") {
+      event.atWait = true;
+    } else {
+      const auto* first = when.data();
+      const auto* last = when.data() + when.size();
+      const auto result = std::from_chars(first, last, event.frame);
+      if (when.empty() || result.ec != std::errc() || result.ptr != last) {
+        error = "key script: '" + shown + "' does not start with a frame number or 'wait'";
+        return false;
+      }
+    }
+    if (action.empty()) {
+      error = "key script: '" + shown + "' has no key";
+      return false;
+    }
+    if (action[0] == '#') {
+      if (action.size() != 3 || HexDigit(action[1]) < 0 || HexDigit(action[2]) < 0) {
+        error = "key script: '" + shown + "' needs a raw byte as two hex digits, such as #01";
+        return false;
+      }
+      event.bytes.push_back(
+          static_cast<std::uint8_t>(HexDigit(action[1]) * 16 + HexDigit(action[2])));
+      event.raw = true;
+    } else {
+      char kind = 't';
+      if (action[0] == '+' || action[0] == '-' || action[0] == '*') {
+        kind = action[0];
+        action.remove_prefix(1);
+      }
+      event.bytes = ChordBytes(action, kind);
+      if (event.bytes.empty()) {
+        error = "key script: unknown key in '" + shown + "'";
+        return false;
+      }
+    }
+    script.events.push_back(std::move(event));
+  }
+  return true;
+}
+
+}  // namespace host

@@ -1,0 +1,61 @@
+#include "frontend/keys/window_keys.h"
+
+#include "frontend/keys/keymap.h"
+
+namespace host {
+namespace {
+
+Shortcut ShortcutOf(const KeyEvent& event) {
+  if (event.alt && event.usage == kUsbEnter) return Shortcut::kFullscreen;
+  if (event.alt && event.usage == kUsbPause) return Shortcut::kPause;
+  if (event.ctrl && !event.alt && event.usage == kUsbF5) return Shortcut::kScreenshot;
+  if (event.ctrl && !event.alt && event.usage == kUsbF7) return Shortcut::kRecording;
+  return Shortcut::kNone;
+}
+
+}  // namespace
+
+KeyRoute KeyRouter::Route(const KeyEvent& event) {
+  KeyRoute route;
+  if (event.usage >= 256) return route;
+  if (event.pressed) {
+    if (shortcutHeld_.test(event.usage)) return route;  // a shortcut key repeating
+    route.shortcut = ShortcutOf(event);
+    if (route.shortcut != Shortcut::kNone) {
+      shortcutHeld_.set(event.usage);
+      // A repeat that becomes a shortcut (Alt pressed while Enter is held)
+      // acts once and leaves the key held for the PC until its release.
+      return route;
+    }
+  } else {
+    // The release of a shortcut key reaches the PC only if the PC saw its press.
+    shortcutHeld_.reset(event.usage);
+  }
+  const std::optional<KeyCode> code = Set1FromUsbUsage(event.usage);
+  if (!code) return route;
+  if (event.pressed) {
+    heldByPc_.set(event.usage);
+  } else {
+    // A release of a key pressed before the window had the keyboard is not
+    // the PC's business.
+    if (!heldByPc_.test(event.usage)) return route;
+    heldByPc_.reset(event.usage);
+  }
+  route.pc = PcKey{*code, event.pressed};
+  return route;
+}
+
+std::vector<PcKey> KeyRouter::ReleaseAll() {
+  std::vector<PcKey> releases;
+  for (std::uint16_t usage = 0; usage < 256; ++usage) {
+    if (!heldByPc_.test(usage)) continue;
+    if (const std::optional<KeyCode> code = Set1FromUsbUsage(usage)) {
+      releases.push_back({*code, false});
+    }
+  }
+  heldByPc_.reset();
+  shortcutHeld_.reset();
+  return releases;
+}
+
+}  // namespace host

@@ -1,0 +1,52 @@
+// What the window does with a key event: a host shortcut, or a key for the PC.
+// Events name keys by USB HID usage, which is what SDL scancodes are.
+//
+// Host shortcuts never reach the PC, neither the press, its repeats nor its
+// release: Alt+Enter (fullscreen), Alt+Pause (pause), Ctrl+F5 (screenshot),
+// Ctrl+F7 (recording). The modifiers themselves do reach the PC, as on a real
+// keyboard. Every other key the PC has becomes its set-1 make code on a press
+// and on each typematic repeat, and its break code on the release.
+#pragma once
+
+#include <bitset>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "frontend/keys/keynames.h"
+
+namespace host {
+
+enum class Shortcut { kNone, kFullscreen, kPause, kScreenshot, kRecording };
+
+struct KeyEvent {
+  std::uint16_t usage = 0;
+  bool pressed = true;  // false: released; a typematic repeat is one more press
+  bool ctrl = false;
+  bool alt = false;
+};
+
+struct PcKey {
+  KeyCode code;
+  bool pressed;
+  bool operator==(const PcKey&) const = default;
+};
+
+struct KeyRoute {
+  Shortcut shortcut = Shortcut::kNone;
+  std::optional<PcKey> pc;  // what the keyboard controller sends, if anything
+};
+
+class KeyRouter {
+ public:
+  KeyRoute Route(const KeyEvent& event);
+  // The window lost the keyboard: releases of every key the PC holds down, so
+  // that none stays stuck (an Alt of Alt+Tab, say).
+  std::vector<PcKey> ReleaseAll();
+
+ private:
+  std::bitset<256> heldByPc_;
+  std::bitset<256> shortcutHeld_;
+};
+
+}  // namespace host

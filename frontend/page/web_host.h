@@ -1,0 +1,51 @@
+// The browser front end. The page owns a canvas, a text panel and the keyboard
+// listeners; this host drives them. The program's blocking frame loop keeps its
+// shape: waits for the retrace sleep in the browser's event loop (through
+// Asyncify), and the virtual 70.086 Hz clock is tied to performance.now().
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "frontend/core/pacer.h"
+#include "frontend/keys/tap_hold.h"
+#include "pc/host.h"
+#include "pc/video.h"
+
+namespace host {
+
+class WebHost : public pc::Host {
+ public:
+  void Idle(std::uint64_t deadlineNs) override;
+  void Retrace() override;
+  void VideoBlockWritten() override;
+  void ModeSet(std::uint8_t mode) override;
+  void WaitForKeystroke() override;
+  int WriteStandardOutput(const std::uint8_t* data, std::size_t size) override;
+  void WriteStandardError(const std::uint8_t* data, std::size_t size) override;
+  [[noreturn]] void PowerOff(int exitCode) override;
+
+  // A key of the browser's keyboard, by its KeyboardEvent.code name, goes down
+  // (again, for a typematic repeat) or up. False when the PC has no such key.
+  bool Key(std::string_view domCode, bool down);
+
+  std::uint64_t frame() const { return frame_; }
+  // The digest of graphics memory as frame `frame` left it, or -1 when that
+  // frame has not been presented yet or is too long ago to be kept.
+  std::int64_t DigestOfFrame(std::uint64_t frame) const;
+
+  // Frame digests kept for the page's test hook: about a minute of frames.
+  static constexpr std::size_t kKeptDigests = 4096;
+
+ private:
+  std::uint64_t frame_ = 0;
+  std::array<std::uint32_t, kKeptDigests> digests_{};
+  std::array<std::uint8_t, pc::kScreenBytes * 4> rgba_{};
+  Pacer pacer_;                    // the virtual clock on performance.now()
+  std::uint64_t lastYieldNs_ = 0;  // when the browser last had the thread
+  TapHoldBack taps_;
+};
+
+}  // namespace host

@@ -1,0 +1,52 @@
+// vorlund in a web page: boots the emulated PC on the browser host and runs the
+// program. The page reaches the host through the functions exported here.
+#include <emscripten.h>
+
+#include <cstring>
+
+#include "driver/program.h"
+#include "frontend/core/digest.h"
+#include "frontend/page/web_host.h"
+#include "pc/machine.h"
+
+namespace {
+
+host::WebHost webHost;
+char keyCodeBuffer[32];  // the page writes a KeyboardEvent.code here, NUL-terminated
+
+}  // namespace
+
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE char* vorlund_key_buffer() {
+  return keyCodeBuffer;
+}
+
+// 1 when the PC has the key, so that the page keeps the browser's default
+// action from it; 0 otherwise.
+EMSCRIPTEN_KEEPALIVE int vorlund_key(const char* domCode, int down) {
+  const std::size_t length = strnlen(domCode, sizeof keyCodeBuffer);
+  return webHost.Key(std::string_view(domCode, length), down != 0) ? 1 : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE double vorlund_frames() {
+  return static_cast<double>(webHost.frame());
+}
+
+// FNV-1a of the first 64,000 bytes of graphics memory as they stand.
+EMSCRIPTEN_KEEPALIVE std::uint32_t vorlund_digest() {
+  return host::Fnv1a32(pc::machine.video.memory.data(), pc::kScreenBytes);
+}
+
+// The same digest as frame `frame` left graphics memory, or -1 when not kept.
+EMSCRIPTEN_KEEPALIVE double vorlund_digest_of_frame(double frame) {
+  if (!(frame >= 1)) return -1;
+  return static_cast<double>(webHost.DigestOfFrame(static_cast<std::uint64_t>(frame)));
+}
+
+}  // extern "C"
+
+int main() {
+  pc::Boot(webHost, pc::BootConfig{});
+  ProgramMain();
+}

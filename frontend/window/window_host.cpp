@@ -1,0 +1,491 @@
+#include "frontend/window/window_host.h"
+
+#include <dlfcn.h>
+#include <time.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "frontend/core/exit_codes.h"
+#include "pc/machine.h"
+#include "pc/vga_timing.h"
+
+// SDL scancodes are USB HID usages; the key map relies on it.
+static_assert(SDL_SCANCODE_A == 0x04 && SDL_SCANCODE_Z == 0x1D);
+static_assert(SDL_SCANCODE_1 == 0x1E && SDL_SCANCODE_0 == 0x27);
+static_assert(SDL_SCANCODE_RETURN == 0x28 && SDL_SCANCODE_ESCAPE == 0x29);
+static_assert(SDL_SCANCODE_BACKSPACE == 0x2A && SDL_SCANCODE_TAB == 0x2B);
+static_assert(SDL_SCANCODE_SPACE == 0x2C && SDL_SCANCODE_F1 == 0x3A && SDL_SCANCODE_F12 == 0x45);
+static_assert(SDL_SCANCODE_PAUSE == 0x48 && SDL_SCANCODE_UP == 0x52 &&
+              SDL_SCANCODE_KP_ENTER == 0x58);
+static_assert(SDL_SCANCODE_LCTRL == 0xE0 && SDL_SCANCODE_RALT == 0xE6);
+
+namespace host {
+namespace {
+
+constexpr char kTitle[] = "Vorlund";
+constexpr char kPausedTitle[] = "Vorlund (paused)";
+constexpr char kNoDisplay[] =
+    "vorlund: no display found (DISPLAY and WAYLAND_DISPLAY unset or unreachable); use "
+    "--headless\n";
+
+WindowHost* instance = nullptr;  // for the X connection's error handler
+
+std::uint64_t HostNow() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<std::uint64_t>(ts.tv_sec) * 1'000'000'000u +
+         static_cast<std::uint64_t>(ts.tv_nsec);
+}
+
+// Sleeps until the monotonic clock reads `ns`, or a signal arrives.
+void SleepUntil(std::uint64_t ns) {
+  timespec ts{};
+  ts.tv_sec = static_cast<time_t>(ns / 1'000'000'000u);
+  ts.tv_nsec = static_cast<long>(ns % 1'000'000'000u);
+  clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr);
+}
+
+bool Unset(const char* name) {
+  const char* value = std::getenv(name);
+  return value == nullptr || *value == '\0';
+}
+
+// Xlib calls this when the connection to the X server breaks; it must not
+// return.
+extern "C" int OnDisplayIoError(void* /*display*/) {
+  if (instance != nullptr) instance->DisplayLost();
+  std::_Exit(kExitNoDisplay);
+}
+
+// SDL loads Xlib itself; reach it the same way to learn of a lost connection.
+void WatchDisplayConnection() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver == nullptr || std::strcmp(driver, "x11") != 0) return;
+  void* x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
+  if (x11 == nullptr) return;
+  using Handler = int (*)(void*);
+  using SetHandler = Handler (*)(Handler);
+  if (auto set = reinterpret_cast<SetHandler>(dlsym(x11, "XSetIOErrorHandler"))) {
+    set(OnDisplayIoError);
+  }
+  dlclose(x11);  // SDL keeps it loaded
+}
+
+// OpenGL that runs on the CPU (as in VMs, remote X and CI) costs far more than
+// drawing into the window surface ourselves.
+bool SoftwareOnlyOpenGl() {
+  SDL_Window* probe = SDL_CreateWindow("", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 1, 1,
+                                       SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+  if (probe == nullptr) return true;
+  bool software = true;
+  if (SDL_GLContext context = SDL_GL_CreateContext(probe)) {
+    using GetString = const unsigned char* (*)(unsigned);
+    constexpr unsigned kGlRenderer = 0x1F01;
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const unsigned char* name = getString != nullptr ? getString(kGlRenderer) : nullptr;
+    if (name != nullptr) {
+      const std::string_view renderer(reinterpret_cast<const char*>(name));
+      software = false;
+      for (const std::string_view cpu :
+           {"llvmpipe", "softpipe", "Software Rasterizer", "swrast", "SWR", "lavapipe"}) {
+        if (renderer.find(cpu) != std::string_view::npos) software = true;
+      }
+    }
+    SDL_GL_DeleteContext(context);
+  }
+  SDL_DestroyWindow(probe);
+  return software;
+}
+
+}  // namespace
+
+WindowHost::WindowHost(const Options& options) : FrontEnd(options) {
+  instance = this;
+}
+
+WindowHost::~WindowHost() {
+  if (instance == this) instance = nullptr;
+}
+
+int WindowHost::Prepare() {
+  // With no driver chosen, SDL would fall back to an invisible one.
+  const bool driverChosen = !Unset("SDL_VIDEODRIVER");
+  if (!driverChosen && Unset("DISPLAY") && Unset("WAYLAND_DISPLAY")) {
+    std::fputs(kNoDisplay, stderr);
+    return kExitNoDisplay;
+  }
+  // Only the display the environment names is tried, so that no other
+  // backend reports its own failure on the way.
+  if (!driverChosen && Unset("WAYLAND_DISPLAY")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+  if (!driverChosen && Unset("DISPLAY")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "wayland");
+  // SIGINT and SIGTERM stay ours; SDL would turn them into a quit event.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    if (driverChosen) {
+      std::fprintf(stderr, "vorlund: cannot open the display: %s\n", SDL_GetError());
+    } else {
+      std::fputs(kNoDisplay, stderr);
+    }
+    SDL_Quit();
+    return kExitNoDisplay;
+  }
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (!driverChosen && driver != nullptr &&
+      (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
+    std::fputs(kNoDisplay, stderr);
+    SDL_Quit();
+    return kExitNoDisplay;
+  }
+  switch (options_.renderer) {
+    case Renderer::kSoftware:
+      software_ = true;
+      break;
+    case Renderer::kAccelerated:
+      software_ = false;
+      break;
+    case Renderer::kAuto:
+      software_ = SoftwareOnlyOpenGl();
+      break;
+  }
+  if (!OpenWindow()) {
+    std::fprintf(stderr, "vorlund: cannot open a window: %s\n", SDL_GetError());
+    SDL_Quit();
+    return kExitNoDisplay;
+  }
+  WatchDisplayConnection();
+  if (const int code = FrontEnd::Prepare(); code != 0) {
+    CloseWindow();
+    SDL_Quit();
+    return code;
+  }
+  if (!options_.frameLog.empty()) {
+    frameLog_ = std::fopen(options_.frameLog.c_str(), "w");
+    if (frameLog_ == nullptr) {
+      std::fprintf(stderr, "vorlund: --frame-log: cannot write %s: %s\n", options_.frameLog.c_str(),
+                   std::strerror(errno));
+      CloseWindow();
+      SDL_Quit();
+      return kExitOutput;
+    }
+  }
+  return 0;
+}
+
+bool WindowHost::OpenWindow() {
+  // The surface path draws straight into the X server's image of the window.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  const Size size = InitialWindowSize(options_.scale, options_.aspect);
+  window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.w, size.h,
+                             SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
+  if (window_ == nullptr) return false;
+  SDL_SetWindowMinimumSize(window_, 80, 60);
+  if (!software_) {
+    Uint32 flags = SDL_RENDERER_ACCELERATED;
+    if (options_.vsync) flags |= SDL_RENDERER_PRESENTVSYNC;
+    renderer_ = SDL_CreateRenderer(window_, -1, flags);
+    if (renderer_ == nullptr) software_ = true;  // fall back to the window surface
+  }
+  SDL_DisplayMode mode{};
+  const int display = SDL_GetWindowDisplayIndex(window_);
+  if (display >= 0 && SDL_GetDesktopDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0) {
+    refreshNs_ = 1'000'000'000u / static_cast<std::uint64_t>(mode.refresh_rate);
+  }
+  SDL_StopTextInput();
+  return true;
+}
+
+void WindowHost::CloseWindow() {
+  if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+  if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+  if (window_ != nullptr) SDL_DestroyWindow(window_);
+  texture_ = nullptr;
+  renderer_ = nullptr;
+  window_ = nullptr;
+  shown_ = false;
+}
+
+void WindowHost::Finish() {
+  if (frameLog_ != nullptr) std::fclose(frameLog_);
+  frameLog_ = nullptr;
+}
+
+void WindowHost::DisplayLost() {
+  static constexpr char kLost[] = "vorlund: lost the connection to the display\n";
+  WriteStandardError(reinterpret_cast<const std::uint8_t*>(kLost), sizeof kLost - 1);
+  // SDL and the window are beyond saving; only the run's own files are finished.
+  window_ = nullptr;
+  Stop(kExitNoDisplay);
+}
+
+void WindowHost::ModeSet(std::uint8_t mode) {
+  if (mode == pc::kModeGraphics) {
+    if (window_ == nullptr && !OpenWindow()) {
+      Fail(std::string("cannot open a window: ") + SDL_GetError(), kExitNoDisplay);
+    }
+    haveFrame_ = false;
+    redrawAll_ = true;
+    if (!shown_) {
+      if (options_.fullscreen) SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+      SDL_ShowWindow(window_);
+      shown_ = true;
+    }
+  } else {
+    // Leaving graphics: the window goes and text goes to the terminal.
+    CloseWindow();
+    SDL_PumpEvents();
+  }
+}
+
+void WindowHost::Idle(std::uint64_t deadlineNs) {
+  taps_.ProgramRan(pc::machine.keyboard);
+  for (;;) {
+    CheckSignals();
+    PumpEvents();
+    std::uint64_t now = HostNow();
+    if (options_.vsync && shown_ && now >= nextPresentNs_) {
+      if (newFrame_) Present();
+      nextPresentNs_ += refreshNs_;
+      now = HostNow();
+      if (nextPresentNs_ <= now) nextPresentNs_ = now + refreshNs_;
+    }
+    const std::uint64_t due = pacer_.Deadline(deadlineNs, now);
+    if (now >= due) return;
+    std::uint64_t wake = due;
+    if (options_.vsync && shown_) wake = std::min(wake, nextPresentNs_);
+    SleepUntil(wake);
+  }
+}
+
+void WindowHost::Retrace() {
+  if (window_ == nullptr || pc::machine.video.mode != pc::kModeGraphics) return;
+  // What the monitor shows for this refresh: graphics memory and the DAC now.
+  // When both are as they were (the PC paused by its program, or waiting for
+  // a key), the window already shows them.
+  const pc::Palette8 palette = pc::ExpandPalette(pc::machine.dac);
+  const std::uint8_t* memory = pc::machine.video.memory.data();
+  if (haveFrame_ && !redrawAll_ && palette == palette_ &&
+      std::memcmp(indices_.data(), memory, pc::kScreenBytes) == 0) {
+    return;
+  }
+  std::memcpy(indices_.data(), memory, pc::kScreenBytes);
+  palette_ = palette;
+  haveFrame_ = true;
+  newFrame_ = true;
+  if (!options_.vsync) Present();
+}
+
+void WindowHost::WaitForKeystroke() {
+  CheckSignals();
+  if (DeliverWaitEvent()) return;
+  // The window keeps its picture and takes the next key, a refresh at a time.
+  pc::machine.IdleUntil(pc::NextRetraceStart(pc::machine.nowNs));
+}
+
+void WindowHost::PumpEvents() {
+  SDL_Event event;
+  while (SDL_PollEvent(&event) != 0) Handle(event);
+  if (paused_) Paused();
+}
+
+void WindowHost::Paused() {
+  pacer_.Pause(HostNow());
+  SetTitle();
+  while (paused_) {
+    CheckSignals();
+    SDL_Event event;
+    // Short waits, so that a signal ends the run promptly.
+    if (SDL_WaitEventTimeout(&event, 50) != 0) {
+      Handle(event);
+      while (SDL_PollEvent(&event) != 0) Handle(event);
+    }
+    if (redrawAll_ && haveFrame_) Present();
+  }
+  pacer_.Resume(HostNow());
+  SetTitle();
+}
+
+void WindowHost::SetTitle() {
+  if (window_ != nullptr) SDL_SetWindowTitle(window_, paused_ ? kPausedTitle : kTitle);
+}
+
+void WindowHost::Handle(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_QUIT:
+      Stop(kExitPowerOff);
+    case SDL_WINDOWEVENT:
+      switch (event.window.event) {
+        case SDL_WINDOWEVENT_CLOSE:
+          Stop(kExitPowerOff);
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_EXPOSED:
+          redrawAll_ = true;
+          // With the PC paused or presenting on the display's refresh, the
+          // picture is drawn again here; otherwise at the next retrace.
+          if ((paused_ || options_.vsync) && haveFrame_) Present();
+          break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+          for (const PcKey& key : keys_.ReleaseAll()) {
+            pc::ReleaseKey(pc::machine.keyboard, key.code.make, key.code.extended);
+          }
+          break;
+        default:
+          break;
+      }
+      break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+      HandleKey(event.key);
+      break;
+    default:
+      break;
+  }
+}
+
+void WindowHost::HandleKey(const SDL_KeyboardEvent& key) {
+  KeyEvent event;
+  event.usage = static_cast<std::uint16_t>(key.keysym.scancode);
+  event.pressed = key.type == SDL_KEYDOWN;
+  event.ctrl = (key.keysym.mod & KMOD_CTRL) != 0;
+  event.alt = (key.keysym.mod & KMOD_ALT) != 0;
+  const KeyRoute route = keys_.Route(event);
+  switch (route.shortcut) {
+    case Shortcut::kFullscreen:
+      if (window_ != nullptr) {
+        const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+        SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+        redrawAll_ = true;
+      }
+      return;
+    case Shortcut::kPause:
+      paused_ = !paused_;
+      return;
+    case Shortcut::kScreenshot:
+      RequestScreenshot();
+      return;
+    case Shortcut::kRecording:
+      ToggleRecording();
+      return;
+    case Shortcut::kNone:
+      break;
+  }
+  if (!route.pc) return;
+  // A paused PC takes no new keys; releases still arrive so that none sticks.
+  if (paused_ && route.pc->pressed) return;
+  taps_.Send(pc::machine.keyboard, event.usage, route.pc->code, route.pc->pressed);
+}
+
+void WindowHost::Present() {
+  if (window_ == nullptr || !shown_) return;
+  const std::uint64_t start = HostNow();
+  const bool handedOver = software_ ? PresentToSurface() : PresentToRenderer();
+  newFrame_ = false;
+  if (handedOver && frameLog_ != nullptr) {
+    std::fprintf(frameLog_, "%llu %llu\n", static_cast<unsigned long long>(start),
+                 static_cast<unsigned long long>(HostNow()));
+  }
+}
+
+bool WindowHost::PresentToSurface() {
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  if (surface == nullptr) return false;
+  const Size size{surface->w, surface->h};
+  if (size != surfaceSize_) {
+    surfaceSize_ = size;
+    picture_ = PictureRect(size, options_.aspect);
+    redrawAll_ = true;
+  }
+  if (picture_.w <= 0 || picture_.h <= 0) return false;
+  scaler_.Configure({picture_.w, picture_.h}, options_.filter);
+  if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
+  // A new surface holds nothing of the last picture.
+  if (surface->pixels != surfacePixels_) redrawAll_ = true;
+  surfacePixels_ = surface->pixels;
+  if (redrawAll_) {
+    // The bars are drawn only now; every frame after draws the picture alone.
+    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+    scaler_.Invalidate();
+  }
+  const Uint32 format = surface->format->format;
+  auto* pixels = static_cast<std::uint8_t*>(surface->pixels);
+  const std::size_t pitch = static_cast<std::size_t>(surface->pitch);
+  const bool direct = format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888;
+  const std::size_t bytesPerPixel = direct ? 4u : surface->format->BytesPerPixel;
+  auto* at = pixels + static_cast<std::size_t>(picture_.y) * pitch +
+             static_cast<std::size_t>(picture_.x) * bytesPerPixel;
+  const std::size_t rowBytes = static_cast<std::size_t>(picture_.w) * 4u;
+  if (!direct) {
+    staging_.resize(static_cast<std::size_t>(picture_.w) * static_cast<std::size_t>(picture_.h));
+  }
+  // Only the rows that changed since the last frame are drawn and handed over.
+  const std::vector<RowRun>& runs =
+      direct ? scaler_.Draw(indices_.data(), palette_, reinterpret_cast<std::uint32_t*>(at), pitch)
+             : scaler_.Draw(indices_.data(), palette_, staging_.data(), rowBytes);
+  changed_.clear();
+  for (const RowRun& run : runs) {
+    changed_.push_back({picture_.x, picture_.y + run.first, picture_.w, run.end - run.first});
+    if (!direct) {
+      SDL_ConvertPixels(picture_.w, run.end - run.first, SDL_PIXELFORMAT_ARGB8888,
+                        staging_.data() + static_cast<std::size_t>(run.first) *
+                                              static_cast<std::size_t>(picture_.w),
+                        static_cast<int>(rowBytes), format,
+                        at + static_cast<std::size_t>(run.first) * pitch, surface->pitch);
+    }
+  }
+  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+  if (redrawAll_) {
+    SDL_UpdateWindowSurface(window_);
+    redrawAll_ = false;
+    return true;
+  }
+  if (changed_.empty()) return false;
+  SDL_UpdateWindowSurfaceRects(window_, changed_.data(), static_cast<int>(changed_.size()));
+  return true;
+}
+
+bool WindowHost::PresentToRenderer() {
+  int w = 0;
+  int h = 0;
+  if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0) return false;
+  picture_ = PictureRect({w, h}, options_.aspect);
+  if (picture_.w <= 0 || picture_.h <= 0) return false;
+  // Sharp: nearest neighbour to the integer multiple here, smoothing on the GPU.
+  const Size k = Prescale({picture_.w, picture_.h}, options_.filter);
+  const Size size{static_cast<int>(pc::kScreenWidth) * k.w,
+                  static_cast<int>(pc::kScreenHeight) * k.h};
+  if (texture_ == nullptr || size != textureSize_) {
+    if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                                 size.w, size.h);
+    if (texture_ == nullptr) return false;
+    textureSize_ = size;
+    SDL_SetTextureScaleMode(
+        texture_, options_.filter == Filter::kNearest ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+  }
+  void* pixels = nullptr;
+  int pitch = 0;
+  if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) return false;
+  scaler_.Configure(size, Filter::kNearest);
+  scaler_.Invalidate();  // a locked texture need not hold the last picture
+  scaler_.Draw(indices_.data(), palette_, static_cast<std::uint32_t*>(pixels),
+               static_cast<std::size_t>(pitch));
+  SDL_UnlockTexture(texture_);
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  const SDL_Rect rect{picture_.x, picture_.y, picture_.w, picture_.h};
+  SDL_RenderCopy(renderer_, texture_, nullptr, &rect);
+  SDL_RenderPresent(renderer_);
+  redrawAll_ = false;
+  return true;
+}
+
+}  // namespace host
+
+// The module's entry: the executable asks for a window host by this name.
+extern "C" __attribute__((visibility("default"))) host::FrontEnd* VorlundCreateWindowHost(
+    const host::Options& options) {
+  return new host::WindowHost(options);
+}

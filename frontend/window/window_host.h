@@ -1,0 +1,79 @@
+// The window front end: shows the emulated VGA in a desktop window in real
+// time, at the VGA's 70.086 Hz, and takes the keyboard for the PC. It lives in
+// the module vorlund-window.so (the only code that uses SDL), which the
+// executable loads when no --headless is given.
+#pragma once
+
+#include <SDL.h>
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+#include "frontend/window/frame_scaler.h"
+#include "frontend/core/front_end.h"
+#include "frontend/core/pacer.h"
+#include "frontend/keys/tap_hold.h"
+#include "frontend/window/view_geometry.h"
+#include "frontend/keys/window_keys.h"
+#include "pc/video.h"
+
+namespace host {
+
+class WindowHost : public FrontEnd {
+ public:
+  explicit WindowHost(const Options& options);
+  ~WindowHost() override;
+
+  int Prepare() override;
+  void Idle(std::uint64_t deadlineNs) override;
+  void Retrace() override;
+  void ModeSet(std::uint8_t mode) override;
+  void WaitForKeystroke() override;
+
+  // The X connection broke: one line, then end the run.
+  [[noreturn]] void DisplayLost();
+
+ protected:
+  void Finish() override;
+
+ private:
+  bool OpenWindow();
+  void CloseWindow();
+  void PumpEvents();
+  void Handle(const SDL_Event& event);
+  void HandleKey(const SDL_KeyboardEvent& key);
+  void Paused();
+  void Present();
+  bool PresentToSurface();
+  bool PresentToRenderer();
+  void SetTitle();
+
+  Pacer pacer_;
+  KeyRouter keys_;
+  FrameScaler scaler_;
+  bool software_ = true;  // own scaler into the window surface; else an SDL renderer
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* texture_ = nullptr;
+  Size textureSize_{};
+  bool shown_ = false;
+  bool paused_ = false;
+  bool redrawAll_ = true;                 // the window's contents are lost: draw the bars too
+  bool haveFrame_ = false;                // a retrace has been seen in mode 13h
+  bool newFrame_ = false;                 // --vsync: a frame not yet presented
+  std::uint64_t refreshNs_ = 16'666'667;  // --vsync: the display's refresh
+  std::uint64_t nextPresentNs_ = 0;
+  Size surfaceSize_{};
+  const void* surfacePixels_ = nullptr;  // the surface the picture was last drawn into
+  Rect picture_{};
+  std::array<std::uint8_t, pc::kScreenBytes> indices_{};
+  pc::Palette8 palette_{};
+  std::vector<std::uint32_t> staging_;  // for a window surface of another pixel format
+  std::vector<SDL_Rect> changed_;       // the parts of the window to hand over
+  std::FILE* frameLog_ = nullptr;
+  TapHoldBack taps_;
+};
+
+}  // namespace host

@@ -1,0 +1,188 @@
+#include "tests/support/media_reader.h"
+
+#include <gif_lib.h>
+
+#include <cstring>
+
+#ifdef VORLUND_TEST_VIDEO
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libswscale/swscale.h>
+}
+#endif
+
+bool ReadGif(const std::string& path, GifFile& gif) {
+  int code = 0;
+  GifFileType* file = DGifOpenFileName(path.c_str(), &code);
+  if (file == nullptr) return false;
+  if (DGifSlurp(file) == GIF_ERROR) {
+    DGifCloseFile(file, &code);
+    return false;
+  }
+  gif.width = file->SWidth;
+  gif.height = file->SHeight;
+  for (int i = 0; i < file->ImageCount; ++i) {
+    const SavedImage& image = file->SavedImages[i];
+    GifFrame frame;
+    const int size = image.ImageDesc.Width * image.ImageDesc.Height;
+    frame.pixels.assign(image.RasterBits, image.RasterBits + size);
+    if (const ColorMapObject* map = image.ImageDesc.ColorMap) {
+      for (int c = 0; c < map->ColorCount; ++c) {
+        frame.palette.push_back({map->Colors[c].Red, map->Colors[c].Green, map->Colors[c].Blue});
+      }
+    }
+    GraphicsControlBlock control{};
+    if (DGifSavedExtensionToGCB(file, i, &control) == GIF_OK) frame.delay = control.DelayTime;
+    for (int e = 0; e < image.ExtensionBlockCount; ++e) {
+      const ExtensionBlock& block = image.ExtensionBlocks[e];
+      if (block.Function == APPLICATION_EXT_FUNC_CODE && block.ByteCount == 11 &&
+          std::memcmp(block.Bytes, "NETSCAPE2.0", 11) == 0) {
+        gif.loops = true;
+      }
+    }
+    gif.frames.push_back(std::move(frame));
+  }
+  DGifCloseFile(file, &code);
+  return true;
+}
+
+#ifdef VORLUND_TEST_VIDEO
+
+namespace {
+
+std::string Reason(int code) {
+  char text[AV_ERROR_MAX_STRING_SIZE] = {};
+  av_strerror(code, text, sizeof text);
+  return text;
+}
+
+struct Input {
+  AVFormatContext* format = nullptr;
+  int stream = -1;
+  ~Input() { avformat_close_input(&format); }
+  bool Open(const std::string& path, std::string& error) {
+    av_log_set_level(AV_LOG_QUIET);
+    int code = avformat_open_input(&format, path.c_str(), nullptr, nullptr);
+    if (code < 0) {
+      error = "open: " + Reason(code);
+      return false;
+    }
+    code = avformat_find_stream_info(format, nullptr);
+    if (code < 0) {
+      error = "stream info: " + Reason(code);
+      return false;
+    }
+    stream = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    if (stream < 0) {
+      error = "no video stream";
+      return false;
+    }
+    return true;
+  }
+};
+
+}  // namespace
+
+bool ProbeVideo(const std::string& path, VideoInfo& info, std::string& error) {
+  Input input;
+  if (!input.Open(path, error)) return false;
+  const AVStream* stream = input.format->streams[input.stream];
+  info.codec = avcodec_get_name(stream->codecpar->codec_id);
+  info.width = stream->codecpar->width;
+  info.height = stream->codecpar->height;
+  info.aspectNum = stream->sample_aspect_ratio.num != 0 ? stream->sample_aspect_ratio.num
+                                                        : stream->codecpar->sample_aspect_ratio.num;
+  info.aspectDen = stream->sample_aspect_ratio.num != 0 ? stream->sample_aspect_ratio.den
+                                                        : stream->codecpar->sample_aspect_ratio.den;
+  info.rateNum = stream->avg_frame_rate.num;
+  info.rateDen = stream->avg_frame_rate.den;
+  AVPacket* packet = av_packet_alloc();
+  while (av_read_frame(input.format, packet) >= 0) {
+    if (packet->stream_index == input.stream) ++info.packets;
+    av_packet_unref(packet);
+  }
+  av_packet_free(&packet);
+  return true;
+}
+
+bool DecodeVideo(const std::string& path, std::size_t limit, std::vector<VideoFrameData>& frames,
+                 std::string& error) {
+  Input input;
+  if (!input.Open(path, error)) return false;
+  const AVCodecParameters* parameters = input.format->streams[input.stream]->codecpar;
+  const AVCodec* decoder = avcodec_find_decoder(parameters->codec_id);
+  AVCodecContext* codec = avcodec_alloc_context3(decoder);
+  avcodec_parameters_to_context(codec, parameters);
+  codec->thread_count = 1;
+  if (avcodec_open2(codec, decoder, nullptr) < 0) {
+    error = "cannot open the decoder";
+    avcodec_free_context(&codec);
+    return false;
+  }
+  AVPacket* packet = av_packet_alloc();
+  AVFrame* frame = av_frame_alloc();
+  SwsContext* scaler = nullptr;
+  const auto take = [&]() {
+    while (frames.size() < limit && avcodec_receive_frame(codec, frame) >= 0) {
+      VideoFrameData data;
+      data.width = frame->width;
+      data.height = frame->height;
+      const auto format = static_cast<AVPixelFormat>(frame->format);
+      if (format == AV_PIX_FMT_PAL8) {
+        const auto* palette = reinterpret_cast<const std::uint32_t*>(frame->data[1]);
+        for (int i = 0; i < 256; ++i) {
+          data.palette.push_back({static_cast<std::uint8_t>(palette[i] >> 16),
+                                  static_cast<std::uint8_t>(palette[i] >> 8),
+                                  static_cast<std::uint8_t>(palette[i])});
+        }
+        for (int y = 0; y < frame->height; ++y) {
+          const std::uint8_t* row = frame->data[0] + y * frame->linesize[0];
+          data.indices.insert(data.indices.end(), row, row + frame->width);
+        }
+        for (std::uint8_t index : data.indices) {
+          data.rgb.insert(data.rgb.end(), data.palette[index].begin(), data.palette[index].end());
+        }
+      } else {
+        // BT.601 limited range, as the recordings are tagged.
+        scaler = sws_getCachedContext(scaler, frame->width, frame->height, format, frame->width,
+                                      frame->height, AV_PIX_FMT_RGB24, SWS_POINT | SWS_ACCURATE_RND,
+                                      nullptr, nullptr, nullptr);
+        data.rgb.resize(static_cast<std::size_t>(frame->width) * frame->height * 3);
+        std::uint8_t* planes[1] = {data.rgb.data()};
+        const int strides[1] = {frame->width * 3};
+        sws_scale(scaler, frame->data, frame->linesize, 0, frame->height, planes, strides);
+      }
+      frames.push_back(std::move(data));
+    }
+  };
+  while (frames.size() < limit && av_read_frame(input.format, packet) >= 0) {
+    if (packet->stream_index == input.stream) {
+      avcodec_send_packet(codec, packet);
+      take();
+    }
+    av_packet_unref(packet);
+  }
+  avcodec_send_packet(codec, nullptr);
+  take();
+  sws_freeContext(scaler);
+  av_frame_free(&frame);
+  av_packet_free(&packet);
+  avcodec_free_context(&codec);
+  return true;
+}
+
+#else
+
+bool ProbeVideo(const std::string&, VideoInfo&, std::string& error) {
+  error = "built without FFmpeg";
+  return false;
+}
+
+bool DecodeVideo(const std::string&, std::size_t, std::vector<VideoFrameData>&,
+                 std::string& error) {
+  error = "built without FFmpeg";
+  return false;
+}
+
+#endif
