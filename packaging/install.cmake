@@ -1,21 +1,51 @@
 # What `cmake --install` puts where, and the Debian package CPack makes of it:
 # the program, the front-end modules that were built, the man page, the
-# desktop entry and the icon. Included at the end of the top-level
-# CMakeLists.txt, so that every module target is known by then.
+# desktop entry, the icon, the AppStream metainfo, the copyright file and the
+# changelog. Included at the end of the top-level CMakeLists.txt, so that
+# every module target is known by then. packaging/build-deb makes the package
+# with Debian's build flags; packaging/check-package checks it.
 include(GNUInstallDirs)
 
-# The program looks for its modules in ../lib/vorlund beside itself, whatever
-# the distribution's library folder, so that path is fixed here.
+# The program is a game to Debian: /usr/games. Its modules live in a private
+# folder, ../lib/vorlund beside the executable, where the program looks for
+# them whatever the distribution's library folder. So the executable's folder
+# must be one level below the prefix.
+set(VORLUND_INSTALL_BINDIR games CACHE STRING
+    "Where the executable goes, one folder below the prefix (games or bin)")
+if(NOT VORLUND_INSTALL_BINDIR MATCHES "^[A-Za-z0-9_.-]+$" OR VORLUND_INSTALL_BINDIR MATCHES "^[.]+$")
+  message(FATAL_ERROR "VORLUND_INSTALL_BINDIR must be one folder name below the prefix "
+                      "(the modules are looked for in ../lib/vorlund), not '${VORLUND_INSTALL_BINDIR}'")
+endif()
 set(VORLUND_MODULE_INSTALL_DIR lib/vorlund)
 
-install(TARGETS vorlund RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS vorlund RUNTIME DESTINATION ${VORLUND_INSTALL_BINDIR})
+set(installed_elf_files ${VORLUND_INSTALL_BINDIR}/vorlund)
 
 # Modules that were built (a module whose library was absent is not).
+set(built_modules "")
 foreach(module IN ITEMS vorlund-window vorlund-video)
   if(TARGET ${module})
     install(TARGETS ${module} LIBRARY DESTINATION ${VORLUND_MODULE_INSTALL_DIR})
+    list(APPEND installed_elf_files ${VORLUND_MODULE_INSTALL_DIR}/${module}.so)
+    list(APPEND built_modules ${module})
   endif()
 endforeach()
+
+# A stripped install (`cmake --install --strip`, and CPack) also drops the
+# compilers' .comment notes, as Debian's own packages do.
+if(CMAKE_OBJCOPY)
+  install(CODE "
+    if(CMAKE_INSTALL_DO_STRIP)
+      foreach(file IN ITEMS ${installed_elf_files})
+        execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
+                                \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/\${file}\"
+                        RESULT_VARIABLE rc)
+        if(NOT rc EQUAL 0)
+          message(FATAL_ERROR \"objcopy could not drop .comment from \${file}\")
+        endif()
+      endforeach()
+    endif()")
+endif()
 
 # The man page, compressed as Debian keeps them.
 find_program(VORLUND_GZIP gzip REQUIRED)
@@ -48,11 +78,31 @@ add_custom_command(OUTPUT ${icons}
                    COMMENT "Making the icons from the title logo")
 add_custom_target(vorlund_icons ALL DEPENDS ${icons})
 
-# The Debian package: `cpack -G DEB` in the build folder.
+# The software-centre entry, and what Debian wants of every package: the
+# copyright file and the changelog (gzipped; a native package's is
+# changelog.gz).
+set(VORLUND_APPSTREAM_ID org.example.vorlund)
+install(FILES ${CMAKE_SOURCE_DIR}/packaging/${VORLUND_APPSTREAM_ID}.metainfo.xml
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+set(changelog ${CMAKE_BINARY_DIR}/changelog.gz)
+add_custom_command(OUTPUT ${changelog}
+                   COMMAND ${VORLUND_GZIP} -9 -n -c ${CMAKE_SOURCE_DIR}/packaging/changelog > ${changelog}
+                   DEPENDS ${CMAKE_SOURCE_DIR}/packaging/changelog
+                   COMMENT "Compressing the changelog")
+add_custom_target(vorlund_changelog ALL DEPENDS ${changelog})
+set(doc_dir ${CMAKE_INSTALL_DATADIR}/doc/vorlund)
+install(FILES ${CMAKE_SOURCE_DIR}/packaging/copyright ${changelog} DESTINATION ${doc_dir})
+
+# The Debian package: packaging/build-deb, or `cpack -G DEB` in a build folder.
+# Built by packaging/build-deb, `lintian --pedantic --display-info` reports no
+# tag at all (packaging/check-package fails on any error or warning). A build
+# without Debian's flags (plain `cpack` in the test build) draws only the
+# informational hardening-no-bindnow and hardening-no-fortify-functions.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME vorlund)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_CONTACT "Vorlund maintainers <maintainers@vorlund.invalid>")
+set(CPACK_PACKAGE_CONTACT "Vorlund maintainers <maintainers@vorlund.example.org>")
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://vorlund.example.org/)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
     "1997 VGA demo: a flight on a circle over a fractal landscape")
 string(CONCAT CPACK_PACKAGE_DESCRIPTION
@@ -67,21 +117,27 @@ set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # The run-time dependencies come from the libraries that the program and each
-# built module link, through dpkg-shlibdeps. Without it, they are named from
-# what was built.
-find_program(VORLUND_DPKG_SHLIBDEPS dpkg-shlibdeps)
-if(VORLUND_DPKG_SHLIBDEPS)
-  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-else()
-  set(depends "libc6, libstdc++6, libgcc-s1, libpng16-16, libgif7")
-  if(TARGET vorlund-window)
-    string(APPEND depends ", libsdl2-2.0-0")
-  endif()
-  if(TARGET vorlund-video)
-    string(APPEND depends ", libavcodec59, libavformat59, libavutil57, libswscale6")
-  endif()
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "${depends}")
+# built module link, through dpkg-shlibdeps, run by packaging/deb_depends.cmake
+# when CPack makes the package. CPack's own CPACK_DEBIAN_PACKAGE_SHLIBDEPS
+# would do the same but then also adds postinst and postrm scripts calling
+# ldconfig for any shared object under /usr/lib, which the private modules
+# do not need; with no maintainer scripts, `apt-get remove` leaves nothing.
+# Without dpkg-shlibdeps, the dependencies are named from what was built.
+set(depends "libc6, libstdc++6, libgcc-s1, libpng16-16, libgif7")
+if(TARGET vorlund-window)
+  string(APPEND depends ", libsdl2-2.0-0")
 endif()
+if(TARGET vorlund-video)
+  string(APPEND depends ", libavcodec59, libavformat59, libavutil57, libswscale6")
+endif()
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "${depends}")
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
+set(elf_targets vorlund ${built_modules})
+list(TRANSFORM elf_targets REPLACE "(.+)" "$<TARGET_FILE:\\1>")
+file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/vorlund-elf-files.txt CONTENT "$<JOIN:${elf_targets},\n>\n")
+set(CPACK_VORLUND_ELF_LIST ${CMAKE_BINARY_DIR}/vorlund-elf-files.txt)
+set(CPACK_VORLUND_SHLIBDEPS_DIR ${CMAKE_BINARY_DIR}/shlibdeps)
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_SOURCE_DIR}/packaging/deb_depends.cmake)
 include(CPack)
 
 if(VORLUND_TESTS)
@@ -102,4 +158,20 @@ if(VORLUND_TESTS)
     add_test(NAME Packaging.DesktopEntryIsValid
              COMMAND ${VORLUND_DESKTOP_FILE_VALIDATE} ${CMAKE_SOURCE_DIR}/packaging/vorlund.desktop)
   endif()
+  find_program(VORLUND_MANDOC mandoc)
+  if(VORLUND_MANDOC)
+    add_test(NAME Packaging.ManPageLintsClean
+             COMMAND ${VORLUND_MANDOC} -T lint ${CMAKE_SOURCE_DIR}/man/vorlund.6)
+  endif()
+  find_program(VORLUND_APPSTREAMCLI appstreamcli)
+  if(VORLUND_APPSTREAMCLI)
+    add_test(NAME Packaging.MetainfoIsValid
+             COMMAND ${VORLUND_APPSTREAMCLI} validate --pedantic --no-net
+                     ${CMAKE_SOURCE_DIR}/packaging/${VORLUND_APPSTREAM_ID}.metainfo.xml)
+  endif()
+  add_test(NAME Packaging.ChangelogAndMetainfoNameTheVersion
+           COMMAND ${CMAKE_COMMAND} -DVERSION=${PROJECT_VERSION}
+                   -DCHANGELOG=${CMAKE_SOURCE_DIR}/packaging/changelog
+                   -DMETAINFO=${CMAKE_SOURCE_DIR}/packaging/${VORLUND_APPSTREAM_ID}.metainfo.xml
+                   -P ${CMAKE_SOURCE_DIR}/packaging/check_versions.cmake)
 endif()

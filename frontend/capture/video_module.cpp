@@ -149,6 +149,7 @@ bool FfmpegEncoder::Open(const std::string& path, std::string& error) {
   stream_->avg_frame_rate = kFrameRate;
   stream_->r_frame_rate = kFrameRate;
   stream_->sample_aspect_ratio = codec_->sample_aspect_ratio;
+  stream_->disposition = AV_DISPOSITION_DEFAULT;  // the only track: Matroska's FlagDefault 1
   code = avcodec_parameters_from_context(stream_->codecpar, codec_);
   if (code < 0) return Fail("libavcodec", code, error);
 
