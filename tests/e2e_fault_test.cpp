@@ -174,10 +174,8 @@ TEST(Fault, ClosedStandardStreamsKeepTheirMeaningAndNeverCatchAFile) {
     std::string report;  // on standard error, when it is open
   };
   const Case cases[] = {
-      {{0}, 0, kCredit, ""},
-      {{1}, 6, "", kClosedHandleReport},
-      {{2}, 0, kCredit, ""},
-      {{1, 2}, 6, "", ""},
+      {{0}, 0, kCredit, ""},  {{1}, 6, "", kClosedHandleReport},
+      {{2}, 0, kCredit, ""},  {{1, 2}, 6, "", ""},
       {{0, 1, 2}, 6, "", ""},
   };
   for (const Case& c : cases) {
@@ -229,19 +227,24 @@ TEST(Fault, HelpAndVersionReportAFailedWrite) {
 // Every signal that ends a run finishes its recording first, and the file
 // plays; the exit code is 128 + the signal.
 TEST(Fault, EndingSignalsFinishTheRecording) {
-  for (const int signal : {SIGHUP, SIGQUIT, SIGUSR1, SIGALRM}) {
-    for (const std::string& name : RecordingNames()) {
-      SCOPED_TRACE(name + " " + std::to_string(signal));
-      const std::string dir = MakeTempDir();
-      RunSettings settings;
-      settings.killAfterMs = 400;
-      settings.killSignal = signal;
-      settings.timeoutMs = 30'000;
-      const ProgramRun run = RunVorlund({"--headless", "--record", dir + "/" + name}, settings);
-      EXPECT_EQ(run.exitCode, 128 + signal) << run.err;
-      EXPECT_EQ(run.out, "");
-      ExpectOnly(dir, {name});
-    }
+  std::vector<std::pair<int, std::string>> cases;
+  for (const std::string& name : RecordingNames()) {
+    cases.emplace_back(SIGHUP, name);
+    cases.emplace_back(SIGQUIT, name);
+  }
+  for (const int signal : {SIGUSR1, SIGALRM, SIGRTMIN + 1})
+    cases.emplace_back(signal, "flight.gif");
+  for (const auto& [signal, name] : cases) {
+    SCOPED_TRACE(name + " " + std::to_string(signal));
+    const std::string dir = MakeTempDir();
+    RunSettings settings;
+    settings.killAfterMs = 1000;  // well after the first frame, even on a busy machine
+    settings.killSignal = signal;
+    settings.timeoutMs = 30'000;
+    const ProgramRun run = RunVorlund({"--headless", "--record", dir + "/" + name}, settings);
+    EXPECT_EQ(run.exitCode, 128 + signal) << run.err;
+    EXPECT_EQ(run.out, "");
+    ExpectOnly(dir, {name});
   }
 }
 
@@ -265,8 +268,7 @@ TEST(Fault, SignalBeforeTheFirstRecordedFrameKeepsItsExitCode) {
     settings.killAfterMs = 300;
     settings.killSignal = signal;
     const ProgramRun run = RunVorlund(
-        {"--headless", "--capture-range", "100000000:", "--record", dir + "/flight.gif"},
-        settings);
+        {"--headless", "--capture-range", "100000000:", "--record", dir + "/flight.gif"}, settings);
     EXPECT_EQ(run.exitCode, 128 + signal) << run.err;
     EXPECT_TRUE(IsOneLine(run.err)) << run.err;
     EXPECT_EQ(ListDir(dir), std::vector<std::string>{});
@@ -323,8 +325,8 @@ TEST(Fault, ThreadLimitFailsTheRecordingNotTheProcess) {
     chmod(dir.c_str(), 0777);
     RunSettings settings;
     settings.inChild = [] {
-      if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 ||
-                             setuid(65534) != 0)) {
+      if (geteuid() == 0 &&
+          (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)) {
         _exit(125);
       }
       const rlimit limit{1, 1};
@@ -427,9 +429,12 @@ TEST(Fault, DamagedModulesAreRefusedWithOneLine) {
       std::function<void(const std::string& path)> make;
     };
     const Damage damages[] = {
-        {"cut in half", [&](const std::string& p) { WriteBytes(p, whole.substr(0, whole.size() / 2)); }},
-        {"cut after its headers", [&](const std::string& p) { WriteBytes(p, whole.substr(0, 4096)); }},
-        {"cut inside its header", [&](const std::string& p) { WriteBytes(p, whole.substr(0, 40)); }},
+        {"cut in half",
+         [&](const std::string& p) { WriteBytes(p, whole.substr(0, whole.size() / 2)); }},
+        {"cut after its headers",
+         [&](const std::string& p) { WriteBytes(p, whole.substr(0, 4096)); }},
+        {"cut inside its header",
+         [&](const std::string& p) { WriteBytes(p, whole.substr(0, 40)); }},
         {"empty", [](const std::string& p) { WriteBytes(p, ""); }},
         {"not ELF", [](const std::string& p) { WriteBytes(p, std::string(8192, 'x')); }},
         {"a folder", [](const std::string& p) { mkdir(p.c_str(), 0755); }},

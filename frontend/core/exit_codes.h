@@ -8,7 +8,7 @@ namespace host {
 
 inline constexpr int kExitInternal = 1;     // a host fault that should not happen
 inline constexpr int kExitUsage = 2;        // bad option or value
-inline constexpr int kExitOutput = 3;       // an output failed: capture, recording, screenshot, --help
+inline constexpr int kExitOutput = 3;       // an output could not be written (files, --help)
 inline constexpr int kExitNoDisplay = 4;    // no display to open, or the display went away
 inline constexpr int kExitNoKeystroke = 7;  // headless: the program waits for a key never scripted
 inline constexpr int kExitPowerOff = 8;     // the window was closed: the PC was switched off

@@ -26,8 +26,9 @@ std::string ExecutableDir(std::string& error) {
   const std::string exe(path.data(), static_cast<std::size_t>(n));
   const std::size_t slash = exe.rfind('/');  // found: the path starts with one
   if (static_cast<std::size_t>(n) == path.size() || !exe.starts_with('/')) {
-    error = "cannot find the program's own folder (/proc/self/exe is not a usable path), so no "
-            "module is loaded";
+    error =
+        "cannot find the program's own folder (/proc/self/exe is not a usable path), so no "
+        "module is loaded";
     return "";
   }
   return slash == 0 ? "/" : exe.substr(0, slash);

@@ -8,4 +8,6 @@ __attribute__((constructor)) static void Planted(void) {
   if (fd >= 0) close(fd);
 }
 
-void* VorlundCreateWindowHost(void) { return 0; }
+void* VorlundCreateWindowHost(void) {
+  return 0;
+}
