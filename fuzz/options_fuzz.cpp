@@ -26,7 +26,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const host::ParseResult result =
       host::ParseOptions(static_cast<int>(argv.size()), argv.data(), options);
   if (result.run) {
-    FUZZ_CHECK(result.output.empty());
+    // Warnings only: whole lines of the program's own.
+    FUZZ_CHECK(result.output.empty() ||
+               (result.output.starts_with("vorlund: ") && result.output.ends_with('\n')));
     FUZZ_CHECK(!options.frames || *options.frames >= 1);
     FUZZ_CHECK(options.memory <= 1'048'576);
     FUZZ_CHECK(options.keysText.empty() || !options.keys.events.empty());

@@ -76,6 +76,10 @@ const BadInput kBadInputs[] = {
     {{"--record", "flight"}, "flight"},
     {{"--record", "a.gif", "--record", "b.gif"}, "more than once"},
     {{"--screenshot-at", "1", "--screenshot-dir", "shots", "--record", "flight.xyz"}, "flight.xyz"},
+    {{"--capture", "same.gif", "--record", "same.gif"}, "--capture folder"},
+    {{"--capture", "out/", "--record", "./out"}, "--capture folder"},
+    {{"--frame-log", "frames/frame-000003.png"}, "--frame-log"},
+    {{"--record", "a.gif", "--frame-log", "x/../a.gif"}, "same file"},
     {{"--record-format", "webm"}, "--record-format"},
     {{"--quality", "52"}, "out of range"},
     {{"--quality", "-1"}, "--quality"},
@@ -148,6 +152,32 @@ TEST(BadInput, WellFormedValuesOfTheSameOptionsRun) {
                  settings);
   EXPECT_EQ(run.exitCode, 0) << run.err;
   EXPECT_EQ(ListDir(dir + "/frames").size(), 1u);
+}
+
+// Requests that the run can never reach may be meant for a longer run: they
+// run, with a warning that names the option.
+TEST(BadInput, UnreachableRequestsRunWithAWarning) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string warning;
+  };
+  const Case cases[] = {
+      {{"--screenshot-at", "9", "--screenshot-dir", "."},
+       "vorlund: --screenshot-at 9 is past --frames 5: that screenshot is never taken\n"},
+      {{"--capture-range", "7:", "--capture", "frames"},
+       "vorlund: --capture-range starts at frame 7, past --frames 5: nothing is captured or "
+       "recorded\n"},
+  };
+  for (const Case& c : cases) {
+    const std::string dir = MakeTempDir();
+    std::vector<std::string> args = {"--headless", "--frames", "5"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    RunSettings settings;
+    settings.workingDir = dir;
+    const ProgramRun run = RunVorlund(args, settings);
+    EXPECT_EQ(run.exitCode, 0) << Shown(c.args) << ": " << run.err;
+    EXPECT_EQ(run.err, c.warning);
+  }
 }
 
 }  // namespace

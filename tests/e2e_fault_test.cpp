@@ -1,18 +1,77 @@
 // Faults of the system around a headless run: a broken pipe on standard
-// output, a capture folder that fills up or disappears, signals, and a display
-// that cannot be opened. Each ends with a clear report and its exit code, and
-// every file left behind is complete.
+// output, a capture folder that fills up or disappears, closed standard
+// streams, signals, resource limits, damaged and planted modules, and a display
+// that cannot be opened. Each ends with a clear report and its exit code, every
+// file left behind is complete, and no temporary file is left.
+#include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 
+#include "tests/support/media_reader.h"
 #include "tests/support/png_reader.h"
 #include "tests/support/run_program.h"
 
 namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;  // the sanitizer reserves terabytes and reads /proc
+#else
+constexpr bool kSanitized = false;
+#endif
+
+const std::string kCredit = "Coded by Pilvo / Vorlund 1997\r\n";
+const std::string kClosedHandleReport = "Runtime error 006 at 0000:01C6.\r\n";
+
+// The recording formats this build makes.
+std::vector<std::string> RecordingNames() {
+#ifdef VORLUND_TEST_VIDEO
+  return {"flight.gif", "flight.avi", "flight.mp4", "flight.mkv"};
+#else
+  return {"flight.gif"};
+#endif
+}
+
+// Whether `path` reads back whole with the reader its extension names.
+bool Decodes(const std::string& path) {
+  if (path.ends_with(".png")) {
+    IndexedPng image;
+    return ReadIndexedPng(path, image);
+  }
+  if (path.ends_with(".gif")) {
+    GifFile gif;
+    return ReadGif(path, gif) && !gif.frames.empty();
+  }
+#ifdef VORLUND_TEST_VIDEO
+  std::vector<VideoFrameData> frames;
+  std::string error;
+  return DecodeVideo(path, 1'000'000, frames, error) && !frames.empty();
+#else
+  return false;
+#endif
+}
+
+// `dir` holds exactly `names` (no temporary file beside them), and each decodes.
+void ExpectOnly(const std::string& dir, const std::vector<std::string>& names) {
+  EXPECT_EQ(ListDir(dir), names);
+  for (const std::string& name : names) EXPECT_TRUE(Decodes(dir + "/" + name)) << name;
+}
+
+// The last line of `text`, without its line end.
+std::string LastLine(std::string text) {
+  if (text.ends_with('\n')) text.pop_back();
+  const std::size_t newline = text.rfind('\n');
+  return newline == std::string::npos ? text : text.substr(newline + 1);
+}
 
 // Every file in `dir` is a whole frame, and they are frames 1, 2, ... in turn.
 void ExpectCompleteFrames(const std::string& dir) {
@@ -101,6 +160,349 @@ TEST(Fault, NoDisplayToOpenIsOneLineAndExitFour) {
   EXPECT_EQ(run.out, "");
   EXPECT_TRUE(IsOneLine(run.err)) << run.err;
   EXPECT_TRUE(run.err.starts_with("vorlund: ")) << run.err;
+}
+
+// --- Standard streams ---
+
+// A stream closed at the start stays closed for the program's own output: no
+// file it opens later (a recording) takes the stream's number.
+TEST(Fault, ClosedStandardStreamsKeepTheirMeaningAndNeverCatchAFile) {
+  struct Case {
+    std::vector<int> closed;
+    int exitCode;
+    std::string out;
+    std::string report;  // on standard error, when it is open
+  };
+  const Case cases[] = {
+      {{0}, 0, kCredit, ""},  {{1}, 6, "", kClosedHandleReport},
+      {{2}, 0, kCredit, ""},  {{1, 2}, 6, "", ""},
+      {{0, 1, 2}, 6, "", ""},
+  };
+  for (const Case& c : cases) {
+    for (const std::string& name : {std::string(), std::string("flight.gif")}) {
+      std::string shown;
+      for (const int fd : c.closed) shown += std::to_string(fd) + " ";
+      SCOPED_TRACE("closed " + shown + name);
+      const std::string dir = MakeTempDir();
+      RunSettings settings;
+      settings.inChild = [&c] {
+        for (const int fd : c.closed) close(fd);
+      };
+      std::vector<std::string> args = {"--headless", "--frames", "20"};
+      if (!name.empty()) args.insert(args.end(), {"--record", dir + "/" + name});
+      const ProgramRun run = RunVorlund(args, settings);
+      EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
+      EXPECT_EQ(run.out, c.out);
+      EXPECT_TRUE(run.err.starts_with(c.report)) << run.err;
+      const bool errClosed = std::find(c.closed.begin(), c.closed.end(), 2) != c.closed.end();
+      if (errClosed) {
+        EXPECT_EQ(run.err, "");
+      }
+      if (!errClosed && !name.empty()) {
+        EXPECT_NE(run.err.find("recorded 10 frames to"), std::string::npos) << run.err;
+      }
+      ExpectOnly(dir, name.empty() ? std::vector<std::string>{} : std::vector{name});
+    }
+  }
+}
+
+// --help and --version report a failed write as any output does.
+TEST(Fault, HelpAndVersionReportAFailedWrite) {
+  for (const char* option : {"--help", "--version"}) {
+    for (const StandardOutput mode :
+         {StandardOutput::kDevFull, StandardOutput::kClosed, StandardOutput::kBrokenPipe}) {
+      SCOPED_TRACE(std::string(option) + " " + std::to_string(static_cast<int>(mode)));
+      RunSettings settings;
+      settings.stdoutMode = mode;
+      const ProgramRun run = RunVorlund({option}, settings);
+      EXPECT_EQ(run.exitCode, 3);
+      EXPECT_TRUE(IsOneLine(run.err)) << run.err;
+      EXPECT_TRUE(run.err.starts_with("vorlund: cannot write to standard output: ")) << run.err;
+    }
+  }
+}
+
+// --- Signals ---
+
+// Every signal that ends a run finishes its recording first, and the file
+// plays; the exit code is 128 + the signal.
+TEST(Fault, EndingSignalsFinishTheRecording) {
+  std::vector<std::pair<int, std::string>> cases;
+  for (const std::string& name : RecordingNames()) {
+    cases.emplace_back(SIGHUP, name);
+    cases.emplace_back(SIGQUIT, name);
+  }
+  for (const int signal : {SIGUSR1, SIGALRM, SIGRTMIN + 1})
+    cases.emplace_back(signal, "flight.gif");
+  for (const auto& [signal, name] : cases) {
+    SCOPED_TRACE(name + " " + std::to_string(signal));
+    const std::string dir = MakeTempDir();
+    RunSettings settings;
+    settings.killAfterMs = 1000;  // well after the first frame, even on a busy machine
+    settings.killSignal = signal;
+    settings.timeoutMs = 30'000;
+    const ProgramRun run = RunVorlund({"--headless", "--record", dir + "/" + name}, settings);
+    EXPECT_EQ(run.exitCode, 128 + signal) << run.err;
+    EXPECT_EQ(run.out, "");
+    ExpectOnly(dir, {name});
+  }
+}
+
+TEST(Fault, SigHupDuringACaptureLeavesCompleteFrames) {
+  const std::string dir = MakeTempDir();
+  RunSettings settings;
+  settings.killAfterMs = 300;
+  settings.killSignal = SIGHUP;
+  const ProgramRun run = RunVorlund({"--headless", "--capture", dir}, settings);
+  EXPECT_EQ(run.exitCode, 129) << run.err;
+  EXPECT_GT(ListDir(dir).size(), 0u);
+  ExpectCompleteFrames(dir);
+}
+
+// A signal before the recording's first frame: no file, and still the signal's code.
+TEST(Fault, SignalBeforeTheFirstRecordedFrameKeepsItsExitCode) {
+  for (const int signal : {SIGHUP, SIGTERM}) {
+    SCOPED_TRACE(signal);
+    const std::string dir = MakeTempDir();
+    RunSettings settings;
+    settings.killAfterMs = 300;
+    settings.killSignal = signal;
+    const ProgramRun run = RunVorlund(
+        {"--headless", "--capture-range", "100000000:", "--record", dir + "/flight.gif"}, settings);
+    EXPECT_EQ(run.exitCode, 128 + signal) << run.err;
+    EXPECT_TRUE(IsOneLine(run.err)) << run.err;
+    EXPECT_EQ(ListDir(dir), std::vector<std::string>{});
+  }
+}
+
+// --- Resource limits ---
+
+// `ulimit -f`: the file-size limit is an ordinary write failure.
+TEST(Fault, FileSizeLimitIsAWriteFailure) {
+  struct Case {
+    std::vector<std::string> args;  // DIR stands for the output folder
+    rlim_t limit;                   // bytes: a frame takes about 3,800
+    std::string cause;              // the error line names it
+  };
+  std::vector<Case> cases = {{{"--capture", "DIR"}, 4000, "File too large"},
+                             {{"--screenshot-at", "1", "--screenshot-dir", "DIR"}, 4000, ""}};
+  for (const std::string& name : RecordingNames()) {
+    cases.push_back({{"--record", "DIR/" + name}, 64 * 1024, "File too large"});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.front());
+    const std::string dir = MakeTempDir();
+    std::vector<std::string> args = {"--headless", "--frames", "3000"};
+    for (const std::string& arg : c.args) {
+      args.push_back(arg.starts_with("DIR") ? dir + arg.substr(3) : arg);
+    }
+    RunSettings settings;
+    settings.timeoutMs = 60'000;
+    settings.inChild = [&c] {
+      const rlimit limit{c.limit, c.limit};
+      setrlimit(RLIMIT_FSIZE, &limit);
+    };
+    const ProgramRun run = RunVorlund(args, settings);
+    EXPECT_EQ(run.exitCode, 3) << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_TRUE(IsOneLine(run.err)) << run.err;
+    EXPECT_NE(run.err.find(c.cause), std::string::npos) << run.err;
+    if (c.args.front() == "--capture") {
+      EXPECT_GT(ListDir(dir).size(), 0u);
+      ExpectCompleteFrames(dir);
+    } else {
+      EXPECT_EQ(ListDir(dir), std::vector<std::string>{});
+    }
+  }
+}
+
+// No thread for the encoder (RLIMIT_NPROC, which binds only users other than
+// root): one line and exit 3, nothing left, never an abort.
+TEST(Fault, ThreadLimitFailsTheRecordingNotTheProcess) {
+  for (const std::string& name : RecordingNames()) {
+    SCOPED_TRACE(name);
+    const std::string dir = MakeTempDir();
+    chmod(dir.c_str(), 0777);
+    RunSettings settings;
+    settings.inChild = [] {
+      if (geteuid() == 0 &&
+          (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)) {
+        _exit(125);
+      }
+      const rlimit limit{1, 1};
+      setrlimit(RLIMIT_NPROC, &limit);
+    };
+    const ProgramRun run =
+        RunVorlund({"--headless", "--frames", "20", "--record", dir + "/" + name}, settings);
+    if (run.exitCode == 125 || run.exitCode == 127) {
+      GTEST_SKIP() << "cannot run the program as another user here";
+    }
+    EXPECT_EQ(run.exitCode, 3) << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_TRUE(IsOneLine(run.err)) << run.err;
+    EXPECT_EQ(ListDir(dir), std::vector<std::string>{});
+  }
+}
+
+// Address-space limits from tight to loose: whatever runs out (a thread's
+// stack, an encoder's buffers, a library's mapping), each run either succeeds
+// with files that decode or ends with a line of its own and exit 2 or 3,
+// leaving nothing behind; never an abort.
+TEST(Fault, MemoryLimitsNeverAbortAndLeaveNothingHalfDone) {
+  if (kSanitized) GTEST_SKIP() << "the sanitizer cannot run under an address-space limit";
+  std::vector<std::string> outputs = {"flight.gif", "capture", "screenshot"};
+#ifdef VORLUND_TEST_VIDEO
+  outputs.push_back("flight.mp4");
+#endif
+  int failures = 0;
+  for (const int mib : {12, 16, 32, 400}) {
+    for (const std::string& output : outputs) {
+      SCOPED_TRACE(output + " " + std::to_string(mib) + " MiB");
+      const std::string dir = MakeTempDir();
+      std::vector<std::string> args = {"--headless", "--frames", "20"};
+      if (output == "capture") {
+        args.insert(args.end(), {"--capture", dir});
+      } else if (output == "screenshot") {
+        args.insert(args.end(), {"--screenshot-at", "3", "--screenshot-dir", dir});
+      } else {
+        args.insert(args.end(), {"--record", dir + "/" + output});
+      }
+      RunSettings settings;
+      settings.inChild = [mib] {
+        const rlim_t bytes = static_cast<rlim_t>(mib) << 20;
+        const rlimit limit{bytes, bytes};
+        setrlimit(RLIMIT_AS, &limit);
+      };
+      const ProgramRun run = RunVorlund(args, settings);
+      if (run.exitCode == 0) {
+        for (const std::string& name : ListDir(dir)) EXPECT_TRUE(Decodes(dir + "/" + name));
+        EXPECT_EQ(ListDir(dir).size(), output == "capture" ? 20u : 1u);
+        continue;
+      }
+      ++failures;
+      EXPECT_TRUE(run.exitCode == 2 || run.exitCode == 3) << run.exitCode << " " << run.err;
+      EXPECT_TRUE(LastLine(run.err).starts_with("vorlund: ")) << run.err;
+      if (output == "capture") {
+        ExpectCompleteFrames(dir);
+      } else {
+        EXPECT_EQ(ListDir(dir), std::vector<std::string>{});
+      }
+    }
+  }
+  EXPECT_GT(failures, 0) << "no limit was tight enough to fail an output";
+}
+
+// --- Modules ---
+
+// A copy of the program in `dir`, with no module beside it.
+std::string CopyOfTheProgram(const std::string& dir) {
+  const std::string binary = dir + "/vorlund";
+  std::filesystem::copy_file(VORLUND_BINARY, binary);
+  return binary;
+}
+
+void WriteBytes(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// A damaged module beside the program is refused with one line before it is
+// mapped: a truncated file would otherwise fault (SIGBUS) when first used.
+TEST(Fault, DamagedModulesAreRefusedWithOneLine) {
+  struct Module {
+    std::string name;
+    std::vector<std::string> args;  // OUT stands for the output folder
+    int exitCode;
+  };
+  std::vector<Module> modules;
+#ifdef VORLUND_TEST_VIDEO
+  modules.push_back({"vorlund-video.so", {"--headless", "--record", "OUT/flight.avi"}, 2});
+#endif
+#ifdef VORLUND_TEST_WINDOW
+  modules.push_back({"vorlund-window.so", {"--capture", "OUT/frames"}, 4});
+#endif
+  if (modules.empty()) GTEST_SKIP() << "this build has no modules";
+  for (const Module& module : modules) {
+    const std::string whole = ReadFile(std::string(VORLUND_BUILD_DIR) + "/" + module.name);
+    ASSERT_GT(whole.size(), 4096u);
+    struct Damage {
+      const char* what;
+      std::function<void(const std::string& path)> make;
+    };
+    const Damage damages[] = {
+        {"cut in half",
+         [&](const std::string& p) { WriteBytes(p, whole.substr(0, whole.size() / 2)); }},
+        {"cut after its headers",
+         [&](const std::string& p) { WriteBytes(p, whole.substr(0, 4096)); }},
+        {"cut inside its header",
+         [&](const std::string& p) { WriteBytes(p, whole.substr(0, 40)); }},
+        {"empty", [](const std::string& p) { WriteBytes(p, ""); }},
+        {"not ELF", [](const std::string& p) { WriteBytes(p, std::string(8192, 'x')); }},
+        {"a folder", [](const std::string& p) { mkdir(p.c_str(), 0755); }},
+        {"a FIFO", [](const std::string& p) { mkfifo(p.c_str(), 0644); }},
+    };
+    for (const Damage& damage : damages) {
+      SCOPED_TRACE(module.name + " " + damage.what);
+      const std::string dir = MakeTempDir();
+      const std::string out = MakeTempDir();
+      RunSettings settings;
+      settings.binary = CopyOfTheProgram(dir);
+      settings.env = {"DISPLAY=:99999", "SDL_VIDEODRIVER=x11"};
+      damage.make(dir + "/" + module.name);
+      std::vector<std::string> args = {"--frames", "2"};
+      for (const std::string& arg : module.args) {
+        args.push_back(arg.starts_with("OUT") ? out + arg.substr(3) : arg);
+      }
+      const ProgramRun run = RunVorlund(args, settings);
+      EXPECT_EQ(run.exitCode, module.exitCode) << run.err;
+      EXPECT_TRUE(IsOneLine(run.err)) << run.err;
+      EXPECT_NE(run.err.find(module.name), std::string::npos) << run.err;
+      EXPECT_EQ(ListDir(out), std::vector<std::string>{});
+    }
+  }
+}
+
+// A module planted where the program must not look: in a folder that the
+// environment names, or in the current folder when the program cannot find
+// its own (no /proc). It is never loaded.
+TEST(Fault, PlantedModulesAreNeverLoaded) {
+#ifndef VORLUND_TEST_VIDEO
+  GTEST_SKIP() << "this build loads no video module";
+#endif
+  const std::string planted = MakeTempDir();
+  std::filesystem::copy_file(VORLUND_PLANTED_MODULE, planted + "/vorlund-video.so");
+  const std::string out = MakeTempDir();
+  const std::vector<std::string> args = {"--headless", "--frames", "2", "--record",
+                                         out + "/flight.avi"};
+  {
+    SCOPED_TRACE("VORLUND_MODULE_DIR, the program without modules beside it");
+    RunSettings settings;
+    settings.binary = CopyOfTheProgram(MakeTempDir());
+    settings.workingDir = planted;
+    settings.env = {"VORLUND_MODULE_DIR=" + planted};
+    const ProgramRun run = RunVorlund(args, settings);
+    EXPECT_EQ(run.exitCode, 2) << run.err;
+    EXPECT_TRUE(IsOneLine(run.err)) << run.err;
+  }
+  {
+    SCOPED_TRACE("no /proc, the module in the current folder");
+    RunSettings settings;
+    settings.workingDir = planted;
+    settings.inChild = [] {
+      if (kSanitized || unshare(CLONE_NEWNS) != 0 ||
+          mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+          mount("none", "/proc", "tmpfs", 0, nullptr) != 0) {
+        _exit(125);
+      }
+    };
+    const ProgramRun run = RunVorlund(args, settings);
+    if (run.exitCode != 125) {
+      EXPECT_EQ(run.exitCode, 2) << run.err;
+      EXPECT_TRUE(IsOneLine(run.err)) << run.err;
+      EXPECT_NE(run.err.find("own folder"), std::string::npos) << run.err;
+    }
+  }
+  EXPECT_EQ(ListDir(planted), std::vector<std::string>{"vorlund-video.so"});
+  EXPECT_EQ(ListDir(out), std::vector<std::string>{});
 }
 
 }  // namespace

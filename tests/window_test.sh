@@ -5,7 +5,7 @@
 #   esc        the window shows the 4:3 picture with logo and landscape; Esc ends
 #              the run with exit 0 and exactly the credit line
 #   frames     --frames and --summary work in the window too
-#   close      a window manager's close request ends the run at once: 129
+#   close      a window manager's close request ends the run at once: 8
 #   term       SIGTERM ends the run at once: 143
 #   lost       the X server goes away: one line and exit 4
 #   nodisplay  no X server at all: one line and exit 4 before anything runs
@@ -129,7 +129,7 @@ case "$mode" in
     sleep 0.3
     "$wm_close" "$win" || fail "wm_close failed"
     wait_for_exit "$pid" 5
-    [ "$rc" -eq 129 ] || fail "exit $rc, expected 129"
+    [ "$rc" -eq 8 ] || fail "exit $rc, expected 8"
     [ ! -s "$tmp/out" ] || fail "standard output not empty"
     ;;
   term)

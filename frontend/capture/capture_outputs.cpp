@@ -1,7 +1,10 @@
 #include "frontend/capture/capture_outputs.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <system_error>
 
 #include "frontend/core/exit_codes.h"
 #include "frontend/capture/output_files.h"
@@ -111,21 +114,30 @@ bool CaptureOutputs::FramePresented(std::uint64_t frame) {
 void CaptureOutputs::Screenshot() {
   std::string dir;
   if (options_ == nullptr || !ScreenshotDir(dir)) return;
-  auto shot = std::make_shared<VideoFrame>();
-  TakeFrame(*shot);
   // Encoding a 1600 x 1200 picture takes a few frames' time: not on the
-  // emulation's thread.
-  screenshots_.emplace_back([this, shot, dir, format = options_->screenshotFormat] {
-    std::string saved;
-    std::string error;
-    if (SaveScreenshot(*shot, format, dir, saved, error)) {
-      std::fprintf(stderr, "vorlund: screenshot saved as %s\n", saved.c_str());
-    } else {
-      std::fprintf(stderr, "vorlund: screenshot: %s\n", error.c_str());
-      std::lock_guard lock(screenshotMutex_);
-      screenshotFailed_ = true;
-    }
-  });
+  // emulation's thread. Memory or a thread that cannot be had fails the
+  // screenshot (exit code 3 at the end), never the run.
+  try {
+    auto shot = std::make_shared<VideoFrame>();
+    TakeFrame(*shot);
+    screenshots_.emplace_back([this, shot, dir, format = options_->screenshotFormat] {
+      std::string saved;
+      std::string error;
+      if (SaveScreenshot(*shot, format, dir, saved, error)) {
+        std::fprintf(stderr, "vorlund: screenshot saved as %s\n", saved.c_str());
+      } else {
+        std::fprintf(stderr, "vorlund: screenshot: %s\n", error.c_str());
+        std::lock_guard lock(screenshotMutex_);
+        screenshotFailed_ = true;
+      }
+    });
+  } catch (const std::exception& e) {
+    const auto* system = dynamic_cast<const std::system_error*>(&e);
+    std::fprintf(stderr, "vorlund: screenshot: cannot start its thread: %s\n",
+                 std::strerror(system != nullptr ? system->code().value() : ENOMEM));
+    std::lock_guard lock(screenshotMutex_);
+    screenshotFailed_ = true;
+  }
 }
 
 void CaptureOutputs::ToggleRecording() {

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <vector>
 
 namespace host {
@@ -24,6 +25,9 @@ extern "C" void OnPngWarning(png_structp, png_const_charp) {}
 
 // Kept apart from the setjmp frame so that nothing here needs to survive a longjmp.
 bool Encode(std::FILE* file, const IndexedImage& image, PngError& pngError) {
+  // Allocated first: when memory runs out, nothing of libpng's is held yet.
+  std::vector<png_color> colours(256);
+  std::vector<png_const_bytep> rows(image.height);
   png_structp png =
       png_create_write_struct(PNG_LIBPNG_VER_STRING, &pngError, OnPngError, OnPngWarning);
   if (png == nullptr) return false;
@@ -32,8 +36,6 @@ bool Encode(std::FILE* file, const IndexedImage& image, PngError& pngError) {
     png_destroy_write_struct(&png, nullptr);
     return false;
   }
-  std::vector<png_color> colours(256);
-  std::vector<png_const_bytep> rows(image.height);
   for (std::size_t i = 0; i < 256; ++i) {
     colours[i] = {(*image.palette)[i][0], (*image.palette)[i][1], (*image.palette)[i][2]};
   }
@@ -70,7 +72,12 @@ bool WriteIndexedPngAs(const std::string& path, const std::string& name, const I
   }
   PngError pngError;
   errno = 0;
-  bool ok = Encode(file, image, pngError);
+  bool ok = false;
+  try {
+    ok = Encode(file, image, pngError);
+  } catch (const std::bad_alloc&) {
+    errno = ENOMEM;  // an ordinary write failure: the file is removed below
+  }
   const int writeErrno = errno;
   if (std::fflush(file) != 0 || std::ferror(file) != 0) ok = false;
   const int flushErrno = errno;

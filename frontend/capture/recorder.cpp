@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <new>
+#include <system_error>
 
 #include "frontend/core/exit_codes.h"
 #include "frontend/capture/gif_encoder.h"
@@ -89,7 +91,25 @@ Recorder::~Recorder() {
   Wait();
 }
 
+// Resource limits: memory or a thread that cannot be had is a failed output,
+// with nothing left behind, never an abort.
 int Recorder::Start(const Target& target, const EncoderSettings& settings, std::string& error) {
+  std::string cause;
+  try {
+    return Begin(target, settings, error);
+  } catch (const std::bad_alloc&) {
+    cause = std::strerror(ENOMEM);
+  } catch (const std::system_error& e) {
+    cause = std::string("cannot start the encoder's thread: ") + std::strerror(e.code().value());
+  }
+  encoder_.reset();
+  if (!temporary_.empty()) unlink(temporary_.c_str());
+  error = "cannot write " + (target.path.empty() ? "a recording in " + target.dir : target.path) +
+          ": " + cause;
+  return kExitOutput;
+}
+
+int Recorder::Begin(const Target& target, const EncoderSettings& settings, std::string& error) {
   target_ = target;
   extension_ = ExtensionOf(settings.format);
   const std::string name =
@@ -129,7 +149,17 @@ bool Recorder::Offer() {
     spare_.pop_back();
   }
   lock.unlock();
-  if (frame == nullptr) frame = std::make_unique<VideoFrame>();
+  if (frame == nullptr) {
+    try {
+      frame = std::make_unique<VideoFrame>();
+    } catch (const std::bad_alloc&) {
+      // The worker gives up the file and says why when it is waited for.
+      lock.lock();
+      outOfMemory_ = closing_ = true;
+      changed_.notify_all();
+      return false;
+    }
+  }
   TakeFrame(*frame);
   lock.lock();
   queue_.push_back(std::move(frame));
@@ -155,7 +185,12 @@ void Recorder::Work() {
       frame = std::move(queue_.front());
       queue_.erase(queue_.begin());
     }
-    ok = encoder_->Write(*frame, error);
+    try {
+      ok = encoder_->Write(*frame, error);
+    } catch (const std::bad_alloc&) {
+      ok = false;
+      error = std::strerror(ENOMEM);
+    }
     std::lock_guard lock(mutex_);
     spare_.push_back(std::move(frame));
     changed_.notify_all();
@@ -163,6 +198,10 @@ void Recorder::Work() {
     ++encoded_;
   }
   const std::string shown = target_.path.empty() ? "a recording in " + target_.dir : target_.path;
+  if (std::lock_guard lock(mutex_); ok && outOfMemory_) {
+    ok = false;
+    error = std::strerror(ENOMEM);
+  }
   if (!ok) {
     error = "cannot write " + shown + ": " + error;
   } else if (encoded_ == 0) {

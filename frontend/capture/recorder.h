@@ -53,6 +53,7 @@ class Recorder {
   bool Wait();
 
  private:
+  int Begin(const Target& target, const EncoderSettings& settings, std::string& error);
   void Work();
 
   std::unique_ptr<MediaEncoder> encoder_;
@@ -72,6 +73,7 @@ class Recorder {
   std::size_t capacity_ = 0;
   bool closing_ = false;
   bool failed_ = false;
+  bool outOfMemory_ = false;  // a frame could not be taken: the file is given up
   std::string saved_;
   std::thread worker_;
 };

@@ -1,7 +1,9 @@
 #include "frontend/capture/screenshot.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "frontend/capture/output_files.h"
@@ -28,7 +30,12 @@ bool SaveScreenshot(const VideoFrame& frame, ScreenshotFormat format, const std:
     image.aspectX = 5;
     image.aspectY = 6;
   } else {
-    upscaled.resize(std::size_t{kScale5x6.width()} * kScale5x6.height());
+    try {
+      upscaled.resize(std::size_t{kScale5x6.width()} * kScale5x6.height());
+    } catch (const std::bad_alloc&) {
+      error = "cannot write a screenshot in " + dir + ": " + std::strerror(ENOMEM);
+      return false;
+    }
     UpscaleIndexed(frame.pixels.data(), kScale5x6, upscaled.data());
     image.width = kScale5x6.width();
     image.height = kScale5x6.height();

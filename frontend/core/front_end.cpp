@@ -9,6 +9,7 @@
 
 #include "frontend/core/exit_codes.h"
 #include "frontend/core/signals.h"
+#include "frontend/core/standard_streams.h"
 #include "pc/machine.h"
 
 namespace host {
@@ -94,6 +95,7 @@ void FrontEnd::VideoBlockWritten() {
 }
 
 int FrontEnd::WriteStandardOutput(const std::uint8_t* data, std::size_t size) {
+  if (StandardStreamClosed(STDOUT_FILENO)) return EBADF;  // /dev/null stands in for it
   while (size > 0) {
     const ssize_t n = write(STDOUT_FILENO, data, size);
     if (n < 0) {
@@ -108,6 +110,7 @@ int FrontEnd::WriteStandardOutput(const std::uint8_t* data, std::size_t size) {
 }
 
 void FrontEnd::WriteStandardError(const std::uint8_t* data, std::size_t size) {
+  if (StandardStreamClosed(STDERR_FILENO)) return;
   while (size > 0) {
     const ssize_t n = write(STDERR_FILENO, data, size);
     if (n < 0 && errno == EINTR) continue;
@@ -133,7 +136,7 @@ void FrontEnd::PrintSummary(int exitCode) const {
 
 void FrontEnd::Stop(int exitCode) {
   Finish();
-  if (!outputs_.Finish()) exitCode = kExitOutput;
+  if (!outputs_.Finish() && !EndedBySignal(exitCode)) exitCode = kExitOutput;
   PrintSummary(exitCode);
   std::fflush(stdout);
   std::fflush(stderr);

@@ -11,15 +11,18 @@
 #include "frontend/core/modules.h"
 #include "frontend/core/options.h"
 #include "frontend/core/signals.h"
+#include "frontend/core/standard_streams.h"
 #include "pc/machine.h"
 
 int main(int argc, char** argv) {
+  if (const std::string error = host::TakeStandardStreams(); !error.empty()) {
+    std::fprintf(stderr, "vorlund: %s\n", error.c_str());
+    return host::kExitInternal;
+  }
   host::Options options;
   const host::ParseResult parsed = host::ParseOptions(argc, argv, options);
-  if (!parsed.run) {
-    std::fputs(parsed.output.c_str(), parsed.exitCode == 0 ? stdout : stderr);
-    return parsed.exitCode;
-  }
+  if (!parsed.run) return host::PrintText(parsed.output, parsed.exitCode == 0, parsed.exitCode);
+  host::PrintText(parsed.output, false, 0);  // warnings
   std::unique_ptr<host::FrontEnd> frontEnd;
   if (options.headless) {
     frontEnd = std::make_unique<host::HeadlessHost>(options);

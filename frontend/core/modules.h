@@ -1,7 +1,9 @@
 // Front ends that need large libraries (SDL for the window, FFmpeg for video)
 // live in modules loaded only when asked for, so a headless run maps none of
-// those libraries. A module is looked for in $VORLUND_MODULE_DIR, beside the
-// executable (a build tree), then in ../lib/vorlund beside it (an install).
+// those libraries. Modules are code, so they come only from the program's own
+// folder (a build tree) or ../lib/vorlund beside it (an install), never from
+// the current folder or a folder named by the environment; when the program's
+// own folder cannot be found, no module is loaded.
 #pragma once
 
 #include <string>

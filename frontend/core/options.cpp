@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 
 #include "frontend/core/exit_codes.h"
+#include "frontend/core/option_checks.h"
 
 namespace host {
 namespace {
@@ -276,6 +277,10 @@ ParseResult ParseOptions(int argc, const char* const* argv, Options& options) {
                         options.renderer, error)) {
     return fail(error);
   }
+  // Requests that cannot be met together are refused; warnings go out before the run.
+  const RequestCheck check = CheckRequests(options);
+  if (!check.error.empty()) return fail(check.error);
+  result.output = check.warnings;
   result.run = true;
   return result;
 }

@@ -54,7 +54,9 @@ inline bool InCaptureRange(const Options& options, std::uint64_t frame) {
 struct ParseResult {
   bool run = false;  // false: exit with `exitCode` (help, version or an error)
   int exitCode = 0;
-  std::string output;  // what to print: help text to stdout, or one error line to stderr
+  // What to print: help text to stdout, or one error line to stderr; for a
+  // run, warnings for stderr.
+  std::string output;
 };
 
 ParseResult ParseOptions(int argc, const char* const* argv, Options& options);

@@ -62,6 +62,7 @@ ProgramRun RunVorlund(const std::vector<std::string>& args, const RunSettings& s
     argv.push_back(const_cast<char*>(binary));
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
+    if (settings.inChild) settings.inChild();
     execv(binary, argv.data());
     _exit(127);
   }

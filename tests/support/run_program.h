@@ -26,6 +26,10 @@ struct RunSettings {
   int duringRunAfterMs = 0;  // call `duringRun(pid)` once after this long, when > 0
   std::function<void(int pid)> duringRun;
   std::string binary;  // the program to run; empty: the one under test
+  // Called in the child just before the program is executed, once its streams,
+  // environment and folder are set: resource limits, closed streams, another
+  // user. It must only make system calls.
+  std::function<void()> inChild;
 };
 
 // Runs the program under test with `args`.

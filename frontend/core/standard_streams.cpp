@@ -1,0 +1,66 @@
+#include "frontend/core/standard_streams.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+
+#include "frontend/core/exit_codes.h"
+
+namespace host {
+namespace {
+
+bool closedAtStart[3] = {false, false, false};
+
+// Writes all of `text` to `fd`; 0, or the error.
+int WriteAll(int fd, const std::string& text) {
+  if (StandardStreamClosed(fd)) return EBADF;
+  const char* data = text.data();
+  std::size_t size = text.size();
+  while (size > 0) {
+    const ssize_t n = write(fd, data, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return errno;
+    if (n == 0) return EIO;
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return 0;
+}
+
+}  // namespace
+
+std::string TakeStandardStreams() {
+  for (int fd = 0; fd < 3; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    // open() takes the lowest free number, and the lower ones are open by now.
+    const int taken = open("/dev/null", O_RDWR);
+    if (taken != fd) {
+      const int cause = errno;
+      if (taken >= 0) close(taken);
+      return std::string("cannot open /dev/null in place of a closed standard stream: ") +
+             (taken >= 0 ? "it did not take the stream's number" : std::strerror(cause));
+    }
+    closedAtStart[fd] = true;
+  }
+  return "";
+}
+
+bool StandardStreamClosed(int fd) {
+  return fd >= 0 && fd < 3 && closedAtStart[fd];
+}
+
+int PrintText(const std::string& text, bool toStandardOutput, int exitCode) {
+  // A reader that has gone is a write failure like any other, as in a run.
+  std::signal(SIGPIPE, SIG_IGN);
+  const int error = WriteAll(toStandardOutput ? STDOUT_FILENO : STDERR_FILENO, text);
+  if (error == 0 || !toStandardOutput) return exitCode;
+  const std::string line =
+      std::string("vorlund: cannot write to standard output: ") + std::strerror(error) + "\n";
+  WriteAll(STDERR_FILENO, line);
+  return kExitOutput;
+}
+
+}  // namespace host
