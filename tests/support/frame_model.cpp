@@ -7,12 +7,12 @@
 #include "driver/background.h"
 #include "driver/globals.h"
 #include "driver/program.h"
+#include "tests/support/fake_host.h"
 #include "frontend/core/headless.h"
 #include "pc/machine.h"
 #include "render/landscape.h"
 #include "terrain/heightmap.h"
 #include "terrain/random.h"
-#include "tests/support/fake_host.h"
 #include "vga/display.h"
 #include "vga/palette.h"
 
