@@ -86,8 +86,8 @@ std::array<Rgb6, 256> MakeDefaultPalette() {
 }  // namespace
 
 const std::array<Rgb6, 256>& DefaultPalette() {
-  static const std::array<Rgb6, 256> palette = MakeDefaultPalette();
-  return palette;
+  static const std::array<Rgb6, 256> kPalette = MakeDefaultPalette();
+  return kPalette;
 }
 
 }  // namespace pc

@@ -8,12 +8,13 @@
 // Where the player and the terminal front end plug in: a part's Idle hook is
 // called on every pass of a real-time host's wait. To pause, it answers Hold
 // and the host keeps the PC inside Idle (its clock stopped, its own events
-// still flowing) and asks again; to change the speed, it scales the pacer it
-// is handed there; to restart or start afresh at a frame, it answers Restart
-// and the run boots a fresh PC (natively by unwinding the program's stack to
-// the run loop, RunProgram; the page by instantiating the module again). A
-// front end that shows the PC otherwise (a terminal) is a host composed of
-// the same parts, with its own Retrace and Idle.
+// still flowing) and asks again; to change the speed, it sets the rate of the
+// pacer it is handed there (Pacer::SetRate); to restart, or start afresh at a
+// frame, it answers Restart and the run boots a fresh PC (natively by
+// unwinding the program's stack to the run loop, RunProgram; the page by
+// instantiating the module again). A front end that shows the PC otherwise
+// (a terminal) is a host composed of the same parts, with its own Retrace
+// and Idle.
 #pragma once
 
 #include <cstdint>
