@@ -56,7 +56,7 @@ host::Options Headless(std::uint64_t frames) {
   return options;
 }
 
-TEST(Run, EndsWhenAPartAsksWithItsCodeAndFinishesEveryPart) {
+TEST(RunLoop, EndsWhenAPartAsksWithItsCodeAndFinishesEveryPart) {
   const host::Options options = Headless(10);
   QuietHeadless frontEnd(options);
   ProbePart probe(4, host::Request::End(host::kExitOutput, "frame 4 could not be written"));
@@ -71,7 +71,7 @@ TEST(Run, EndsWhenAPartAsksWithItsCodeAndFinishesEveryPart) {
   EXPECT_EQ(frontEnd.out, "");  // the program never got to its credit line
 }
 
-TEST(Run, ARestartBootsAFreshPcAndRunsTheProgramAgain) {
+TEST(RunLoop, ARestartBootsAFreshPcAndRunsTheProgramAgain) {
   const host::Options options = Headless(6);
   QuietHeadless frontEnd(options);
   ProbePart probe(3, host::Request::Restart());
