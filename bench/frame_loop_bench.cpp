@@ -13,8 +13,8 @@ namespace {
 class BenchHost : public pc::Host {
  public:
   void Idle(std::uint64_t /*deadlineNs*/) override {}
-  void VideoBlockWritten() override { ++frames; }
-  void WaitForKeystroke() override {}
+  void VideoBlockWritten(const pc::Screen& /*screen*/) override { ++frames; }
+  void WaitingForKeystroke() override {}
   int WriteStandardOutput(const std::uint8_t* /*data*/, std::size_t /*size*/) override { return 0; }
   void WriteStandardError(const std::uint8_t* /*data*/, std::size_t /*size*/) override {}
   [[noreturn]] void PowerOff(int /*exitCode*/) override { std::abort(); }

@@ -29,12 +29,12 @@ struct Frame {
 class FlightHost : public pc::Host {
  public:
   void Idle(std::uint64_t /*deadlineNs*/) override {}
-  void Retrace() override {
+  void Retrace(const pc::Screen& screen) override {
     Frame& frame = frames.emplace_back();
-    std::copy_n(pc::machine.video.memory.begin(), pc::kScreenBytes, frame.indices.begin());
-    frame.palette = pc::ExpandPalette(pc::machine.dac);
+    std::copy_n(screen.pixels.begin(), pc::kScreenBytes, frame.indices.begin());
+    frame.palette = *screen.palette;
   }
-  void WaitForKeystroke() override {}
+  void WaitingForKeystroke() override {}
   int WriteStandardOutput(const std::uint8_t* /*data*/, std::size_t /*size*/) override { return 0; }
   void WriteStandardError(const std::uint8_t* /*data*/, std::size_t /*size*/) override {}
   [[noreturn]] void PowerOff(int /*exitCode*/) override { std::abort(); }

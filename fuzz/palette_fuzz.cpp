@@ -15,7 +15,7 @@ namespace {
 class QuietHost : public pc::Host {
  public:
   void Idle(std::uint64_t) override {}
-  void WaitForKeystroke() override { std::abort(); }
+  void WaitingForKeystroke() override { std::abort(); }
   int WriteStandardOutput(const std::uint8_t*, std::size_t) override { return 0; }
   void WriteStandardError(const std::uint8_t*, std::size_t) override {}
   [[noreturn]] void PowerOff(int) override { std::abort(); }

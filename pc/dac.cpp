@@ -8,7 +8,12 @@ void Dac::WriteIndex(std::uint8_t index) {
 }
 
 void Dac::WriteData(std::uint8_t value) {
-  entries[writeIndex][component] = static_cast<std::uint8_t>(value & 0x3Fu);
+  const auto six = static_cast<std::uint8_t>(value & 0x3Fu);
+  if (entries[writeIndex][component] != six) {
+    entries[writeIndex][component] = six;
+    wide[writeIndex][component] = Expand6To8(six);
+    ++changes;
+  }
   if (++component == 3) {
     component = 0;
     writeIndex = static_cast<std::uint8_t>(writeIndex + 1u);
@@ -16,7 +21,9 @@ void Dac::WriteData(std::uint8_t value) {
 }
 
 void Dac::Load(const std::array<Rgb6, 256>& palette) {
+  if (entries != palette) ++changes;
   entries = palette;
+  wide = ExpandPalette(*this);
   writeIndex = 0;
   component = 0;
 }
@@ -79,8 +86,8 @@ std::array<Rgb6, 256> MakeDefaultPalette() {
 }  // namespace
 
 const std::array<Rgb6, 256>& DefaultPalette() {
-  static const std::array<Rgb6, 256> palette = MakeDefaultPalette();
-  return palette;
+  static const std::array<Rgb6, 256> kPalette = MakeDefaultPalette();
+  return kPalette;
 }
 
 }  // namespace pc

@@ -166,4 +166,22 @@ void ReleaseKey(Keyboard& keyboard, std::uint8_t make, bool extended) {
   keyboard.Deliver(static_cast<std::uint8_t>(make | kReleaseBit));
 }
 
+void PressKey(KeyboardInput& keyboard, std::uint8_t make, bool extended) {
+  if (extended) keyboard.Deliver(kExtendedPrefix);
+  keyboard.Deliver(make);
+}
+
+void ReleaseKey(KeyboardInput& keyboard, std::uint8_t make, bool extended) {
+  if (extended) keyboard.Deliver(kExtendedPrefix);
+  keyboard.Deliver(static_cast<std::uint8_t>(make | kReleaseBit));
+}
+
+std::vector<std::uint16_t> KeyboardPort::PendingKeystrokes() const {
+  std::vector<std::uint16_t> keystrokes;
+  for (std::size_t i = keyboard_.head; i != keyboard_.tail; i = (i + 1) % kBiosRingWords) {
+    keystrokes.push_back(keyboard_.ring[i]);
+  }
+  return keystrokes;
+}
+
 }  // namespace pc

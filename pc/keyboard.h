@@ -12,6 +12,9 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <vector>
+
+#include "pc/keyboard_input.h"
 
 namespace pc {
 
@@ -47,5 +50,20 @@ struct Keyboard {
 // Deliver the bytes of pressing or releasing a key; `extended` keys send E0h first.
 void PressKey(Keyboard& keyboard, std::uint8_t make, bool extended = false);
 void ReleaseKey(Keyboard& keyboard, std::uint8_t make, bool extended = false);
+void PressKey(KeyboardInput& keyboard, std::uint8_t make, bool extended = false);
+void ReleaseKey(KeyboardInput& keyboard, std::uint8_t make, bool extended = false);
+
+// A keyboard as its host reaches it: the controller's port and the BIOS ring.
+class KeyboardPort final : public KeyboardInput {
+ public:
+  explicit KeyboardPort(Keyboard& keyboard) : keyboard_(keyboard) {}
+  void Deliver(std::uint8_t byte) override { keyboard_.Deliver(byte); }
+  void SetLatch(std::uint8_t byte) override { keyboard_.latch = byte; }
+  std::uint8_t Latch() const override { return keyboard_.latch; }
+  std::vector<std::uint16_t> PendingKeystrokes() const override;
+
+ private:
+  Keyboard& keyboard_;
+};
 
 }  // namespace pc

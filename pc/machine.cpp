@@ -15,7 +15,7 @@ void Machine::AdvanceTo(std::uint64_t ns) {
   // Report every retrace that starts in (nowNs, ns].
   for (std::uint64_t start = NextRetrace(nowNs); start <= ns; start = NextRetrace(start)) {
     nowNs = start;
-    if (host != nullptr) host->Retrace();
+    if (host != nullptr) host->Retrace(screen_);
   }
   nowNs = ns;
 }
@@ -52,9 +52,12 @@ void Machine::Out(std::uint16_t port, std::uint8_t value) {
     case kDacWriteIndexPort:
       dac.WriteIndex(value);
       break;
-    case kDacDataPort:
+    case kDacDataPort: {
+      const std::uint64_t before = dac.changes;
       dac.WriteData(value);
+      if (dac.changes != before) PaletteChanged();
       break;
+    }
     default:
       break;
   }
@@ -71,8 +74,9 @@ void Machine::MoveToVideoMemory(std::uint32_t offset, const std::uint8_t* source
     std::memcpy(video.memory.data() + at, source + i, run);
     i += run;
   }
+  PixelsChanged();
   Advance(static_cast<std::uint64_t>(dwords) * kVideoWriteNsPerDword);
-  if (host != nullptr) host->VideoBlockWritten();
+  if (host != nullptr) host->VideoBlockWritten(screen_);
 }
 
 void Machine::Interrupt(std::uint8_t vector, Registers& regs) {
@@ -94,17 +98,25 @@ void Machine::Interrupt(std::uint8_t vector, Registers& regs) {
 void Machine::VideoService(Registers& regs) {
   const auto ah = static_cast<std::uint8_t>(regs.ax >> 8);
   if (ah != 0x00) return;
+  const std::uint64_t pixelsBefore = video.changes;
+  const std::uint64_t paletteBefore = dac.changes;
   video.SetMode(static_cast<std::uint8_t>(regs.ax & 0xFFu), dac);
+  if (video.changes != pixelsBefore) PixelsChanged();
+  if (dac.changes != paletteBefore) PaletteChanged();
+  screen_.mode = video.mode;
   Advance(kModeSetNs);
-  if (host != nullptr) host->ModeSet(video.mode);
+  if (host != nullptr) host->ModeSet(screen_);
 }
 
 void Machine::KeyboardService(Registers& regs) {
   const auto ah = static_cast<std::uint8_t>(regs.ax >> 8);
   if (ah == 0x00) {
     // Read keystroke: wait while the ring is empty, then remove the oldest.
+    // The host hears of the wait and may type; else the PC idles until the
+    // next retrace (keys of a real-time host arrive meanwhile) and looks again.
     while (keyboard.Empty()) {
-      if (host != nullptr) host->WaitForKeystroke();
+      if (host != nullptr) host->WaitingForKeystroke();
+      if (keyboard.Empty()) IdleUntil(NextRetrace(nowNs));
     }
     regs.ax = *keyboard.Take();
   } else if (ah == 0x01) {
@@ -177,6 +189,12 @@ void Boot(Host& host, const BootConfig& config) {
   machine.breakHandler = nullptr;
   machine.standardOutputFailed = false;
   machine.portTrace = nullptr;
+  // The screen follows the machine; its versions only grow, so a host that
+  // kept one from before the boot still sees the change.
+  machine.screen_.mode = machine.video.mode;
+  machine.PixelsChanged();
+  machine.PaletteChanged();
+  host.Attached(machine.keyboardPort_, machine.screen_);
 }
 
 std::uint8_t In(std::uint16_t port) {

@@ -1,7 +1,7 @@
 // The emulated PC: its devices, its virtual clock and the bus through which the
 // program reaches them. The program sees only the free functions at the end of
 // this file: ports, interrupts, the block move into graphics memory and the
-// heap. The host boots the PC, feeds it keys and reads what it shows.
+// heap. The host boots the PC; the PC hands it the keyboard and what it shows.
 #pragma once
 
 #include <cstddef>
@@ -12,6 +12,7 @@
 #include "pc/host.h"
 #include "pc/keyboard.h"
 #include "pc/memory.h"
+#include "pc/screen.h"
 #include "pc/vga_timing.h"
 #include "pc/video.h"
 
@@ -77,25 +78,36 @@ struct Machine {
   // Nothing happens until `ns`: the host waits (or not), then time moves on.
   void IdleUntil(std::uint64_t ns);
 
+  // What the PC shows; the object handed to the host.
+  const Screen& screen() const { return screen_; }
+
   std::uint8_t In(std::uint16_t port);
   void Out(std::uint16_t port, std::uint8_t value);
   void Interrupt(std::uint8_t vector, Registers& regs);
   void MoveToVideoMemory(std::uint32_t offset, const std::uint8_t* source, std::uint32_t dwords);
 
  private:
+  friend void Boot(Host& host, const BootConfig& config);
+  KeyboardPort keyboardPort_{keyboard};
+  Screen screen_{kModeText,
+                 std::span<const std::uint8_t, kScreenBytes>(video.memory.data(), kScreenBytes),
+                 &dac.wide, 0, 0};
   std::uint64_t retraceAskedAt_ = 0;
   std::uint64_t nextRetrace_ = 0;  // with retraceAskedAt_: an empty range, nothing known
   void VideoService(Registers& regs);
   void KeyboardService(Registers& regs);
   void DosService(Registers& regs);
   void DosConsoleOut(std::uint8_t character);
+  void PixelsChanged() { ++screen_.pixelsVersion; }
+  void PaletteChanged() { ++screen_.paletteVersion; }
   bool CheckBreak();
 };
 
 // The one machine that the program runs on.
 extern Machine machine;
 
-// Reset the machine to power-on state, attached to `host`.
+// Reset the machine to power-on state, attached to `host`, which is handed the
+// keyboard and the screen.
 void Boot(Host& host, const BootConfig& config);
 
 // The program's view of the PC.

@@ -1,8 +1,11 @@
-// What the PC shows, as the monitor would see it at this moment: the video
-// mode, the first 64,000 bytes of graphics memory and the DAC, with the DAC's
-// colours already widened to 8 bits. The PC hands it to its host at every
-// retrace and after every block move into graphics memory; it stays valid
-// only for that call, so whatever keeps a picture copies it.
+// What the PC shows, as the monitor sees it: the video mode, the first 64,000
+// bytes of graphics memory and the DAC, with the DAC's colours already widened
+// to 8 bits. The PC hands its host this at every retrace, after every block
+// move into graphics memory and at every mode set. It is always the same
+// object and follows the PC as it runs, so a host may keep the reference (a
+// screenshot key reads the screen as it stands) until the PC boots again;
+// whatever keeps a picture copies it. A text page joins these fields once the
+// PC shows text modes.
 #pragma once
 
 #include <cstdint>
@@ -20,8 +23,9 @@ struct Screen {
   // Each 6-bit DAC value v as round(v * 255 / 63), computed once per change
   // of the DAC, not once per consumer.
   const Palette8* palette = nullptr;
-  // Bumped whenever graphics memory or the DAC change, so that a consumer can
-  // tell an unchanged picture without comparing it.
+  // Bumped whenever graphics memory is written or a DAC entry changes, so
+  // that a consumer can tell an unchanged picture without comparing it. They
+  // only grow, over boots too.
   std::uint64_t pixelsVersion = 0;
   std::uint64_t paletteVersion = 0;
 };

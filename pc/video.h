@@ -23,6 +23,8 @@ inline constexpr std::uint8_t kModeGraphics = 0x13;
 struct Video {
   std::array<std::uint8_t, kVideoWindowBytes> memory{};
   std::uint8_t mode = kModeText;
+  // Bumped at every write into graphics memory (even of the bytes it held).
+  std::uint64_t changes = 0;
 
   // Function 00h with AL = mode. Bit 7 of AL would keep the memory; it is
   // honoured, though this program never sets it.

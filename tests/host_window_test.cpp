@@ -5,11 +5,11 @@
 #include <array>
 #include <vector>
 
-#include "frontend/window/frame_scaler.h"
 #include "frontend/core/options.h"
 #include "frontend/core/pacer.h"
-#include "frontend/window/view_geometry.h"
 #include "frontend/keys/window_keys.h"
+#include "frontend/window/frame_scaler.h"
+#include "frontend/window/view_geometry.h"
 #include "pc/vga_timing.h"
 
 namespace host {
@@ -309,6 +309,19 @@ TEST(Pacer, ResynchronisesAfterALongStallInsteadOfRacing) {
   EXPECT_EQ(pacer.resyncs(), 1u);
   // ...and goes on one refresh at a time from there.
   EXPECT_EQ(pacer.Deadline(3 * refresh, wake + 1 * kMs), wake + refresh);
+}
+
+TEST(Pacer, ARateChangeRunsTheClockFasterOrSlowerFromThePresent) {
+  Pacer pacer;
+  const std::uint64_t refresh = pc::TimeOfDot(pc::kDotsPerFrame);
+  pacer.Deadline(0, 1'000 * kMs);
+  pacer.SetRate(2, 1);  // twice as fast, from the next deadline on
+  EXPECT_EQ(pacer.Deadline(refresh, 1'005 * kMs), 1'005 * kMs);
+  EXPECT_EQ(pacer.Deadline(refresh + 10 * refresh, 1'006 * kMs), 1'005 * kMs + 5 * refresh);
+  pacer.SetRate(1, 3);  // a third of the speed
+  EXPECT_EQ(pacer.Deadline(0, 2'000 * kMs), 2'000 * kMs);
+  EXPECT_EQ(pacer.Deadline(refresh, 2'000 * kMs), 2'000 * kMs + 3 * refresh);
+  EXPECT_EQ(pacer.resyncs(), 0u);
 }
 
 TEST(KeyRouter, KeysReachThePcAndShortcutsNeverDo) {

@@ -3,10 +3,10 @@
 #include <cerrno>
 #include <vector>
 
-#include "tests/support/fake_host.h"
 #include "pc/dos.h"
 #include "pc/machine.h"
 #include "pc/vga_timing.h"
+#include "tests/support/fake_host.h"
 
 namespace {
 
@@ -122,6 +122,90 @@ TEST_F(MachineTest, KeyboardServiceWaitsThenTakesTheOldest) {
   EXPECT_EQ(regs.ax, 0x1F73);  // oldest first, no wait
   EXPECT_EQ(host.waits, 1);
   EXPECT_EQ(machine.keyboard.Count(), 1u);  // Esc stays
+}
+
+// A host that keeps the screen it is handed and types a key after a few idles.
+class WatchingHost : public FakeHost {
+ public:
+  void Attached(KeyboardInput& input, const Screen& shown) override {
+    FakeHost::Attached(input, shown);
+    screen = &shown;
+  }
+  void Idle(std::uint64_t deadlineNs) override {
+    FakeHost::Idle(deadlineNs);
+    if (idles.size() == keyAfterIdles) PressKey(*keyboard, 0x1E);
+  }
+  void WaitingForKeystroke() override { ++waits; }
+  void VideoBlockWritten(const Screen& shown) override {
+    FakeHost::VideoBlockWritten(shown);
+    EXPECT_EQ(&shown, screen);
+  }
+  const Screen* screen = nullptr;
+  std::size_t keyAfterIdles = 0;
+};
+
+TEST(MachineScreen, FollowsGraphicsMemoryAndTheDacWithItsVersions) {
+  WatchingHost host;
+  Boot(host, BootConfig{});
+  ASSERT_NE(host.screen, nullptr);
+  const Screen& screen = *host.screen;
+  EXPECT_EQ(screen.pixels.data(), machine.video.memory.data());
+  EXPECT_EQ(screen.mode, kModeText);
+  for (std::size_t i = 0; i < 256; ++i) {
+    for (std::size_t c = 0; c < 3; ++c) {
+      ASSERT_EQ((*screen.palette)[i][c], Expand6To8(DefaultPalette()[i][c]));
+    }
+  }
+  const std::uint64_t pixels = screen.pixelsVersion;
+  const std::uint64_t palette = screen.paletteVersion;
+  // A DAC write that changes an entry widens it at once; one that writes
+  // what the entry holds changes nothing.
+  Out(0x3C8, 200);
+  Out(0x3C9, 62);
+  EXPECT_EQ((*screen.palette)[200][0], 251);
+  EXPECT_EQ(screen.paletteVersion, palette + 1);
+  Out(0x3C9, DefaultPalette()[200][1]);
+  EXPECT_EQ(screen.paletteVersion, palette + 1);
+  EXPECT_EQ(screen.pixelsVersion, pixels);
+  // A block move is a new picture, handed over as the same screen.
+  const std::uint8_t bytes[4] = {9, 9, 9, 9};
+  MoveToVideoMemory(0, bytes, 1);
+  EXPECT_EQ(host.blocks, 1);
+  EXPECT_EQ(screen.pixelsVersion, pixels + 1);
+  EXPECT_EQ(screen.pixels[3], 9);
+  // A mode set clears the memory and loads the default palette again.
+  Registers regs;
+  regs.ax = 0x0013;
+  Interrupt(0x10, regs);
+  EXPECT_EQ(screen.mode, kModeGraphics);
+  EXPECT_EQ(screen.pixels[3], 0);
+  EXPECT_EQ(screen.pixelsVersion, pixels + 2);
+  EXPECT_EQ(screen.paletteVersion, palette + 2);
+  EXPECT_EQ((*screen.palette)[200][0], Expand6To8(DefaultPalette()[200][0]));
+  // A new boot keeps the versions growing, so a kept one never matches.
+  Boot(host, BootConfig{});
+  EXPECT_GT(screen.pixelsVersion, pixels + 2);
+  EXPECT_GT(screen.paletteVersion, palette + 2);
+}
+
+TEST(MachineKeystrokeWait, IdlesRetraceByRetraceUntilTheHostTypes) {
+  WatchingHost host;
+  host.keyAfterIdles = 3;
+  Boot(host, BootConfig{});
+  machine.nowNs = 1000;
+  Registers regs;
+  regs.ax = 0x0000;
+  Interrupt(0x16, regs);
+  EXPECT_EQ(regs.ax, 0x1E61);
+  EXPECT_EQ(host.waits, 3);
+  std::uint64_t due = 1000;
+  ASSERT_EQ(host.idles.size(), 3u);
+  for (const std::uint64_t idle : host.idles) {
+    due = NextRetraceStart(due);
+    EXPECT_EQ(idle, due);
+  }
+  EXPECT_EQ(host.retraces, 3);
+  EXPECT_EQ(machine.nowNs, due);
 }
 
 TEST_F(MachineTest, DosWriteReportsHostErrorsAsDosCodes) {

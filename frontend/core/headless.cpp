@@ -6,14 +6,12 @@ namespace host {
 
 void HeadlessHost::Idle(std::uint64_t /*deadlineNs*/) {
   CheckSignals();
+  PartsHold(nullptr);  // a headless host never holds the PC
 }
 
-void HeadlessHost::WaitForKeystroke() {
-  CheckSignals();
-  if (!DeliverWaitEvent()) {
-    Fail("the program waits for a keystroke and the key script has no 'wait' event left",
-         kExitNoKeystroke);
-  }
+void HeadlessHost::NoKeystroke() {
+  End(kExitNoKeystroke,
+      "the program waits for a keystroke and the key script has no 'wait' event left");
 }
 
 }  // namespace host

@@ -3,15 +3,24 @@
 // allows, and every run is the same.
 #pragma once
 
-#include "frontend/core/front_end.h"
+#include "frontend/core/composed_host.h"
+#include "frontend/core/options.h"
+#include "frontend/core/standard_parts.h"
 
 namespace host {
 
-class HeadlessHost : public FrontEnd {
+class HeadlessHost : public ComposedHost {
  public:
-  using FrontEnd::FrontEnd;
+  explicit HeadlessHost(const Options& options) : standard_(options, *this) {}
   void Idle(std::uint64_t deadlineNs) override;
-  void WaitForKeystroke() override;
+
+ protected:
+  // With no one at a keyboard, a wait that the key script does not answer
+  // would last for ever.
+  void NoKeystroke() override;
+
+ private:
+  StandardParts standard_;
 };
 
 }  // namespace host

@@ -5,11 +5,11 @@
 #include <memory>
 #include <string>
 
-#include "driver/program.h"
 #include "frontend/core/exit_codes.h"
 #include "frontend/core/headless.h"
 #include "frontend/core/modules.h"
 #include "frontend/core/options.h"
+#include "frontend/core/run.h"
 #include "frontend/core/signals.h"
 #include "frontend/core/standard_streams.h"
 #include "pc/machine.h"
@@ -23,12 +23,12 @@ int main(int argc, char** argv) {
   const host::ParseResult parsed = host::ParseOptions(argc, argv, options);
   if (!parsed.run) return host::PrintText(parsed.output, parsed.exitCode == 0, parsed.exitCode);
   host::PrintText(parsed.output, false, 0);  // warnings
-  std::unique_ptr<host::FrontEnd> frontEnd;
+  std::unique_ptr<host::ComposedHost> frontEnd;
   if (options.headless) {
     frontEnd = std::make_unique<host::HeadlessHost>(options);
   } else {
     // The window lives in a module, so that a headless run never loads SDL.
-    using CreateWindowHost = host::FrontEnd* (*)(const host::Options&);
+    using CreateWindowHost = host::ComposedHost* (*)(const host::Options&);
     std::string error;
     const auto create = reinterpret_cast<CreateWindowHost>(
         host::ModuleSymbol("vorlund-window", "VorlundCreateWindowHost", error));
@@ -40,15 +40,12 @@ int main(int argc, char** argv) {
     frontEnd.reset(create(options));
   }
   host::InstallSignalHandlers();
-  if (const int code = frontEnd->Prepare(); code != 0) {
-    // Libraries a front end has loaded (SDL, D-Bus) keep allocations until
-    // the process ends; end it as every other run ends.
-    std::fflush(stderr);
-    std::_Exit(code);
-  }
   pc::BootConfig config;
   config.freeMemory = options.memory;
-  pc::Boot(*frontEnd, config);
-  frontEnd->Started();
-  ProgramMain();
+  const int exitCode = host::RunProgram(*frontEnd, config);
+  // Libraries a front end has loaded (SDL, D-Bus) keep allocations until the
+  // process ends; every run ends the process here, without destructors.
+  std::fflush(stdout);
+  std::fflush(stderr);
+  std::_Exit(exitCode);
 }

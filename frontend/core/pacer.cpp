@@ -13,9 +13,14 @@ std::uint64_t Pacer::Deadline(std::uint64_t virtualNs, std::uint64_t hostNowNs) 
   }
   // Virtual time only moves on, but a deadline before the origin is answered
   // all the same (as already due).
-  const std::uint64_t due = virtualNs >= virtualOrigin_
-                                ? hostOrigin_ + (virtualNs - virtualOrigin_)
-                                : hostOrigin_ - std::min(hostOrigin_, virtualOrigin_ - virtualNs);
+  const auto hostSpan = [this](std::uint64_t virtualSpan) {
+    return virtualSpan / rateVirtual_ * rateHost_ +
+           virtualSpan % rateVirtual_ * rateHost_ / rateVirtual_;
+  };
+  const std::uint64_t due =
+      virtualNs >= virtualOrigin_
+          ? hostOrigin_ + hostSpan(virtualNs - virtualOrigin_)
+          : hostOrigin_ - std::min(hostOrigin_, hostSpan(virtualOrigin_ - virtualNs));
   if (hostNowNs > due && hostNowNs - due > kMaxLagNs) {
     hostOrigin_ = hostNowNs;
     virtualOrigin_ = virtualNs;
@@ -23,6 +28,12 @@ std::uint64_t Pacer::Deadline(std::uint64_t virtualNs, std::uint64_t hostNowNs) 
     return hostNowNs;
   }
   return due;
+}
+
+void Pacer::SetRate(std::uint32_t virtualNs, std::uint32_t hostNs) {
+  rateVirtual_ = std::clamp<std::uint64_t>(virtualNs, 1, 1024);
+  rateHost_ = std::clamp<std::uint64_t>(hostNs, 1, 1024);
+  started_ = false;
 }
 
 void Pacer::Pause(std::uint64_t hostNowNs) {

@@ -4,7 +4,9 @@
 // Pausing stops the virtual clock. When the host falls more than a few
 // refreshes behind (a suspend, a stopped process, a slow machine), the clock
 // starts again from now instead of racing through the missed refreshes.
-// The pacer only does arithmetic on the times it is given; it never sleeps.
+// A player may change the rate (the speed of the PC against the host's
+// clock). The pacer only does arithmetic on the times it is given; it never
+// sleeps.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +22,10 @@ class Pacer {
   // makes `virtualNs` due now. If `hostNowNs` is more than kMaxLagNs past the
   // deadline, the clock resynchronises and `virtualNs` is due now.
   std::uint64_t Deadline(std::uint64_t virtualNs, std::uint64_t hostNowNs);
+  // From now on virtual time runs `virtualNs` for every `hostNs` of the
+  // host's clock (1 for 1 at first; each at most 1,024). The clock starts
+  // again from the next deadline asked for.
+  void SetRate(std::uint32_t virtualNs, std::uint32_t hostNs);
   void Pause(std::uint64_t hostNowNs);
   void Resume(std::uint64_t hostNowNs);
   bool paused() const { return paused_; }
@@ -32,6 +38,8 @@ class Pacer {
   std::uint64_t virtualOrigin_ = 0;
   std::uint64_t pausedAt_ = 0;
   std::uint64_t resyncs_ = 0;
+  std::uint64_t rateVirtual_ = 1;
+  std::uint64_t rateHost_ = 1;
 };
 
 }  // namespace host

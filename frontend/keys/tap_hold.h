@@ -17,14 +17,14 @@ namespace host {
 class TapHoldBack {
  public:
   // The program has run since the last wait: it has had its look at port 60h.
-  void ProgramRan(pc::Keyboard& keyboard) {
+  void ProgramRan(pc::KeyboardInput& keyboard) {
     pressedInBatch_.reset();
     for (const KeyCode& key : heldReleases_) pc::ReleaseKey(keyboard, key.make, key.extended);
     heldReleases_.clear();
   }
 
   // The key with USB HID usage `usage`, the PC's `key`, goes down or up.
-  void Send(pc::Keyboard& keyboard, std::uint16_t usage, KeyCode key, bool pressed) {
+  void Send(pc::KeyboardInput& keyboard, std::uint16_t usage, KeyCode key, bool pressed) {
     const std::size_t bit = usage & 0xFFu;
     if (pressed) {
       pressedInBatch_.set(bit);

@@ -4,8 +4,6 @@
 
 #include "frontend/core/digest.h"
 #include "frontend/keys/keymap.h"
-#include "pc/machine.h"
-#include "pc/vga_timing.h"
 
 // The page's side of the host, called with views into the wasm memory. Each is
 // optional, so the module also runs on a page that shows less.
@@ -39,11 +37,54 @@ std::uint64_t NowNs() {
 
 }  // namespace
 
+WebHost::WebHost() : parts_{&digests_} {}
+
+void WebHost::Attached(pc::KeyboardInput& keyboard, const pc::Screen& screen) {
+  keyboard_ = &keyboard;
+  screen_ = &screen;
+  frames_.Restart();
+  for (Part* part : parts_) part->Started(keyboard, screen);
+}
+
+void WebHost::Say(const std::string& message) {
+  const std::string line = "vorlund: " + message + "\n";
+  JsWrite(2, reinterpret_cast<const std::uint8_t*>(line.data()), line.size());
+}
+
+bool WebHost::Follow(const Request& request) {
+  switch (request.kind) {
+    case Request::Kind::kGoOn:
+      if (!request.message.empty()) Say(request.message);
+      return false;
+    case Request::Kind::kEnd:
+      if (!request.message.empty()) Say(request.message);
+      PowerOff(request.exitCode);
+    case Request::Kind::kHold:
+      return true;
+    case Request::Kind::kRestart:
+      // The page starts afresh by instantiating the module again; none of
+      // its parts asks for it yet.
+      return false;
+  }
+  return false;
+}
+
 void WebHost::Idle(std::uint64_t deadlineNs) {
-  taps_.ProgramRan(pc::machine.keyboard);
+  if (keyboard_ != nullptr) taps_.ProgramRan(*keyboard_);
   std::uint64_t now = NowNs();
-  const std::uint64_t due = pacer_.Deadline(deadlineNs, now);
   bool slept = false;
+  for (;;) {
+    bool hold = false;
+    for (Part* part : parts_) hold = Follow(part->Idle(&pacer_)) || hold;
+    if (!hold) break;
+    // Held by a part: the clock stops and the browser keeps the thread.
+    pacer_.Pause(now);
+    emscripten_sleep(16);
+    now = NowNs();
+    slept = true;
+  }
+  if (pacer_.paused()) pacer_.Resume(now);
+  const std::uint64_t due = pacer_.Deadline(deadlineNs, now);
   while (now < due) {
     emscripten_sleep(static_cast<unsigned>((due - now + kNsPerMs - 1) / kNsPerMs));
     slept = true;
@@ -57,12 +98,12 @@ void WebHost::Idle(std::uint64_t deadlineNs) {
   if (slept) lastYieldNs_ = now;
 }
 
-void WebHost::Retrace() {
-  const pc::Machine& machine = pc::machine;
-  if (machine.video.mode != pc::kModeGraphics) return;
-  const pc::Palette8 palette = pc::ExpandPalette(machine.dac);
+void WebHost::Retrace(const pc::Screen& screen) {
+  for (Part* part : parts_) part->Retrace(screen);
+  if (screen.mode != pc::kModeGraphics) return;
+  const pc::Palette8& palette = *screen.palette;
   for (std::uint32_t i = 0; i < pc::kScreenBytes; ++i) {
-    const auto& rgb = palette[machine.video.memory[i]];
+    const auto& rgb = palette[screen.pixels[i]];
     std::uint8_t* out = &rgba_[static_cast<std::size_t>(i) * 4];
     out[0] = rgb[0];
     out[1] = rgb[1];
@@ -72,23 +113,23 @@ void WebHost::Retrace() {
   JsPresent(rgba_.data(), pc::kScreenWidth, pc::kScreenHeight);
 }
 
-void WebHost::VideoBlockWritten() {
-  ++frame_;
-  digests_[frame_ % kKeptDigests] = Fnv1a32(pc::machine.video.memory.data(), pc::kScreenBytes);
+void WebHost::VideoBlockWritten(const pc::Screen& screen) {
+  const std::uint64_t frame = frames_.Presented();
+  for (Part* part : parts_) Follow(part->Presented(frame, screen));
 }
 
-std::int64_t WebHost::DigestOfFrame(std::uint64_t frame) const {
-  if (frame == 0 || frame > frame_ || frame_ - frame >= kKeptDigests) return -1;
-  return digests_[frame % kKeptDigests];
+std::uint32_t WebHost::Digest() const {
+  static const std::array<std::uint8_t, pc::kScreenBytes> kBlank{};
+  const std::uint8_t* pixels = screen_ != nullptr ? screen_->pixels.data() : kBlank.data();
+  return Fnv1a32(pixels, pc::kScreenBytes);
 }
 
-void WebHost::ModeSet(std::uint8_t mode) {
-  JsModeSet(mode);
+void WebHost::ModeSet(const pc::Screen& screen) {
+  JsModeSet(screen.mode);
 }
 
-void WebHost::WaitForKeystroke() {
-  // The BIOS asks again after every refresh; keys arrive while the host sleeps.
-  pc::machine.IdleUntil(pc::NextRetraceStart(pc::machine.nowNs));
+void WebHost::WaitingForKeystroke() {
+  for (Part* part : parts_) Follow(part->WaitingForKeystroke());
 }
 
 int WebHost::WriteStandardOutput(const std::uint8_t* data, std::size_t size) {
@@ -101,6 +142,10 @@ void WebHost::WriteStandardError(const std::uint8_t* data, std::size_t size) {
 }
 
 void WebHost::PowerOff(int exitCode) {
+  for (Part* part : parts_) {
+    const Request request = part->Finish(exitCode);
+    if (!request.message.empty()) Say(request.message);
+  }
   JsPowerOff(exitCode);
   for (;;) JsSuspendForever();
 }
@@ -111,7 +156,7 @@ bool WebHost::Key(std::string_view domCode, bool down) {
   const std::optional<KeyCode> key = Set1FromUsbUsage(*usage);
   if (!key) return false;
   // A typematic repeat is one more press: the make code again, as a held key sends.
-  taps_.Send(pc::machine.keyboard, *usage, *key, down);
+  if (keyboard_ != nullptr) taps_.Send(*keyboard_, *usage, *key, down);
   return true;
 }
 

@@ -2,15 +2,21 @@
 // listeners; this host drives them. The program's blocking frame loop keeps its
 // shape: waits for the retrace sleep in the browser's event loop (through
 // Asyncify), and the virtual 70.086 Hz clock is tied to performance.now().
+// Like the native front ends it counts frames with the core's counter and is
+// composed of parts (here the frame digests of the test hook).
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
+#include "frontend/core/frame_counter.h"
 #include "frontend/core/pacer.h"
+#include "frontend/core/part.h"
 #include "frontend/keys/tap_hold.h"
+#include "frontend/page/frame_digests.h"
 #include "pc/host.h"
 #include "pc/video.h"
 
@@ -18,11 +24,15 @@ namespace host {
 
 class WebHost : public pc::Host {
  public:
+  WebHost();
+
+  void Attached(pc::KeyboardInput& keyboard, const pc::Screen& screen) override;
   void Idle(std::uint64_t deadlineNs) override;
-  void Retrace() override;
-  void VideoBlockWritten() override;
-  void ModeSet(std::uint8_t mode) override;
-  void WaitForKeystroke() override;
+  void Retrace(const pc::Screen& screen) override;
+  void VideoBlockWritten(const pc::Screen& screen) override;
+  void ModeSet(const pc::Screen& screen) override;
+  // Keys arrive while the PC idles between the BIOS's looks at its ring.
+  void WaitingForKeystroke() override;
   int WriteStandardOutput(const std::uint8_t* data, std::size_t size) override;
   void WriteStandardError(const std::uint8_t* data, std::size_t size) override;
   [[noreturn]] void PowerOff(int exitCode) override;
@@ -31,17 +41,22 @@ class WebHost : public pc::Host {
   // (again, for a typematic repeat) or up. False when the PC has no such key.
   bool Key(std::string_view domCode, bool down);
 
-  std::uint64_t frame() const { return frame_; }
-  // The digest of graphics memory as frame `frame` left it, or -1 when that
-  // frame has not been presented yet or is too long ago to be kept.
-  std::int64_t DigestOfFrame(std::uint64_t frame) const;
-
-  // Frame digests kept for the page's test hook: about a minute of frames.
-  static constexpr std::size_t kKeptDigests = 4096;
+  std::uint64_t frame() const { return frames_.frames(); }
+  // The digest of graphics memory as it stands.
+  std::uint32_t Digest() const;
+  // The digest as frame `frame` left it, or -1 (see FrameDigests).
+  std::int64_t DigestOfFrame(std::uint64_t frame) const { return digests_.Of(frame); }
 
  private:
-  std::uint64_t frame_ = 0;
-  std::array<std::uint32_t, kKeptDigests> digests_{};
+  // Carries out what a part asked; true when it holds the PC.
+  bool Follow(const Request& request);
+  void Say(const std::string& message);
+
+  FrameCounter frames_;
+  FrameDigests digests_;
+  std::vector<Part*> parts_;
+  pc::KeyboardInput* keyboard_ = nullptr;
+  const pc::Screen* screen_ = nullptr;
   std::array<std::uint8_t, pc::kScreenBytes * 4> rgba_{};
   Pacer pacer_;                    // the virtual clock on performance.now()
   std::uint64_t lastYieldNs_ = 0;  // when the browser last had the thread

@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "driver/program.h"
-#include "frontend/core/digest.h"
 #include "frontend/page/web_host.h"
 #include "pc/machine.h"
 
@@ -33,9 +32,10 @@ EMSCRIPTEN_KEEPALIVE double vorlund_frames() {
   return static_cast<double>(webHost.frame());
 }
 
-// FNV-1a of the first 64,000 bytes of graphics memory as they stand.
+// FNV-1a of the first 64,000 bytes of graphics memory as they stand (the
+// screen the PC last handed over).
 EMSCRIPTEN_KEEPALIVE std::uint32_t vorlund_digest() {
-  return host::Fnv1a32(pc::machine.video.memory.data(), pc::kScreenBytes);
+  return webHost.Digest();
 }
 
 // The same digest as frame `frame` left graphics memory, or -1 when not kept.

@@ -10,8 +10,7 @@
 #include <string_view>
 
 #include "frontend/core/exit_codes.h"
-#include "pc/machine.h"
-#include "pc/vga_timing.h"
+#include "frontend/core/run.h"
 
 // SDL scancodes are USB HID usages; the key map relies on it.
 static_assert(SDL_SCANCODE_A == 0x04 && SDL_SCANCODE_Z == 0x1D);
@@ -29,8 +28,7 @@ namespace {
 constexpr char kTitle[] = "Vorlund";
 constexpr char kPausedTitle[] = "Vorlund (paused)";
 constexpr char kNoDisplay[] =
-    "vorlund: no display found (DISPLAY and WAYLAND_DISPLAY unset or unreachable); use "
-    "--headless\n";
+    "no display found (DISPLAY and WAYLAND_DISPLAY unset or unreachable); use --headless";
 
 WindowHost* instance = nullptr;  // for the X connection's error handler
 
@@ -103,7 +101,7 @@ bool SoftwareOnlyOpenGl() {
 
 }  // namespace
 
-WindowHost::WindowHost(const Options& options) : FrontEnd(options) {
+WindowHost::WindowHost(const Options& options) : options_(options), standard_(options, *this) {
   instance = this;
 }
 
@@ -111,12 +109,11 @@ WindowHost::~WindowHost() {
   if (instance == this) instance = nullptr;
 }
 
-int WindowHost::Prepare() {
+Request WindowHost::Prepare() {
   // With no driver chosen, SDL would fall back to an invisible one.
   const bool driverChosen = !Unset("SDL_VIDEODRIVER");
   if (!driverChosen && Unset("DISPLAY") && Unset("WAYLAND_DISPLAY")) {
-    std::fputs(kNoDisplay, stderr);
-    return kExitNoDisplay;
+    return Request::End(kExitNoDisplay, kNoDisplay);
   }
   // Only the display the environment names is tried, so that no other
   // backend reports its own failure on the way.
@@ -125,20 +122,17 @@ int WindowHost::Prepare() {
   // SIGINT and SIGTERM stay ours; SDL would turn them into a quit event.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    if (driverChosen) {
-      std::fprintf(stderr, "vorlund: cannot open the display: %s\n", SDL_GetError());
-    } else {
-      std::fputs(kNoDisplay, stderr);
-    }
+    Request refused = Request::End(
+        kExitNoDisplay,
+        driverChosen ? std::string("cannot open the display: ") + SDL_GetError() : kNoDisplay);
     SDL_Quit();
-    return kExitNoDisplay;
+    return refused;
   }
   const char* driver = SDL_GetCurrentVideoDriver();
   if (!driverChosen && driver != nullptr &&
       (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
-    std::fputs(kNoDisplay, stderr);
     SDL_Quit();
-    return kExitNoDisplay;
+    return Request::End(kExitNoDisplay, kNoDisplay);
   }
   switch (options_.renderer) {
     case Renderer::kSoftware:
@@ -152,27 +146,26 @@ int WindowHost::Prepare() {
       break;
   }
   if (!OpenWindow()) {
-    std::fprintf(stderr, "vorlund: cannot open a window: %s\n", SDL_GetError());
+    Request refused =
+        Request::End(kExitNoDisplay, std::string("cannot open a window: ") + SDL_GetError());
     SDL_Quit();
-    return kExitNoDisplay;
+    return refused;
   }
   WatchDisplayConnection();
-  if (const int code = FrontEnd::Prepare(); code != 0) {
+  return {};
+}
+
+Request WindowHost::Open() {
+  if (options_.frameLog.empty()) return {};
+  frameLog_ = std::fopen(options_.frameLog.c_str(), "w");
+  if (frameLog_ == nullptr) {
+    Request refused = Request::End(kExitOutput, "--frame-log: cannot write " + options_.frameLog +
+                                                    ": " + std::strerror(errno));
     CloseWindow();
     SDL_Quit();
-    return code;
+    return refused;
   }
-  if (!options_.frameLog.empty()) {
-    frameLog_ = std::fopen(options_.frameLog.c_str(), "w");
-    if (frameLog_ == nullptr) {
-      std::fprintf(stderr, "vorlund: --frame-log: cannot write %s: %s\n", options_.frameLog.c_str(),
-                   std::strerror(errno));
-      CloseWindow();
-      SDL_Quit();
-      return kExitOutput;
-    }
-  }
-  return 0;
+  return {};
 }
 
 bool WindowHost::OpenWindow() {
@@ -214,17 +207,16 @@ void WindowHost::Finish() {
 }
 
 void WindowHost::DisplayLost() {
-  static constexpr char kLost[] = "vorlund: lost the connection to the display\n";
-  WriteStandardError(reinterpret_cast<const std::uint8_t*>(kLost), sizeof kLost - 1);
-  // SDL and the window are beyond saving; only the run's own files are finished.
+  // SDL and the window are beyond saving; only the run's own files are
+  // finished. Xlib is inside this call, so the program's stack is not unwound.
   window_ = nullptr;
-  Stop(kExitNoDisplay);
+  EndRunNow(kExitNoDisplay, "lost the connection to the display");
 }
 
-void WindowHost::ModeSet(std::uint8_t mode) {
-  if (mode == pc::kModeGraphics) {
+void WindowHost::ModeSet(const pc::Screen& screen) {
+  if (screen.mode == pc::kModeGraphics) {
     if (window_ == nullptr && !OpenWindow()) {
-      Fail(std::string("cannot open a window: ") + SDL_GetError(), kExitNoDisplay);
+      End(kExitNoDisplay, std::string("cannot open a window: ") + SDL_GetError());
     }
     haveFrame_ = false;
     redrawAll_ = true;
@@ -241,10 +233,11 @@ void WindowHost::ModeSet(std::uint8_t mode) {
 }
 
 void WindowHost::Idle(std::uint64_t deadlineNs) {
-  taps_.ProgramRan(pc::machine.keyboard);
+  taps_.ProgramRan(*keyboard());
   for (;;) {
     CheckSignals();
     PumpEvents();
+    if (Held()) Paused();
     std::uint64_t now = HostNow();
     if (options_.vsync && shown_ && now >= nextPresentNs_) {
       if (newFrame_) Present();
@@ -260,41 +253,44 @@ void WindowHost::Idle(std::uint64_t deadlineNs) {
   }
 }
 
-void WindowHost::Retrace() {
-  if (window_ == nullptr || pc::machine.video.mode != pc::kModeGraphics) return;
+void WindowHost::Retrace(const pc::Screen& screen) {
+  ComposedHost::Retrace(screen);
+  if (window_ == nullptr || screen.mode != pc::kModeGraphics) return;
   // What the monitor shows for this refresh: graphics memory and the DAC now.
   // When both are as they were (the PC paused by its program, or waiting for
   // a key), the window already shows them.
-  const pc::Palette8 palette = pc::ExpandPalette(pc::machine.dac);
-  const std::uint8_t* memory = pc::machine.video.memory.data();
-  if (haveFrame_ && !redrawAll_ && palette == palette_ &&
-      std::memcmp(indices_.data(), memory, pc::kScreenBytes) == 0) {
+  const bool sameVersions =
+      screen.pixelsVersion == pixelsVersion_ && screen.paletteVersion == paletteVersion_;
+  pixelsVersion_ = screen.pixelsVersion;
+  paletteVersion_ = screen.paletteVersion;
+  if (haveFrame_ && !redrawAll_ &&
+      (sameVersions ||
+       (*screen.palette == palette_ &&
+        std::memcmp(indices_.data(), screen.pixels.data(), pc::kScreenBytes) == 0))) {
     return;
   }
-  std::memcpy(indices_.data(), memory, pc::kScreenBytes);
-  palette_ = palette;
+  std::memcpy(indices_.data(), screen.pixels.data(), pc::kScreenBytes);
+  palette_ = *screen.palette;
   haveFrame_ = true;
   newFrame_ = true;
   if (!options_.vsync) Present();
 }
 
-void WindowHost::WaitForKeystroke() {
-  CheckSignals();
-  if (DeliverWaitEvent()) return;
-  // The window keeps its picture and takes the next key, a refresh at a time.
-  pc::machine.IdleUntil(pc::NextRetraceStart(pc::machine.nowNs));
-}
-
 void WindowHost::PumpEvents() {
   SDL_Event event;
   while (SDL_PollEvent(&event) != 0) Handle(event);
-  if (paused_) Paused();
+}
+
+// Paused by its key, or held by a part.
+bool WindowHost::Held() {
+  const bool partsHold = PartsHold(&pacer_);
+  return paused_ || partsHold;
 }
 
 void WindowHost::Paused() {
   pacer_.Pause(HostNow());
   SetTitle();
-  while (paused_) {
+  while (Held()) {
     CheckSignals();
     SDL_Event event;
     // Short waits, so that a signal ends the run promptly.
@@ -315,11 +311,11 @@ void WindowHost::SetTitle() {
 void WindowHost::Handle(const SDL_Event& event) {
   switch (event.type) {
     case SDL_QUIT:
-      Stop(kExitPowerOff);
+      End(kExitPowerOff);
     case SDL_WINDOWEVENT:
       switch (event.window.event) {
         case SDL_WINDOWEVENT_CLOSE:
-          Stop(kExitPowerOff);
+          End(kExitPowerOff);
         case SDL_WINDOWEVENT_SIZE_CHANGED:
         case SDL_WINDOWEVENT_EXPOSED:
           redrawAll_ = true;
@@ -329,7 +325,7 @@ void WindowHost::Handle(const SDL_Event& event) {
           break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
           for (const PcKey& key : keys_.ReleaseAll()) {
-            pc::ReleaseKey(pc::machine.keyboard, key.code.make, key.code.extended);
+            pc::ReleaseKey(*keyboard(), key.code.make, key.code.extended);
           }
           break;
         default:
@@ -364,10 +360,10 @@ void WindowHost::HandleKey(const SDL_KeyboardEvent& key) {
       paused_ = !paused_;
       return;
     case Shortcut::kScreenshot:
-      RequestScreenshot();
+      standard_.outputs.Screenshot();
       return;
     case Shortcut::kRecording:
-      ToggleRecording();
+      standard_.outputs.ToggleRecording();
       return;
     case Shortcut::kNone:
       break;
@@ -375,7 +371,7 @@ void WindowHost::HandleKey(const SDL_KeyboardEvent& key) {
   if (!route.pc) return;
   // A paused PC takes no new keys; releases still arrive so that none sticks.
   if (paused_ && route.pc->pressed) return;
-  taps_.Send(pc::machine.keyboard, event.usage, route.pc->code, route.pc->pressed);
+  taps_.Send(*keyboard(), event.usage, route.pc->code, route.pc->pressed);
 }
 
 void WindowHost::Present() {
@@ -485,7 +481,7 @@ bool WindowHost::PresentToRenderer() {
 }  // namespace host
 
 // The module's entry: the executable asks for a window host by this name.
-extern "C" __attribute__((visibility("default"))) host::FrontEnd* VorlundCreateWindowHost(
+extern "C" __attribute__((visibility("default"))) host::ComposedHost* VorlundCreateWindowHost(
     const host::Options& options) {
   return new host::WindowHost(options);
 }

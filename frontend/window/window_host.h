@@ -11,32 +11,34 @@
 #include <cstdio>
 #include <vector>
 
-#include "frontend/window/frame_scaler.h"
-#include "frontend/core/front_end.h"
+#include "frontend/core/composed_host.h"
+#include "frontend/core/options.h"
 #include "frontend/core/pacer.h"
+#include "frontend/core/standard_parts.h"
 #include "frontend/keys/tap_hold.h"
-#include "frontend/window/view_geometry.h"
 #include "frontend/keys/window_keys.h"
+#include "frontend/window/frame_scaler.h"
+#include "frontend/window/view_geometry.h"
 #include "pc/video.h"
 
 namespace host {
 
-class WindowHost : public FrontEnd {
+class WindowHost : public ComposedHost {
  public:
   explicit WindowHost(const Options& options);
   ~WindowHost() override;
 
-  int Prepare() override;
+  // A display and a window, before the parts prepare; the frame log after.
+  Request Prepare() override;
+  Request Open() override;
+  void Finish() override;
+
   void Idle(std::uint64_t deadlineNs) override;
-  void Retrace() override;
-  void ModeSet(std::uint8_t mode) override;
-  void WaitForKeystroke() override;
+  void Retrace(const pc::Screen& screen) override;
+  void ModeSet(const pc::Screen& screen) override;
 
   // The X connection broke: one line, then end the run.
   [[noreturn]] void DisplayLost();
-
- protected:
-  void Finish() override;
 
  private:
   bool OpenWindow();
@@ -45,11 +47,14 @@ class WindowHost : public FrontEnd {
   void Handle(const SDL_Event& event);
   void HandleKey(const SDL_KeyboardEvent& key);
   void Paused();
+  bool Held();
   void Present();
   bool PresentToSurface();
   bool PresentToRenderer();
   void SetTitle();
 
+  const Options& options_;
+  StandardParts standard_;
   Pacer pacer_;
   KeyRouter keys_;
   FrameScaler scaler_;
@@ -70,6 +75,8 @@ class WindowHost : public FrontEnd {
   Rect picture_{};
   std::array<std::uint8_t, pc::kScreenBytes> indices_{};
   pc::Palette8 palette_{};
+  std::uint64_t pixelsVersion_ = 0;  // of the screen indices_ and palette_ were taken from
+  std::uint64_t paletteVersion_ = 0;
   std::vector<std::uint32_t> staging_;  // for a window surface of another pixel format
   std::vector<SDL_Rect> changed_;       // the parts of the window to hand over
   std::FILE* frameLog_ = nullptr;

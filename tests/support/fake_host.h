@@ -14,14 +14,17 @@ struct PoweredOff {
 
 class FakeHost : public pc::Host {
  public:
+  void Attached(pc::KeyboardInput& input, const pc::Screen& /*screen*/) override {
+    keyboard = &input;
+  }
   void Idle(std::uint64_t deadlineNs) override { idles.push_back(deadlineNs); }
-  void Retrace() override { ++retraces; }
-  void VideoBlockWritten() override { ++blocks; }
-  void ModeSet(std::uint8_t mode) override { modes.push_back(mode); }
-  void WaitForKeystroke() override {
+  void Retrace(const pc::Screen& /*screen*/) override { ++retraces; }
+  void VideoBlockWritten(const pc::Screen& /*screen*/) override { ++blocks; }
+  void ModeSet(const pc::Screen& screen) override { modes.push_back(screen.mode); }
+  void WaitingForKeystroke() override {
     ++waits;
     if (keyOnWait != 0) {
-      pc::PressKey(pc::machine.keyboard, keyOnWait);
+      pc::PressKey(*keyboard, keyOnWait);
     } else {
       throw PoweredOff{-1};
     }
@@ -36,6 +39,7 @@ class FakeHost : public pc::Host {
   }
   [[noreturn]] void PowerOff(int exitCode) override { throw PoweredOff{exitCode}; }
 
+  pc::KeyboardInput* keyboard = nullptr;
   std::vector<std::uint64_t> idles;
   std::vector<std::uint8_t> modes;
   int retraces = 0;

@@ -24,8 +24,8 @@ struct Reached {};
 class SnapshotHost : public host::HeadlessHost {
  public:
   SnapshotHost(const host::Options& options, std::uint64_t at) : HeadlessHost(options), at_(at) {}
-  void VideoBlockWritten() override {
-    HeadlessHost::VideoBlockWritten();
+  void VideoBlockWritten(const pc::Screen& screen) override {
+    HeadlessHost::VideoBlockWritten(screen);
     if (frame() == at_) {
       std::memcpy(shown.pixels.data(), pc::machine.video.memory.data(), shown.pixels.size());
       shown.dac = pc::machine.dac.entries;
@@ -64,7 +64,6 @@ Frame RunProgramToFrame(std::uint64_t n) {
   pc::BootConfig config;
   config.freeMemory = options.memory;
   pc::Boot(host, config);
-  host.Started();
   try {
     ProgramMain();
   } catch (const Reached&) {

@@ -1,0 +1,24 @@
+// --capture DIR: every presented frame within --capture-range as a PNG file.
+// A thin adapter over the capture room's FrameCapture.
+#pragma once
+
+#include "frontend/capture/frame_capture.h"
+#include "frontend/core/options.h"
+#include "frontend/core/part.h"
+
+namespace host {
+
+class CapturePart : public Part {
+ public:
+  explicit CapturePart(const Options& options) : options_(options) {}
+
+  // The folder is checked (and made) once the other outputs are known good.
+  Request Open() override;
+  Request Presented(std::uint64_t frame, const pc::Screen& screen) override;
+
+ private:
+  const Options& options_;
+  FrameCapture capture_;
+};
+
+}  // namespace host

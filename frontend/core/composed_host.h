@@ -1,0 +1,67 @@
+// The host every native front end is: what the PC tells it goes to its parts
+// in order, and when a part asks to end (or restart) the run, the host
+// unwinds the program's stack to RunProgram, which finishes the parts. The
+// headless and window front ends are this plus their own Idle, and the
+// window its own picture.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "frontend/core/frame_counter.h"
+#include "frontend/core/part.h"
+#include "pc/host.h"
+
+namespace host {
+
+class ComposedHost : public pc::Host {
+ public:
+  // Parts are called in the order they were added; they outlive the run.
+  void Add(Part& part) { parts_.push_back(&part); }
+  const std::vector<Part*>& parts() const { return parts_; }
+
+  // The host's own checks, before its parts prepare (a display to open).
+  virtual Request Prepare() { return {}; }
+  // The host's own files, after its parts have prepared and before they open.
+  virtual Request Open() { return {}; }
+  // The host's own finishing, before its parts finish.
+  virtual void Finish() {}
+
+  void Attached(pc::KeyboardInput& keyboard, const pc::Screen& screen) override;
+  void Retrace(const pc::Screen& screen) override;
+  void VideoBlockWritten(const pc::Screen& screen) override;
+  void WaitingForKeystroke() override;
+  int WriteStandardOutput(const std::uint8_t* data, std::size_t size) override;
+  void WriteStandardError(const std::uint8_t* data, std::size_t size) override;
+  [[noreturn]] void PowerOff(int exitCode) override;
+
+  std::uint64_t frame() const { return frames_.frames(); }
+  const FrameCounter& frames() const { return frames_; }
+
+ protected:
+  // The parts have delivered no keystroke to the waiting BIOS. A real-time
+  // host lets the PC idle (and takes keys meanwhile); headless ends the run.
+  virtual void NoKeystroke() {}
+  // Ends the run with `exitCode` and, when given, one line naming the reason.
+  [[noreturn]] void End(int exitCode, std::string message = {});
+  // Carries out what a part asked: ends or restarts the run, prints a note.
+  // True when the part holds the PC.
+  bool Follow(Request request);
+  // Ends the run with the signal's exit code if SIGINT or SIGTERM has arrived.
+  void CheckSignals();
+  // Every part's Idle hook; true when one of them holds the PC.
+  bool PartsHold(Pacer* pacer);
+
+  pc::KeyboardInput* keyboard() const { return keyboard_; }
+  const pc::Screen* screen() const { return screen_; }
+
+ private:
+  std::vector<Part*> parts_;
+  FrameCounter frames_;
+  pc::KeyboardInput* keyboard_ = nullptr;
+  const pc::Screen* screen_ = nullptr;
+};
+
+}  // namespace host

@@ -1,0 +1,33 @@
+// Screenshots and recordings: --screenshot-at, --record, and the window's
+// screenshot and recording keys. A thin adapter over the capture room's
+// CaptureOutputs.
+#pragma once
+
+#include "frontend/capture/capture_outputs.h"
+#include "frontend/core/options.h"
+#include "frontend/core/part.h"
+
+namespace host {
+
+class OutputsPart : public Part {
+ public:
+  explicit OutputsPart(const Options& options) : options_(options) {}
+
+  Request Prepare() override;
+  Request Open() override;
+  void Started(pc::KeyboardInput& keyboard, const pc::Screen& screen) override;
+  Request Presented(std::uint64_t frame, const pc::Screen& screen) override;
+  Request Finish(int exitCode) override;
+
+  // The window's keys: save the screen as it stands, and start or stop a
+  // recording into the screenshot folder.
+  void Screenshot();
+  void ToggleRecording();
+
+ private:
+  const Options& options_;
+  const pc::Screen* screen_ = nullptr;
+  CaptureOutputs outputs_;
+};
+
+}  // namespace host

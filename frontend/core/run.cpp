@@ -1,0 +1,75 @@
+#include "frontend/core/run.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "driver/program.h"
+
+namespace host {
+namespace {
+
+ComposedHost* running = nullptr;  // for EndRunNow
+
+// Runs `step` for the host, then for each part, until one refuses.
+template <typename Step>
+Request Ready(ComposedHost& host, Request hostRequest, Step step) {
+  if (hostRequest.ends()) return hostRequest;
+  for (Part* part : host.parts()) {
+    Request request = step(*part);
+    if (request.ends()) return request;
+  }
+  return {};
+}
+
+int Finish(ComposedHost& host, int exitCode, const std::string& message) {
+  if (!message.empty()) Report(message);
+  host.Finish();
+  for (Part* part : host.parts()) {
+    const Request request = part->Finish(exitCode);
+    if (!request.message.empty()) Report(request.message);
+    if (request.ends()) exitCode = request.exitCode;
+  }
+  return exitCode;
+}
+
+}  // namespace
+
+void Report(const std::string& message) {
+  std::fprintf(stderr, "vorlund: %s\n", message.c_str());
+}
+
+int RunProgram(ComposedHost& host, const pc::BootConfig& config) {
+  // Everything that can be refused is checked before anything is made.
+  Request ready = Ready(host, host.Prepare(), [](Part& part) { return part.Prepare(); });
+  if (!ready.ends()) ready = Ready(host, host.Open(), [](Part& part) { return part.Open(); });
+  if (ready.ends()) {
+    if (!ready.message.empty()) Report(ready.message);
+    return ready.exitCode;
+  }
+  running = &host;
+  for (;;) {
+    try {
+      pc::Boot(host, config);
+      ProgramMain();
+    } catch (const RunEnded& end) {
+      const int exitCode = Finish(host, end.exitCode, end.message);
+      running = nullptr;
+      return exitCode;
+    } catch (const RestartRequested&) {
+      continue;
+    }
+  }
+}
+
+void EndRunNow(int exitCode, const std::string& message) {
+  if (running != nullptr) {
+    exitCode = Finish(*running, exitCode, message);
+  } else if (!message.empty()) {
+    Report(message);
+  }
+  std::fflush(stdout);
+  std::fflush(stderr);
+  std::_Exit(exitCode);
+}
+
+}  // namespace host
