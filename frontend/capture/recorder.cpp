@@ -1,16 +1,9 @@
 #include "frontend/capture/recorder.h"
 
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-
-#include "frontend/core/exit_codes.h"
 #include "frontend/capture/gif_encoder.h"
-#include "frontend/core/modules.h"
-#include "frontend/capture/output_files.h"
 #include "frontend/capture/screenshot.h"
+#include "frontend/core/modules.h"
+#include "frontend/core/quote.h"
 
 namespace host {
 namespace {
@@ -20,51 +13,7 @@ namespace {
 constexpr std::size_t kHeadlessQueue = 16;
 constexpr std::size_t kRealTimeQueue = 140;
 
-struct FormatName {
-  MediaFormat format;
-  const char* extension;
-};
-constexpr FormatName kFormats[] = {{MediaFormat::kGif, "gif"},
-                                   {MediaFormat::kAvi, "avi"},
-                                   {MediaFormat::kMp4, "mp4"},
-                                   {MediaFormat::kMkv, "mkv"}};
-
-std::string Lower(std::string text) {
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return text;
-}
-
 }  // namespace
-
-std::optional<MediaFormat> FormatOfName(const std::string& name) {
-  for (const FormatName& f : kFormats) {
-    if (Lower(name) == f.extension) return f.format;
-  }
-  return std::nullopt;
-}
-
-std::optional<MediaFormat> FormatOfPath(const std::string& path) {
-  const std::size_t dot = path.rfind('.');
-  const std::size_t slash = path.rfind('/');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return std::nullopt;
-  return FormatOfName(path.substr(dot + 1));
-}
-
-const char* ExtensionOf(MediaFormat format) {
-  for (const FormatName& f : kFormats) {
-    if (f.format == format) return f.extension;
-  }
-  return "";
-}
-
-std::string FormatList() {
-  std::string list;
-  for (const FormatName& f : kFormats)
-    list += (list.empty() ? "" : ", ") + std::string(f.extension);
-  return list;
-}
 
 std::unique_ptr<MediaEncoder> CreateEncoder(const EncoderSettings& settings, std::string& error) {
   if (settings.format == MediaFormat::kGif) return std::make_unique<GifEncoder>();
@@ -89,28 +38,36 @@ Recorder::~Recorder() {
   Wait();
 }
 
-int Recorder::Start(const Target& target, const EncoderSettings& settings, std::string& error) {
+std::string Recorder::Shown() const {
+  return target_.path.empty() ? "a recording in " + Printable(target_.dir)
+                              : Printable(target_.path);
+}
+
+Status Recorder::Start(const Target& target, const EncoderSettings& settings) {
   target_ = target;
   extension_ = ExtensionOf(settings.format);
-  const std::string name =
-      target.path.empty() ? target.dir + "/vorlund." + extension_ : target.path;
+  std::string error;
   encoder_ = CreateEncoder(settings, error);
-  if (encoder_ == nullptr) return kExitUsage;
-  if (!MakeTemporaryFile(name, temporary_, error)) return kExitOutput;
-  if (!encoder_->Open(temporary_, error)) {
-    error = "cannot write " + name + ": " + error;
+  if (encoder_ == nullptr) return Status::Usage(error);
+  const std::string dir = target.path.empty() ? target.dir : FolderOf(target.path);
+  if (Status status = OutputFile::Create(dir, file_); !status.ok()) {
     encoder_.reset();
-    unlink(temporary_.c_str());
-    return kExitOutput;
+    return status.Prefixed("cannot write in " + Printable(dir) + ": ");
+  }
+  if (!encoder_->Open(file_.fd(), error)) {
+    const std::string name = target.path.empty() ? dir + "/vorlund." + extension_ : target.path;
+    encoder_.reset();
+    file_.Discard();
+    return Status::Output("cannot write " + Printable(name) + ": " + error);
   }
   dropWhenFull_ = settings.realTime;
   step_ = encoder_->FrameStep();
   capacity_ = dropWhenFull_ ? kRealTimeQueue : kHeadlessQueue;
   worker_ = std::thread([this] { Work(); });
-  return 0;
+  return {};
 }
 
-bool Recorder::Offer() {
+bool Recorder::Offer(const pc::Screen& screen) {
   const bool take = offered_++ % step_ == 0;
   std::unique_lock lock(mutex_);
   if (failed_) return false;
@@ -130,7 +87,7 @@ bool Recorder::Offer() {
   }
   lock.unlock();
   if (frame == nullptr) frame = std::make_unique<VideoFrame>();
-  TakeFrame(*frame);
+  TakeFrame(screen, *frame);
   lock.lock();
   queue_.push_back(std::move(frame));
   changed_.notify_all();
@@ -162,38 +119,38 @@ void Recorder::Work() {
     if (!ok) break;
     ++encoded_;
   }
-  const std::string shown = target_.path.empty() ? "a recording in " + target_.dir : target_.path;
   if (!ok) {
-    error = "cannot write " + shown + ": " + error;
+    error = "cannot write " + Shown() + ": " + error;
   } else if (encoded_ == 0) {
     ok = false;
-    error = "no frame was recorded for " + shown;
+    error = "no frame was recorded for " + Shown();
   } else if (!encoder_->Close(error)) {
     ok = false;
-    error = "cannot write " + shown + ": " + error;
+    error = "cannot write " + Shown() + ": " + error;
   }
   encoder_.reset();
+  std::string saved = target_.path;
   if (ok && target_.path.empty()) {
-    ok = ClaimNumberedName(temporary_, target_.dir, extension_, saved_, error);
-  } else if (ok) {
-    saved_ = target_.path;
-    if (std::rename(temporary_.c_str(), saved_.c_str()) != 0) {
+    if (Status status = file_.CommitNumbered(extension_, saved); !status.ok()) {
       ok = false;
-      error = "cannot write " + shown + ": " + std::strerror(errno);
+      error = "cannot save in " + Printable(target_.dir) + ": " + status.message();
+    }
+  } else if (ok) {
+    if (Status status = file_.CommitAs(target_.path); !status.ok()) {
+      ok = false;
+      error = "cannot write " + Shown() + ": " + status.message();
     }
   }
   std::lock_guard lock(mutex_);
   if (ok) {
-    std::fprintf(stderr, "vorlund: recorded %llu frames to %s\n",
-                 static_cast<unsigned long long>(encoded_), saved_.c_str());
+    events_.Add(false, "recorded " + std::to_string(encoded_) + " frames to " + Printable(saved));
     if (dropped_ > 0) {
-      std::fprintf(stderr,
-                   "vorlund: %llu frames were dropped from %s: the encoder could not keep up\n",
-                   static_cast<unsigned long long>(dropped_), saved_.c_str());
+      events_.Add(false, std::to_string(dropped_) + " frames were dropped from " +
+                             Printable(saved) + ": the encoder could not keep up");
     }
   } else {
-    unlink(temporary_.c_str());
-    std::fprintf(stderr, "vorlund: %s\n", error.c_str());
+    file_.Discard();
+    events_.Add(true, error);
     failed_ = true;
   }
   changed_.notify_all();

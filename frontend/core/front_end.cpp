@@ -10,8 +10,25 @@
 #include "frontend/core/exit_codes.h"
 #include "frontend/core/signals.h"
 #include "pc/machine.h"
+#include "pc/screen.h"
 
 namespace host {
+namespace {
+
+// TEMPORARY, until the PC hands its host the screen at each retrace and block
+// move: the screen as it stands, built from the machine here alone.
+const pc::Screen& CurrentScreen() {
+  static pc::Palette8 palette;
+  static pc::Screen screen{pc::kModeText,
+                           std::span<const std::uint8_t, pc::kScreenBytes>(
+                               pc::machine.video.memory.data(), pc::kScreenBytes),
+                           &palette};
+  palette = pc::ExpandPalette(pc::machine.dac);
+  screen.mode = pc::machine.video.mode;
+  return screen;
+}
+
+}  // namespace
 
 int FrontEnd::Prepare() {
   for (const ScriptEvent& event : options_.keys.events) {
@@ -20,23 +37,30 @@ int FrontEnd::Prepare() {
   std::stable_sort(frameEvents_.begin(), frameEvents_.end(),
                    [](const ScriptEvent* a, const ScriptEvent* b) { return a->frame < b->frame; });
   // Everything that can be refused is checked before anything is made.
-  if (const int code = outputs_.Prepare(options_); code != 0) return code;
-  if (!options_.captureDir.empty()) {
-    std::string error;
-    if (!capture_.Open(options_.captureDir, error)) {
-      std::fprintf(stderr, "vorlund: %s\n", error.c_str());
-      return kExitOutput;
-    }
+  Status status = outputs_.Prepare(options_);
+  if (status.ok() && !options_.captureDir.empty()) status = capture_.Open(options_.captureDir);
+  if (status.ok()) status = outputs_.Start();
+  if (!status.ok()) {
+    std::fprintf(stderr, "vorlund: %s\n", status.message().c_str());
+    return status.exitCode();
   }
-  return outputs_.Start();
+  return 0;
+}
+
+void FrontEnd::PrintCaptureEvents() {
+  for (const CaptureEvent& event : outputs_.TakeEvents()) {
+    std::fprintf(stderr, "vorlund: %s\n", event.text.c_str());
+  }
 }
 
 void FrontEnd::RequestScreenshot() {
-  outputs_.Screenshot();
+  outputs_.Screenshot(CurrentScreen());
+  PrintCaptureEvents();
 }
 
 void FrontEnd::ToggleRecording() {
   outputs_.ToggleRecording();
+  PrintCaptureEvents();
 }
 
 void FrontEnd::Deliver(const ScriptEvent& event) {
@@ -68,6 +92,7 @@ bool FrontEnd::DeliverWaitEvent() {
 }
 
 void FrontEnd::CheckSignals() {
+  PrintCaptureEvents();  // those of the outputs' workers
   if (const int signal = PendingSignal(); signal != 0) Stop(SignalExitCode(signal));
 }
 
@@ -78,11 +103,15 @@ void FrontEnd::Fail(const std::string& message, int exitCode) {
 
 void FrontEnd::VideoBlockWritten() {
   ++frame_;
+  const pc::Screen& screen = CurrentScreen();
   if (capture_.active() && InCaptureRange(options_, frame_)) {
-    std::string error;
-    if (!capture_.Write(frame_, pc::machine, error)) Fail(error, kExitOutput);
+    if (const Status status = capture_.Write(frame_, screen); !status.ok()) {
+      Fail(status.message(), status.exitCode());
+    }
   }
-  if (!outputs_.FramePresented(frame_)) Stop(kExitOutput);
+  const bool presented = outputs_.FramePresented(frame_, screen);
+  PrintCaptureEvents();
+  if (!presented) Stop(kExitOutput);
   while (nextEvent_ < frameEvents_.size() && frameEvents_[nextEvent_]->frame <= frame_) {
     if (frameEvents_[nextEvent_]->frame == frame_) Deliver(*frameEvents_[nextEvent_]);
     ++nextEvent_;
@@ -134,6 +163,7 @@ void FrontEnd::PrintSummary(int exitCode) const {
 void FrontEnd::Stop(int exitCode) {
   Finish();
   if (!outputs_.Finish()) exitCode = kExitOutput;
+  PrintCaptureEvents();
   PrintSummary(exitCode);
   std::fflush(stdout);
   std::fflush(stderr);

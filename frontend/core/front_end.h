@@ -53,6 +53,7 @@ class FrontEnd : public pc::Host {
 
  private:
   void Deliver(const ScriptEvent& event);
+  void PrintCaptureEvents();
   void PrintSummary(int exitCode) const;
   std::uint64_t frame_ = 0;
   std::size_t nextEvent_ = 0;  // frame events are taken in order of their frames
