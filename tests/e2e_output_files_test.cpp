@@ -107,10 +107,13 @@ TEST(HostileFolder, TwoRunsSharingTheirFoldersNeverCollideNorLoseAFile) {
   }
   const auto shots = ListDir(dir + "/shots");
   ASSERT_EQ(shots.size(), 6u);
+  const std::string notes = first.err + second.err;
+  const std::string shotsDir = dir + "/shots/";
   for (const std::string& name : shots) {
+    const std::string path = shotsDir + name;
     IndexedPng shot;
-    EXPECT_TRUE(ReadIndexedPng(dir + "/shots/" + name, shot)) << name;
-    EXPECT_NE((first.err + second.err).find(dir + "/shots/" + name), std::string::npos) << name;
+    EXPECT_TRUE(ReadIndexedPng(path, shot)) << name;
+    EXPECT_NE(notes.find(path), std::string::npos) << name;
   }
 }
 

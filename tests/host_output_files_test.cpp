@@ -98,8 +98,9 @@ TEST(OutputFile, TheLongestNameTheFileSystemAllowsWorks) {
 TEST(OutputFile, AFolderMadeByAnotherRunAtTheSameMomentWillDo) {
   for (int round = 0; round < 20; ++round) {
     const std::string dir = MakeTempDir() + "/made";
-    std::vector<std::thread> runs;
     std::vector<std::string> failures(8);
+    std::vector<std::thread> runs;
+    runs.reserve(failures.size());
     for (std::string& failure : failures) {
       runs.emplace_back([&dir, &failure] { failure = host::CheckOutputDir(dir, true).message(); });
     }

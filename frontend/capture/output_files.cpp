@@ -59,7 +59,7 @@ std::string PicturesDirFromUserDirs(const std::string& file, const std::string& 
       const std::size_t end = value.find('"', 1);
       value = value.substr(1, end == std::string::npos ? std::string::npos : end - 1);
     }
-    if (value.rfind("$HOME", 0) == 0) value = home + value.substr(5);
+    if (value.rfind("$HOME", 0) == 0) value.replace(0, 5, home);
     return value;
   }
   return {};
@@ -90,7 +90,9 @@ Status OutputFile::Create(const std::string& dir, OutputFile& file) {
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::string name;
     if (!RandomName(name)) return Cause(errno != 0 ? errno : EIO);
-    const std::string path = dir + "/" + name;
+    std::string path = dir;
+    path += '/';
+    path += name;
     // Exclusive: never a file that is there already, whatever it is, and
     // never through a symlink; non-blocking, so that nothing can make the
     // open wait.
@@ -209,7 +211,7 @@ std::string DefaultPicturesDir() {
     config = home + "/.config";
   }
   if (!config.empty()) {
-    const std::string dir = PicturesDirFromUserDirs(config + "/user-dirs.dirs", home);
+    std::string dir = PicturesDirFromUserDirs(config + "/user-dirs.dirs", home);
     if (!dir.empty() && IsDir(dir)) return dir;
   }
   return ".";
