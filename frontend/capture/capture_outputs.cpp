@@ -1,11 +1,29 @@
 #include "frontend/capture/capture_outputs.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 
 #include "frontend/capture/output_files.h"
 #include "frontend/core/quote.h"
 
 namespace host {
+namespace {
+
+// Whether two names, either of which may not exist yet, name one file.
+bool SamePath(const std::string& a, const std::string& b) {
+  std::error_code error;
+  const auto canonical = [&error](const std::string& path) {
+    auto full = std::filesystem::weakly_canonical(std::filesystem::absolute(path, error), error);
+    return full.has_filename() ? full : full.parent_path();  // "dir/" is dir
+  };
+  const auto first = canonical(a);
+  if (error) return false;
+  const auto second = canonical(b);
+  return !error && first == second;
+}
+
+}  // namespace
 
 CaptureOutputs::~CaptureOutputs() {
   (void)Finish();
@@ -52,6 +70,9 @@ Status CaptureOutputs::Prepare(const Options& options) {
     }
     if (Status status = CheckOutputFile(options.recordFile); !status.ok()) {
       return status.Prefixed("--record: ");
+    }
+    if (!options.captureDir.empty() && SamePath(options.recordFile, options.captureDir)) {
+      return Status::Usage("--record " + shown + ": is also the --capture folder");
     }
   }
   std::string dir;
@@ -109,7 +130,7 @@ void CaptureOutputs::Screenshot(const pc::Screen& screen) {
   TakeFrame(screen, *shot);
   // Encoding a 1600 x 1200 picture takes a few frames' time: not on the
   // emulation's thread.
-  screenshots_.emplace_back([this, shot, dir, format = options_->screenshotFormat] {
+  auto save = [this, shot, dir, format = options_->screenshotFormat] {
     std::string saved;
     if (Status status = SaveScreenshot(*shot, format, dir, saved); status.ok()) {
       events_.Add(false, "screenshot saved as " + Printable(saved));
@@ -118,7 +139,12 @@ void CaptureOutputs::Screenshot(const pc::Screen& screen) {
       std::lock_guard lock(screenshotMutex_);
       screenshotFailed_ = true;
     }
-  });
+  };
+  try {
+    screenshots_.emplace_back(save);
+  } catch (const std::system_error&) {
+    save();  // no thread to be had: the emulation waits for this one
+  }
 }
 
 void CaptureOutputs::ToggleRecording() {

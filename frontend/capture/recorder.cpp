@@ -1,5 +1,8 @@
 #include "frontend/capture/recorder.h"
 
+#include <cstring>
+#include <system_error>
+
 #include "frontend/capture/gif_encoder.h"
 #include "frontend/capture/screenshot.h"
 #include "frontend/core/modules.h"
@@ -63,7 +66,15 @@ Status Recorder::Start(const Target& target, const EncoderSettings& settings) {
   dropWhenFull_ = settings.realTime;
   step_ = encoder_->FrameStep();
   capacity_ = dropWhenFull_ ? kRealTimeQueue : kHeadlessQueue;
-  worker_ = std::thread([this] { Work(); });
+  try {
+    worker_ = std::thread([this] { Work(); });
+  } catch (const std::system_error& e) {
+    // No thread to be had (a process or thread limit): nothing is left.
+    encoder_.reset();
+    file_.Discard();
+    return Status::Output("cannot start the recording: " +
+                          std::string(std::strerror(e.code().value())));
+  }
   return {};
 }
 
