@@ -8,9 +8,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "tests/support/render_scene.h"
 #include "frontend/capture/frame_capture.h"
 #include "pc/machine.h"
+#include "tests/support/render_scene.h"
 
 namespace {
 
@@ -21,9 +21,8 @@ void BM_PngCaptureFrame(benchmark::State& state) {
     return;
   }
   host::FrameCapture capture;
-  std::string error;
-  if (!capture.Open(dir, error)) {
-    state.SkipWithError(error.c_str());
+  if (const host::Status status = capture.Open(dir); !status.ok()) {
+    state.SkipWithError(status.message().c_str());
     return;
   }
   // A landscape-like picture: the generated height map as palette indices.
@@ -32,7 +31,15 @@ void BM_PngCaptureFrame(benchmark::State& state) {
   for (std::size_t i = 0; i < 64'000; ++i) machine.video.memory[i] = landscape[i] / 4;
   machine.dac.Load(pc::DefaultPalette());
   for (auto _ : state) {
-    if (!capture.Write(1, machine, error)) state.SkipWithError(error.c_str());
+    // As a capture run does: the palette widened for the frame, then the file.
+    const pc::Palette8 palette = pc::ExpandPalette(machine.dac);
+    const pc::Screen screen{pc::kModeGraphics,
+                            std::span<const std::uint8_t, pc::kScreenBytes>(
+                                machine.video.memory.data(), pc::kScreenBytes),
+                            &palette};
+    if (const host::Status status = capture.Write(1, screen); !status.ok()) {
+      state.SkipWithError(status.message().c_str());
+    }
   }
   std::remove((std::string(dir) + "/" + host::FrameCapture::FrameName(1)).c_str());
   rmdir(dir);

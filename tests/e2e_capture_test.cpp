@@ -336,6 +336,9 @@ TEST(Record, BadTargetsFailBeforeTheRunAndLeaveNothing) {
       {{"--record", "/proc/flight.gif"}, 3, "cannot write in /proc"},
       {{"--record", dir + "/missing/flight.gif"}, 3, "No such file or directory"},
       {{"--screenshot-dir", plain + "/shots", "--screenshot-at", "1"}, 3, "Not a directory"},
+      {{"--record", dir + "/same.gif", "--capture", dir + "/./same.gif/"},
+       2,
+       "is also the --capture folder"},
       {{"--capture-range", "0:5"}, 2, "--capture-range"},
       {{"--capture-range", "9:5"}, 2, "--capture-range"},
   };

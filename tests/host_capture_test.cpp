@@ -4,18 +4,38 @@
 #include <gtest/gtest.h>
 
 #include "frontend/capture/capture_outputs.h"
+#include "pc/screen.h"
 #include "tests/support/media_reader.h"
-#include "pc/machine.h"
 #include "tests/support/png_reader.h"
 #include "tests/support/run_program.h"
 
 namespace {
 
-void PaintFrame(std::uint8_t n) {
-  for (std::uint32_t i = 0; i < pc::kScreenBytes; ++i) {
-    pc::machine.video.memory[i] = static_cast<std::uint8_t>(i / 320 + n);
+// What the PC would show: picture n.
+class Painted {
+ public:
+  const pc::Screen& Paint(std::uint8_t n) {
+    for (std::uint32_t i = 0; i < pc::kScreenBytes; ++i) {
+      pixels_[i] = static_cast<std::uint8_t>(i / 320 + n);
+    }
+    pc::Dac dac;
+    for (int i = 0; i < 256; ++i) dac.entries[i] = {std::uint8_t(i & 63), n, 63};
+    palette_ = pc::ExpandPalette(dac);
+    return screen_;
   }
-  for (int i = 0; i < 256; ++i) pc::machine.dac.entries[i] = {std::uint8_t(i & 63), n, 63};
+
+ private:
+  std::array<std::uint8_t, pc::kScreenBytes> pixels_{};
+  pc::Palette8 palette_{};
+  pc::Screen screen_{pc::kModeGraphics, pixels_, &palette_};
+};
+
+std::string Texts(const std::vector<host::CaptureEvent>& events) {
+  std::string texts;
+  for (const host::CaptureEvent& event : events) {
+    texts += (event.failure ? "failure: " : "") + event.text + "\n";
+  }
+  return texts;
 }
 
 host::Options WindowOptions(const std::string& dir) {
@@ -30,21 +50,27 @@ TEST(WindowKeys, ScreenshotAndToggledRecordingSaveWhatWasShown) {
   const std::string dir = MakeTempDir();
   const host::Options options = WindowOptions(dir);
   host::CaptureOutputs outputs;
-  ASSERT_EQ(outputs.Prepare(options), 0);
-  PaintFrame(7);
-  outputs.Screenshot();
-  PaintFrame(0);
-  outputs.FramePresented(1);  // before the recording: not in it
+  ASSERT_TRUE(outputs.Prepare(options).ok());
+  Painted screen;
+  outputs.Screenshot(screen.Paint(7));
+  EXPECT_TRUE(outputs.FramePresented(1, screen.Paint(0)));  // before the recording: not in it
   outputs.ToggleRecording();
+  std::string notes = Texts(outputs.TakeEvents());
+  EXPECT_NE(notes.find("recording gif into " + dir + " until Ctrl+F7\n"), std::string::npos)
+      << notes;
   for (std::uint8_t n = 2; n <= 11; ++n) {
-    PaintFrame(n);
-    ASSERT_TRUE(outputs.FramePresented(n));
+    ASSERT_TRUE(outputs.FramePresented(n, screen.Paint(n)));
   }
   outputs.ToggleRecording();
-  PaintFrame(40);
-  outputs.FramePresented(12);
+  outputs.FramePresented(12, screen.Paint(40));
   ASSERT_TRUE(outputs.Finish());
   EXPECT_EQ(ListDir(dir), (std::vector<std::string>{"vorlund-0001.gif", "vorlund-0001.png"}));
+  // In whichever order they finished; nothing printed them.
+  notes += Texts(outputs.TakeEvents());
+  EXPECT_NE(notes.find("screenshot saved as " + dir + "/vorlund-0001.png\n"), std::string::npos)
+      << notes;
+  EXPECT_NE(notes.find("recorded 5 frames to " + dir + "/vorlund-0001.gif\n"), std::string::npos)
+      << notes;
 
   IndexedPng shot;
   ASSERT_TRUE(ReadIndexedPng(dir + "/vorlund-0001.png", shot));
@@ -65,14 +91,19 @@ TEST(WindowKeys, AnEncoderThatFallsBehindDropsFramesButFinishesTheFile) {
   const std::string dir = MakeTempDir();
   const host::Options options = WindowOptions(dir);
   host::CaptureOutputs outputs;
-  ASSERT_EQ(outputs.Prepare(options), 0);
+  ASSERT_TRUE(outputs.Prepare(options).ok());
   outputs.ToggleRecording();
+  Painted screen;
   // Far faster than 70 frames a second: the GIF encoder cannot keep up.
   for (std::uint64_t n = 1; n <= 4000; ++n) {
-    PaintFrame(static_cast<std::uint8_t>(n));
-    ASSERT_TRUE(outputs.FramePresented(n));
+    ASSERT_TRUE(outputs.FramePresented(n, screen.Paint(static_cast<std::uint8_t>(n))));
   }
   ASSERT_TRUE(outputs.Finish());
+  const std::string notes = Texts(outputs.TakeEvents());
+  EXPECT_NE(notes.find(" frames were dropped from " + dir +
+                       "/vorlund-0001.gif: the encoder could not keep up\n"),
+            std::string::npos)
+      << notes;
   GifFile gif;
   ASSERT_TRUE(ReadGif(dir + "/vorlund-0001.gif", gif));
   EXPECT_GT(gif.frames.size(), 0u);

@@ -70,3 +70,40 @@ TEST(KeyMap, UsbUsagesAndBrowserCodesReachSet1Codes) {
 }
 
 }  // namespace
+
+#include <set>
+
+namespace {
+
+// One table serves the key script, the window and the page: no name, usage or
+// browser code may be there twice, and every name the key script documents
+// is there.
+TEST(KeyMap, OneTableWithUniqueNamesUsagesAndCodes) {
+  std::set<std::string_view> names;
+  std::set<std::uint16_t> usages;
+  std::set<std::string_view> codes;
+  for (const host::Key& key : host::Keys()) {
+    if (!key.name.empty()) {
+      EXPECT_TRUE(names.insert(key.name).second) << key.name;
+    }
+    EXPECT_TRUE(usages.insert(key.usage).second) << key.domCode;
+    EXPECT_TRUE(codes.insert(key.domCode).second) << key.domCode;
+    EXPECT_EQ(host::Set1FromUsbUsage(key.usage), key.set1) << key.domCode;
+  }
+  const char* const scriptNames[] = {
+      "esc",   "1",      "2",        "3",      "4",         "5",    "6",    "7",     "8",
+      "9",     "0",      "minus",    "equals", "backspace", "tab",  "q",    "w",     "e",
+      "r",     "t",      "y",        "u",      "i",         "o",    "p",    "enter", "ctrl",
+      "a",     "s",      "d",        "f",      "g",         "h",    "j",    "k",     "l",
+      "shift", "z",      "x",        "c",      "v",         "b",    "n",    "m",     "alt",
+      "space", "f1",     "f2",       "f3",     "f4",        "f5",   "f6",   "f7",    "f8",
+      "f9",    "f10",    "f11",      "f12",    "up",        "down", "left", "right", "home",
+      "end",   "pageup", "pagedown", "insert", "delete",    "break"};
+  for (const char* name : scriptNames) EXPECT_TRUE(names.contains(name)) << name;
+  EXPECT_EQ(names.size(), std::size(scriptNames));
+  EXPECT_FALSE(host::KeyByName(""));
+  EXPECT_EQ(host::KeyByName("break"), (host::KeyCode{0x46, true}));
+  EXPECT_EQ(host::KeyByName("ctrl"), (host::KeyCode{0x1D, false}));
+}
+
+}  // namespace

@@ -116,7 +116,9 @@ bool WriteIcon(const Box& box, int size, const std::string& path, std::string& e
   image.height = static_cast<std::uint32_t>(size);
   image.pixels = pixels.data();
   image.palette = &greys;
-  return host::WriteIndexedPng(path, image, error);
+  const host::Status status = host::WriteIndexedPng(path, image);
+  if (!status.ok()) error = status.message();
+  return status.ok();
 }
 
 void MakeFolders(const std::string& path) {

@@ -1,18 +1,32 @@
 #include "frontend/capture/capture_outputs.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
+#include <filesystem>
 #include <system_error>
 
-#include "frontend/core/exit_codes.h"
 #include "frontend/capture/output_files.h"
+#include "frontend/core/quote.h"
 
 namespace host {
+namespace {
+
+// Whether two names, either of which may not exist yet, name one file.
+bool SamePath(const std::string& a, const std::string& b) {
+  std::error_code error;
+  const auto canonical = [&error](const std::string& path) {
+    auto full = std::filesystem::weakly_canonical(std::filesystem::absolute(path, error), error);
+    return full.has_filename() ? full : full.parent_path();  // "dir/" is dir
+  };
+  const auto first = canonical(a);
+  if (error) return false;
+  const auto second = canonical(b);
+  return !error && first == second;
+}
+
+}  // namespace
 
 CaptureOutputs::~CaptureOutputs() {
-  Finish();
+  (void)Finish();
 }
 
 EncoderSettings CaptureOutputs::Settings(MediaFormat format) const {
@@ -23,120 +37,113 @@ EncoderSettings CaptureOutputs::Settings(MediaFormat format) const {
   return settings;
 }
 
-bool CaptureOutputs::ScreenshotDir(std::string& dir) {
+Status CaptureOutputs::ScreenshotDir(std::string& dir) {
   if (!screenshotDirChecked_) {
     const bool given = !options_->screenshotDir.empty();
     screenshotDir_ = given ? options_->screenshotDir : DefaultPicturesDir();
-    std::string error;
-    if (!CheckOutputDir(screenshotDir_, given, error)) {
-      std::fprintf(stderr, "vorlund: --screenshot-dir: %s\n", error.c_str());
-      return false;
+    if (Status status = CheckOutputDir(screenshotDir_, given); !status.ok()) {
+      return status.Prefixed("--screenshot-dir: ");
     }
     screenshotDirChecked_ = true;
   }
   dir = screenshotDir_;
-  return true;
+  return {};
 }
 
-int CaptureOutputs::Prepare(const Options& options) {
+Status CaptureOutputs::Prepare(const Options& options) {
   options_ = &options;
   screenshotFrames_ = options.screenshotAt;
   std::sort(screenshotFrames_.begin(), screenshotFrames_.end());
   // A refused --record comes first: the screenshot folder may be made below.
   if (!options.recordFile.empty()) {
-    std::string error;
+    const std::string shown = Printable(options.recordFile);
     const auto format = FormatOfPath(options.recordFile);
     if (!format) {
-      std::fprintf(stderr,
-                   "vorlund: --record %s: unknown format; the name must end in one of: %s\n",
-                   options.recordFile.c_str(), FormatList().c_str());
-      return kExitUsage;
+      return Status::Usage("--record " + shown +
+                           ": unknown format; the name must end in one of: " + FormatList());
     }
     // A video format this build or machine lacks is refused here too, before
     // the capture folder is made.
+    std::string error;
     if (CreateEncoder(Settings(*format), error) == nullptr) {
-      std::fprintf(stderr, "vorlund: --record %s: %s\n", options.recordFile.c_str(), error.c_str());
-      return kExitUsage;
+      return Status::Usage("--record " + shown + ": " + error);
     }
-    if (!CheckOutputFile(options.recordFile, error)) {
-      std::fprintf(stderr, "vorlund: --record: %s\n", error.c_str());
-      return kExitOutput;
+    if (Status status = CheckOutputFile(options.recordFile); !status.ok()) {
+      return status.Prefixed("--record: ");
+    }
+    if (!options.captureDir.empty() && SamePath(options.recordFile, options.captureDir)) {
+      return Status::Usage("--record " + shown + ": is also the --capture folder");
     }
   }
   std::string dir;
-  if (!screenshotFrames_.empty() && !ScreenshotDir(dir)) return kExitOutput;
-  return 0;
+  if (!screenshotFrames_.empty()) return ScreenshotDir(dir);
+  return {};
 }
 
-int CaptureOutputs::Start() {
+Status CaptureOutputs::Start() {
   const Options& options = *options_;
-  if (!options.recordFile.empty()) {
-    std::string error;
-    const auto format = FormatOfPath(options.recordFile);
-    record_ = std::make_unique<Recorder>();
-    const int code = record_->Start({options.recordFile, ""}, Settings(*format), error);
-    if (code != 0) {
-      std::fprintf(stderr, "vorlund: --record %s: %s\n", options.recordFile.c_str(), error.c_str());
-      record_.reset();
-      return code;
-    }
+  if (options.recordFile.empty()) return {};
+  const auto format = FormatOfPath(options.recordFile);
+  record_ = std::make_unique<Recorder>(events_);
+  if (Status status = record_->Start({options.recordFile, ""}, Settings(*format)); !status.ok()) {
+    record_.reset();
+    return status.Prefixed("--record " + Printable(options.recordFile) + ": ");
   }
-  return 0;
+  return {};
 }
 
-bool CaptureOutputs::FramePresented(std::uint64_t frame) {
+bool CaptureOutputs::FramePresented(std::uint64_t frame, const pc::Screen& screen) {
   bool ok = true;
   while (nextScreenshot_ < screenshotFrames_.size() &&
          screenshotFrames_[nextScreenshot_] <= frame) {
     if (screenshotFrames_[nextScreenshot_++] != frame) continue;
     VideoFrame shot;
-    TakeFrame(shot);
+    TakeFrame(screen, shot);
     std::string saved;
-    std::string error;
-    if (SaveScreenshot(shot, options_->screenshotFormat, screenshotDir_, saved, error)) {
-      std::fprintf(stderr, "vorlund: screenshot of frame %llu saved as %s\n",
-                   static_cast<unsigned long long>(frame), saved.c_str());
+    if (Status status = SaveScreenshot(shot, options_->screenshotFormat, screenshotDir_, saved);
+        status.ok()) {
+      events_.Add(false,
+                  "screenshot of frame " + std::to_string(frame) + " saved as " + Printable(saved));
     } else {
-      std::fprintf(stderr, "vorlund: screenshot: %s\n", error.c_str());
+      events_.Add(true, "screenshot: " + status.message());
       ok = false;
     }
   }
   if (record_ != nullptr && record_->active() && InCaptureRange(*options_, frame)) {
-    if (!record_->Offer()) ok = false;
+    if (!record_->Offer(screen)) ok = false;
     if (frame == options_->captureLast) record_->Close();
   }
-  if (toggled_ != nullptr && !toggled_->Offer()) {
+  if (toggled_ != nullptr && !toggled_->Offer(screen)) {
     finishing_.push_back(std::move(toggled_));
   }
   return ok;
 }
 
-void CaptureOutputs::Screenshot() {
+void CaptureOutputs::Screenshot(const pc::Screen& screen) {
+  if (options_ == nullptr) return;
   std::string dir;
-  if (options_ == nullptr || !ScreenshotDir(dir)) return;
+  if (Status status = ScreenshotDir(dir); !status.ok()) {
+    events_.Add(true, status.message());
+    return;
+  }
+  auto shot = std::make_shared<VideoFrame>();
+  TakeFrame(screen, *shot);
   // Encoding a 1600 x 1200 picture takes a few frames' time: not on the
-  // emulation's thread. Memory or a thread that cannot be had fails the
-  // screenshot (exit code 3 at the end), never the run.
+  // emulation's thread.
+  auto save = [this, shot, dir, format = options_->screenshotFormat] {
+    std::string saved;
+    if (Status status = SaveScreenshot(*shot, format, dir, saved); status.ok()) {
+      events_.Add(false, "screenshot saved as " + Printable(saved));
+    } else {
+      events_.Add(true, "screenshot: " + status.message());
+      std::lock_guard lock(screenshotMutex_);
+      screenshotFailed_ = true;
+    }
+  };
   try {
-    auto shot = std::make_shared<VideoFrame>();
-    TakeFrame(*shot);
-    screenshots_.emplace_back([this, shot, dir, format = options_->screenshotFormat] {
-      std::string saved;
-      std::string error;
-      if (SaveScreenshot(*shot, format, dir, saved, error)) {
-        std::fprintf(stderr, "vorlund: screenshot saved as %s\n", saved.c_str());
-      } else {
-        std::fprintf(stderr, "vorlund: screenshot: %s\n", error.c_str());
-        std::lock_guard lock(screenshotMutex_);
-        screenshotFailed_ = true;
-      }
-    });
-  } catch (const std::exception& e) {
-    const auto* system = dynamic_cast<const std::system_error*>(&e);
-    std::fprintf(stderr, "vorlund: screenshot: cannot start its thread: %s\n",
-                 std::strerror(system != nullptr ? system->code().value() : ENOMEM));
-    std::lock_guard lock(screenshotMutex_);
-    screenshotFailed_ = true;
+    screenshots_.emplace_back(save);
+  } catch (const std::system_error&) {
+    save();  // no thread to be had: the emulation waits for this one
   }
 }
 
@@ -148,16 +155,18 @@ void CaptureOutputs::ToggleRecording() {
     return;
   }
   std::string dir;
-  if (!ScreenshotDir(dir)) return;
-  const MediaFormat format = options_->recordFormat;
-  auto recorder = std::make_unique<Recorder>();
-  std::string error;
-  if (recorder->Start({"", dir}, Settings(format), error) != 0) {
-    std::fprintf(stderr, "vorlund: recording: %s\n", error.c_str());
+  if (Status status = ScreenshotDir(dir); !status.ok()) {
+    events_.Add(true, status.message());
     return;
   }
-  std::fprintf(stderr, "vorlund: recording %s into %s until Ctrl+F7\n", ExtensionOf(format),
-               dir.c_str());
+  const MediaFormat format = options_->recordFormat;
+  auto recorder = std::make_unique<Recorder>(events_);
+  if (Status status = recorder->Start({"", dir}, Settings(format)); !status.ok()) {
+    events_.Add(true, "recording: " + status.message());
+    return;
+  }
+  events_.Add(false, std::string("recording ") + ExtensionOf(format) + " into " + Printable(dir) +
+                         " until Ctrl+F7");
   toggled_ = std::move(recorder);
 }
 

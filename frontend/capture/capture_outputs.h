@@ -1,5 +1,7 @@
 // Screenshots and recordings of a run: --screenshot-at, --record (within
-// --capture-range) and the window's screenshot and recording keys.
+// --capture-range) and the window's screenshot and recording keys. Nothing
+// here prints: what the outputs have to say while the run goes on (notes and
+// the reasons of failures) are events for the owner to take and print.
 #pragma once
 
 #include <cstdint>
@@ -9,35 +11,43 @@
 #include <thread>
 #include <vector>
 
-#include "frontend/core/options.h"
+#include "frontend/capture/capture_events.h"
 #include "frontend/capture/recorder.h"
 #include "frontend/capture/screenshot.h"
+#include "frontend/core/options.h"
+#include "frontend/core/status.h"
+#include "pc/screen.h"
 
 namespace host {
 
 class CaptureOutputs {
  public:
   ~CaptureOutputs();
-  // Checks made before the run, creating nothing; the exit code on failure
-  // (the reason printed), else 0.
-  int Prepare(const Options& options);
+  // Checks made before the run, creating nothing (but the screenshot folder
+  // when --screenshot-at needs it).
+  Status Prepare(const Options& options);
   // Starts what Prepare checked (the --record file), once the other outputs of
-  // the run are ready. Returns 0 or an exit code, the reason printed.
-  int Start();
-  // After frame `frame` has been presented. False when an output failed (the
-  // reason printed): the run must stop with kExitOutput.
-  bool FramePresented(std::uint64_t frame);
-  // The window's keys: save the screen as it stands, in the background, and
-  // start or stop a recording into the screenshot folder.
-  void Screenshot();
+  // the run are ready.
+  Status Start();
+  // After frame `frame` has been presented, showing `screen`. False when an
+  // output failed (the reason is among the events): the run must stop with
+  // kExitOutput.
+  bool FramePresented(std::uint64_t frame, const pc::Screen& screen);
+  // The window's keys: save `screen` in the background, and start or stop a
+  // recording into the screenshot folder. Notes and failures are events.
+  void Screenshot(const pc::Screen& screen);
   void ToggleRecording();
-  // Finishes every file. False when one of them failed.
+  // Finishes every file. False when one of them failed (the reasons are among
+  // the events).
   bool Finish();
+  // What the outputs had to say since the last call, in order.
+  std::vector<CaptureEvent> TakeEvents() { return events_.Take(); }
 
  private:
-  bool ScreenshotDir(std::string& dir);
+  Status ScreenshotDir(std::string& dir);
   EncoderSettings Settings(MediaFormat format) const;
 
+  CaptureEvents events_;  // first: the recorders and screenshot threads below add to it
   const Options* options_ = nullptr;
   std::string screenshotDir_;
   bool screenshotDirChecked_ = false;

@@ -1,20 +1,22 @@
 // --capture: every presented frame as DIR/frame-NNNNNN.png, 320 x 200 indexed,
-// from graphics memory and the DAC as they stand after the frame's screen copy.
+// from the screen as the PC shows it after the frame's screen copy. A frame
+// of a previous run under the same name is replaced whole.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
-#include "pc/machine.h"
+#include "frontend/core/status.h"
+#include "pc/screen.h"
 
 namespace host {
 
 class FrameCapture {
  public:
   // Checks, before the run, that `dir` is (or can be made) a writable folder.
-  bool Open(const std::string& dir, std::string& error);
+  Status Open(const std::string& dir);
   bool active() const { return !dir_.empty(); }
-  bool Write(std::uint64_t frame, const pc::Machine& machine, std::string& error);
+  Status Write(std::uint64_t frame, const pc::Screen& screen) const;
   static std::string FrameName(std::uint64_t frame);
 
  private:

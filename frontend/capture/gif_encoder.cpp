@@ -1,6 +1,7 @@
 #include "frontend/capture/gif_encoder.h"
 
 #include <gif_lib.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -10,12 +11,33 @@
 
 namespace host {
 
+namespace {
+constexpr std::size_t kFlushBytes = std::size_t{1} << 16;
+}  // namespace
+
 int WriteGifBytes(GifFileType* gif, const std::uint8_t* bytes, int size) {
   auto* encoder = static_cast<GifEncoder*>(gif->UserData);
-  const std::size_t n = std::fwrite(bytes, 1, static_cast<std::size_t>(size), encoder->file_);
-  if (n != static_cast<std::size_t>(size) && encoder->writeErrno_ == 0)
-    encoder->writeErrno_ = errno;
-  return static_cast<int>(n);
+  if (encoder->writeErrno_ != 0) return 0;
+  encoder->pending_.insert(encoder->pending_.end(), bytes, bytes + size);
+  if (encoder->pending_.size() >= kFlushBytes && !encoder->Flush()) return 0;
+  return size;
+}
+
+bool GifEncoder::Flush() {
+  const std::uint8_t* data = pending_.data();
+  std::size_t size = pending_.size();
+  while (size > 0) {
+    const ssize_t n = write(fd_, data, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      writeErrno_ = n < 0 ? errno : EIO;
+      return false;
+    }
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  pending_.clear();
+  return true;
 }
 
 namespace {
@@ -31,7 +53,6 @@ GifEncoder::GifEncoder() : scaled_(std::size_t{kScale2x24.width()} * kScale2x24.
 GifEncoder::~GifEncoder() {
   if (gif_ != nullptr) EGifCloseFile(gif_, nullptr);
   if (colours_ != nullptr) GifFreeMapObject(colours_);
-  if (file_ != nullptr) std::fclose(file_);
 }
 
 std::uint16_t GifEncoder::DelayOf(std::uint64_t k) {
@@ -52,12 +73,9 @@ bool GifEncoder::Failed(int code, std::string& error) {
   return false;
 }
 
-bool GifEncoder::Open(const std::string& path, std::string& error) {
-  file_ = std::fopen(path.c_str(), "wb");
-  if (file_ == nullptr) {
-    error = std::strerror(errno);
-    return false;
-  }
+bool GifEncoder::Open(int fd, std::string& error) {
+  fd_ = fd;
+  pending_.reserve(kFlushBytes + 1024);
   int code = 0;
   gif_ = EGifOpen(this, WriteGifCallback, &code);
   if (gif_ == nullptr) return Failed(code, error);
@@ -116,13 +134,8 @@ bool GifEncoder::Close(std::string& error) {
   int code = 0;
   GifFileType* gif = gif_;
   gif_ = nullptr;
-  bool ok = EGifCloseFile(gif, &code) != GIF_ERROR;
-  if (!ok) return Failed(code, error);
-  if (std::fflush(file_) != 0 || std::ferror(file_) != 0) {
-    if (writeErrno_ == 0) writeErrno_ = errno != 0 ? errno : EIO;
-  }
-  if (std::fclose(file_) != 0 && writeErrno_ == 0) writeErrno_ = errno;
-  file_ = nullptr;
+  if (EGifCloseFile(gif, &code) == GIF_ERROR) return Failed(code, error);
+  if (writeErrno_ == 0) Flush();
   if (writeErrno_ != 0) return Failed(E_GIF_ERR_WRITE_FAILED, error);
   return true;
 }

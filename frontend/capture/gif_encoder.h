@@ -11,7 +11,6 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <vector>
 
 #include "frontend/capture/media_encoder.h"
@@ -25,7 +24,7 @@ class GifEncoder : public MediaEncoder {
  public:
   GifEncoder();
   ~GifEncoder() override;
-  bool Open(const std::string& path, std::string& error) override;
+  bool Open(int fd, std::string& error) override;
   bool Write(const VideoFrame& frame, std::string& error) override;
   bool Close(std::string& error) override;
   unsigned FrameStep() const override { return 2; }
@@ -35,7 +34,9 @@ class GifEncoder : public MediaEncoder {
 
  private:
   bool Failed(int code, std::string& error);
-  std::FILE* file_ = nullptr;
+  bool Flush();
+  int fd_ = -1;
+  std::vector<std::uint8_t> pending_;  // written to the file 64 KiB at a time
   GifFileType* gif_ = nullptr;
   ColorMapObject* colours_ = nullptr;
   std::vector<std::uint8_t> scaled_;

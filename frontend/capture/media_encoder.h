@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 
+#include "frontend/capture/media_formats.h"
 #include "pc/dac.h"
 #include "pc/video.h"
 
@@ -19,8 +20,6 @@ struct VideoFrame {
   pc::Palette8 palette{};  // each 6-bit DAC value v as round(v * 255 / 63)
 };
 
-enum class MediaFormat { kGif, kAvi, kMp4, kMkv };
-
 struct EncoderSettings {
   MediaFormat format = MediaFormat::kGif;
   int quality = 18;       // H.264: constant rate factor, 0 (lossless) to 51
@@ -30,8 +29,10 @@ struct EncoderSettings {
 class MediaEncoder {
  public:
   virtual ~MediaEncoder() = default;
-  // Creates and starts `path` (a temporary file, already made empty).
-  virtual bool Open(const std::string& path, std::string& error) = 0;
+  // Starts writing into `fd`: an empty file, open for reading and writing,
+  // that stays the caller's (the encoder writes it, never closes it, and
+  // never opens a file by name).
+  virtual bool Open(int fd, std::string& error) = 0;
   virtual bool Write(const VideoFrame& frame, std::string& error) = 0;
   // Writes what is left and closes the file; the file plays only after this.
   virtual bool Close(std::string& error) = 0;

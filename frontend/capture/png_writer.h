@@ -3,7 +3,10 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "frontend/capture/output_files.h"
+#include "frontend/core/status.h"
 #include "pc/dac.h"
 
 namespace host {
@@ -20,13 +23,13 @@ struct IndexedImage {
   std::uint32_t aspectY = 0;
 };
 
-// Writes `image` to `path` through a temporary file in the same folder that is
-// renamed into place only when complete, so no half-written file is left. The
-// bytes depend on the image alone. On failure returns false with a reason.
-bool WriteIndexedPng(const std::string& path, const IndexedImage& image, std::string& error);
-// Writes `image` straight to `path` (a temporary file of the caller's), naming
-// `name` in the reason on failure; a failed file is removed.
-bool WriteIndexedPngAs(const std::string& path, const std::string& name, const IndexedImage& image,
-                       std::string& error);
+// The PNG file of `image`; its bytes depend on the image alone. A failure's
+// message is libpng's reason.
+Status EncodeIndexedPng(const IndexedImage& image, std::vector<std::uint8_t>& bytes);
+
+// Writes `image` as the file `path` (see output_files.h: it appears only when
+// complete, replacing a file of that name whole). The message of a failure
+// names `path` and the cause.
+Status WriteIndexedPng(const std::string& path, const IndexedImage& image);
 
 }  // namespace host

@@ -1,18 +1,12 @@
 #include "frontend/capture/recorder.h"
 
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <new>
 #include <system_error>
 
-#include "frontend/core/exit_codes.h"
 #include "frontend/capture/gif_encoder.h"
-#include "frontend/core/modules.h"
-#include "frontend/capture/output_files.h"
 #include "frontend/capture/screenshot.h"
+#include "frontend/core/modules.h"
+#include "frontend/core/quote.h"
 
 namespace host {
 namespace {
@@ -22,51 +16,7 @@ namespace {
 constexpr std::size_t kHeadlessQueue = 16;
 constexpr std::size_t kRealTimeQueue = 140;
 
-struct FormatName {
-  MediaFormat format;
-  const char* extension;
-};
-constexpr FormatName kFormats[] = {{MediaFormat::kGif, "gif"},
-                                   {MediaFormat::kAvi, "avi"},
-                                   {MediaFormat::kMp4, "mp4"},
-                                   {MediaFormat::kMkv, "mkv"}};
-
-std::string Lower(std::string text) {
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return text;
-}
-
 }  // namespace
-
-std::optional<MediaFormat> FormatOfName(const std::string& name) {
-  for (const FormatName& f : kFormats) {
-    if (Lower(name) == f.extension) return f.format;
-  }
-  return std::nullopt;
-}
-
-std::optional<MediaFormat> FormatOfPath(const std::string& path) {
-  const std::size_t dot = path.rfind('.');
-  const std::size_t slash = path.rfind('/');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return std::nullopt;
-  return FormatOfName(path.substr(dot + 1));
-}
-
-const char* ExtensionOf(MediaFormat format) {
-  for (const FormatName& f : kFormats) {
-    if (f.format == format) return f.extension;
-  }
-  return "";
-}
-
-std::string FormatList() {
-  std::string list;
-  for (const FormatName& f : kFormats)
-    list += (list.empty() ? "" : ", ") + std::string(f.extension);
-  return list;
-}
 
 std::unique_ptr<MediaEncoder> CreateEncoder(const EncoderSettings& settings, std::string& error) {
   if (settings.format == MediaFormat::kGif) return std::make_unique<GifEncoder>();
@@ -91,46 +41,44 @@ Recorder::~Recorder() {
   Wait();
 }
 
-// Resource limits: memory or a thread that cannot be had is a failed output,
-// with nothing left behind, never an abort.
-int Recorder::Start(const Target& target, const EncoderSettings& settings, std::string& error) {
-  std::string cause;
-  try {
-    return Begin(target, settings, error);
-  } catch (const std::bad_alloc&) {
-    cause = std::strerror(ENOMEM);
-  } catch (const std::system_error& e) {
-    cause = std::string("cannot start the encoder's thread: ") + std::strerror(e.code().value());
-  }
-  encoder_.reset();
-  if (!temporary_.empty()) unlink(temporary_.c_str());
-  error = "cannot write " + (target.path.empty() ? "a recording in " + target.dir : target.path) +
-          ": " + cause;
-  return kExitOutput;
+std::string Recorder::Shown() const {
+  return target_.path.empty() ? "a recording in " + Printable(target_.dir)
+                              : Printable(target_.path);
 }
 
-int Recorder::Begin(const Target& target, const EncoderSettings& settings, std::string& error) {
+Status Recorder::Start(const Target& target, const EncoderSettings& settings) {
   target_ = target;
   extension_ = ExtensionOf(settings.format);
-  const std::string name =
-      target.path.empty() ? target.dir + "/vorlund." + extension_ : target.path;
+  std::string error;
   encoder_ = CreateEncoder(settings, error);
-  if (encoder_ == nullptr) return kExitUsage;
-  if (!MakeTemporaryFile(name, temporary_, error)) return kExitOutput;
-  if (!encoder_->Open(temporary_, error)) {
-    error = "cannot write " + name + ": " + error;
+  if (encoder_ == nullptr) return Status::Usage(error);
+  const std::string dir = target.path.empty() ? target.dir : FolderOf(target.path);
+  if (Status status = OutputFile::Create(dir, file_); !status.ok()) {
     encoder_.reset();
-    unlink(temporary_.c_str());
-    return kExitOutput;
+    return status.Prefixed("cannot write in " + Printable(dir) + ": ");
+  }
+  if (!encoder_->Open(file_.fd(), error)) {
+    const std::string name = target.path.empty() ? dir + "/vorlund." + extension_ : target.path;
+    encoder_.reset();
+    file_.Discard();
+    return Status::Output("cannot write " + Printable(name) + ": " + error);
   }
   dropWhenFull_ = settings.realTime;
   step_ = encoder_->FrameStep();
   capacity_ = dropWhenFull_ ? kRealTimeQueue : kHeadlessQueue;
-  worker_ = std::thread([this] { Work(); });
-  return 0;
+  try {
+    worker_ = std::thread([this] { Work(); });
+  } catch (const std::system_error& e) {
+    // No thread to be had (a process or thread limit): nothing is left.
+    encoder_.reset();
+    file_.Discard();
+    return Status::Output("cannot start the recording: " +
+                          std::string(std::strerror(e.code().value())));
+  }
+  return {};
 }
 
-bool Recorder::Offer() {
+bool Recorder::Offer(const pc::Screen& screen) {
   const bool take = offered_++ % step_ == 0;
   std::unique_lock lock(mutex_);
   if (failed_) return false;
@@ -149,18 +97,8 @@ bool Recorder::Offer() {
     spare_.pop_back();
   }
   lock.unlock();
-  if (frame == nullptr) {
-    try {
-      frame = std::make_unique<VideoFrame>();
-    } catch (const std::bad_alloc&) {
-      // The worker gives up the file and says why when it is waited for.
-      lock.lock();
-      outOfMemory_ = closing_ = true;
-      changed_.notify_all();
-      return false;
-    }
-  }
-  TakeFrame(*frame);
+  if (frame == nullptr) frame = std::make_unique<VideoFrame>();
+  TakeFrame(screen, *frame);
   lock.lock();
   queue_.push_back(std::move(frame));
   changed_.notify_all();
@@ -185,54 +123,45 @@ void Recorder::Work() {
       frame = std::move(queue_.front());
       queue_.erase(queue_.begin());
     }
-    try {
-      ok = encoder_->Write(*frame, error);
-    } catch (const std::bad_alloc&) {
-      ok = false;
-      error = std::strerror(ENOMEM);
-    }
+    ok = encoder_->Write(*frame, error);
     std::lock_guard lock(mutex_);
     spare_.push_back(std::move(frame));
     changed_.notify_all();
     if (!ok) break;
     ++encoded_;
   }
-  const std::string shown = target_.path.empty() ? "a recording in " + target_.dir : target_.path;
-  if (std::lock_guard lock(mutex_); ok && outOfMemory_) {
-    ok = false;
-    error = std::strerror(ENOMEM);
-  }
   if (!ok) {
-    error = "cannot write " + shown + ": " + error;
+    error = "cannot write " + Shown() + ": " + error;
   } else if (encoded_ == 0) {
     ok = false;
-    error = "no frame was recorded for " + shown;
+    error = "no frame was recorded for " + Shown();
   } else if (!encoder_->Close(error)) {
     ok = false;
-    error = "cannot write " + shown + ": " + error;
+    error = "cannot write " + Shown() + ": " + error;
   }
   encoder_.reset();
+  std::string saved = target_.path;
   if (ok && target_.path.empty()) {
-    ok = ClaimNumberedName(temporary_, target_.dir, extension_, saved_, error);
-  } else if (ok) {
-    saved_ = target_.path;
-    if (std::rename(temporary_.c_str(), saved_.c_str()) != 0) {
+    if (Status status = file_.CommitNumbered(extension_, saved); !status.ok()) {
       ok = false;
-      error = "cannot write " + shown + ": " + std::strerror(errno);
+      error = "cannot save in " + Printable(target_.dir) + ": " + status.message();
+    }
+  } else if (ok) {
+    if (Status status = file_.CommitAs(target_.path); !status.ok()) {
+      ok = false;
+      error = "cannot write " + Shown() + ": " + status.message();
     }
   }
   std::lock_guard lock(mutex_);
   if (ok) {
-    std::fprintf(stderr, "vorlund: recorded %llu frames to %s\n",
-                 static_cast<unsigned long long>(encoded_), saved_.c_str());
+    events_.Add(false, "recorded " + std::to_string(encoded_) + " frames to " + Printable(saved));
     if (dropped_ > 0) {
-      std::fprintf(stderr,
-                   "vorlund: %llu frames were dropped from %s: the encoder could not keep up\n",
-                   static_cast<unsigned long long>(dropped_), saved_.c_str());
+      events_.Add(false, std::to_string(dropped_) + " frames were dropped from " +
+                             Printable(saved) + ": the encoder could not keep up");
     }
   } else {
-    unlink(temporary_.c_str());
-    std::fprintf(stderr, "vorlund: %s\n", error.c_str());
+    file_.Discard();
+    events_.Add(true, error);
     failed_ = true;
   }
   changed_.notify_all();

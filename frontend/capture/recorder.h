@@ -9,21 +9,18 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "frontend/capture/capture_events.h"
 #include "frontend/capture/media_encoder.h"
+#include "frontend/capture/output_files.h"
+#include "frontend/core/status.h"
+#include "pc/screen.h"
 
 namespace host {
 
-// The format of a file name's extension, or nothing.
-std::optional<MediaFormat> FormatOfPath(const std::string& path);
-std::optional<MediaFormat> FormatOfName(const std::string& name);
-const char* ExtensionOf(MediaFormat format);
-// "gif, avi, mp4, mkv"
-std::string FormatList();
 // The encoder for `settings`, loading the video module for the video formats;
 // nullptr with a one-line reason when this build or this machine has none.
 std::unique_ptr<MediaEncoder> CreateEncoder(const EncoderSettings& settings, std::string& error);
@@ -35,31 +32,37 @@ class Recorder {
     std::string dir;
   };
 
+  // The recording's note at its end, or the reason it failed, goes to `events`.
+  explicit Recorder(CaptureEvents& events) : events_(events) {}
   ~Recorder();
-  // Creates the encoder and its temporary file and starts the worker. Returns
-  // 0, or the exit code with a reason: kExitUsage when the format is not
-  // available, kExitOutput when the file cannot be made. A real-time
-  // recording drops frames when its queue is full; any other waits.
-  int Start(const Target& target, const EncoderSettings& settings, std::string& error);
+  Recorder(const Recorder&) = delete;
+  Recorder& operator=(const Recorder&) = delete;
+
+  // Creates the encoder and its temporary file and starts the worker. A
+  // usage failure when the format is not available, an output failure when
+  // the file cannot be made. A real-time recording drops frames when its
+  // queue is full; any other waits.
+  Status Start(const Target& target, const EncoderSettings& settings);
   bool active() const { return worker_.joinable(); }
-  // Offers one presented frame (graphics memory and DAC as they stand). False
-  // once the recording has failed; the reason has been printed.
-  bool Offer();
+  // Offers one presented frame. False once the recording has failed; the
+  // reason is among the events.
+  bool Offer(const pc::Screen& screen);
   // Lets the worker finish the file in the background: no more frames.
   void Close();
   // Closes and waits for the file; true when it is complete under its name.
-  // The worker prints a note naming it (and the frames dropped, if any), or
-  // the reason it failed, on standard error.
+  // The note naming it (and the frames dropped, if any), or the reason it
+  // failed, is among the events by then.
   bool Wait();
 
  private:
-  int Begin(const Target& target, const EncoderSettings& settings, std::string& error);
   void Work();
+  std::string Shown() const;
 
+  CaptureEvents& events_;
   std::unique_ptr<MediaEncoder> encoder_;
+  OutputFile file_;
   Target target_;
   std::string extension_;
-  std::string temporary_;
   bool dropWhenFull_ = false;
   unsigned step_ = 1;
   std::uint64_t offered_ = 0;
@@ -73,8 +76,6 @@ class Recorder {
   std::size_t capacity_ = 0;
   bool closing_ = false;
   bool failed_ = false;
-  bool outOfMemory_ = false;  // a frame could not be taken: the file is given up
-  std::string saved_;
   std::thread worker_;
 };
 

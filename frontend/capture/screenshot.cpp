@@ -1,25 +1,22 @@
 #include "frontend/capture/screenshot.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <new>
+#include <algorithm>
 #include <vector>
 
 #include "frontend/capture/output_files.h"
 #include "frontend/capture/png_writer.h"
 #include "frontend/capture/upscale.h"
-#include "pc/machine.h"
+#include "frontend/core/quote.h"
 
 namespace host {
 
-void TakeFrame(VideoFrame& frame) {
-  std::memcpy(frame.pixels.data(), pc::machine.video.memory.data(), pc::kScreenBytes);
-  frame.palette = pc::ExpandPalette(pc::machine.dac);
+void TakeFrame(const pc::Screen& screen, VideoFrame& frame) {
+  std::copy(screen.pixels.begin(), screen.pixels.end(), frame.pixels.begin());
+  frame.palette = *screen.palette;
 }
 
-bool SaveScreenshot(const VideoFrame& frame, ScreenshotFormat format, const std::string& dir,
-                    std::string& saved, std::string& error) {
+Status SaveScreenshot(const VideoFrame& frame, ScreenshotFormat format, const std::string& dir,
+                      std::string& saved) {
   IndexedImage image;
   image.palette = &frame.palette;
   std::vector<std::uint8_t> upscaled;
@@ -30,24 +27,28 @@ bool SaveScreenshot(const VideoFrame& frame, ScreenshotFormat format, const std:
     image.aspectX = 5;
     image.aspectY = 6;
   } else {
-    try {
-      upscaled.resize(std::size_t{kScale5x6.width()} * kScale5x6.height());
-    } catch (const std::bad_alloc&) {
-      error = "cannot write a screenshot in " + dir + ": " + std::strerror(ENOMEM);
-      return false;
-    }
+    upscaled.resize(std::size_t{kScale5x6.width()} * kScale5x6.height());
     UpscaleIndexed(frame.pixels.data(), kScale5x6, upscaled.data());
     image.width = kScale5x6.width();
     image.height = kScale5x6.height();
     image.pixels = upscaled.data();
   }
-  std::string temporary;
-  if (!MakeTemporaryFile(dir + "/vorlund.png", temporary, error)) return false;
-  if (!WriteIndexedPngAs(temporary, "a screenshot in " + dir, image, error)) {
-    std::remove(temporary.c_str());  // the empty file, when it could not even be opened
-    return false;
+  const std::string shown = Printable(dir);
+  std::vector<std::uint8_t> bytes;
+  if (Status status = EncodeIndexedPng(image, bytes); !status.ok()) {
+    return status.Prefixed("cannot write a screenshot in " + shown + ": ");
   }
-  return ClaimNumberedName(temporary, dir, "png", saved, error);
+  OutputFile file;
+  if (Status status = OutputFile::Create(dir, file); !status.ok()) {
+    return status.Prefixed("cannot write in " + shown + ": ");
+  }
+  if (Status status = file.Write(bytes.data(), bytes.size()); !status.ok()) {
+    return status.Prefixed("cannot write a screenshot in " + shown + ": ");
+  }
+  if (Status status = file.CommitNumbered("png", saved); !status.ok()) {
+    return status.Prefixed("cannot save in " + shown + ": ");
+  }
+  return {};
 }
 
 }  // namespace host

@@ -19,6 +19,10 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -58,12 +62,109 @@ std::string Reason(int code) {
   return text;
 }
 
+// The file is the program's own open file: FFmpeg writes it, and reads it back
+// to move the index to the front, by position through that descriptor, never
+// by opening a name.
+struct FileAccess {
+  int fd;
+  std::int64_t position = 0;
+};
+constexpr int kIoBufferBytes = 32'768;
+
+#if LIBAVFORMAT_VERSION_MAJOR >= 61
+using WriteBytes = const std::uint8_t*;
+#else
+using WriteBytes = std::uint8_t*;
+#endif
+
+int WriteFile(void* opaque, WriteBytes bytes, int size) {
+  auto* file = static_cast<FileAccess*>(opaque);
+  int done = 0;
+  while (done < size) {
+    const ssize_t n = pwrite(file->fd, bytes + done, static_cast<std::size_t>(size - done),
+                             static_cast<off_t>(file->position));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return AVERROR(n < 0 ? errno : EIO);
+    done += static_cast<int>(n);
+    file->position += n;
+  }
+  return done;
+}
+
+int ReadFile(void* opaque, std::uint8_t* bytes, int size) {
+  auto* file = static_cast<FileAccess*>(opaque);
+  for (;;) {
+    const ssize_t n =
+        pread(file->fd, bytes, static_cast<std::size_t>(size), static_cast<off_t>(file->position));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return AVERROR(errno);
+    if (n == 0) return AVERROR_EOF;
+    file->position += n;
+    return static_cast<int>(n);
+  }
+}
+
+std::int64_t SeekFile(void* opaque, std::int64_t offset, int whence) {
+  auto* file = static_cast<FileAccess*>(opaque);
+  struct stat info {};
+  switch (whence & ~AVSEEK_FORCE) {
+    case AVSEEK_SIZE:
+      if (fstat(file->fd, &info) != 0) return AVERROR(errno);
+      return info.st_size;
+    case SEEK_SET:
+      file->position = offset;
+      return file->position;
+    case SEEK_CUR:
+      file->position += offset;
+      return file->position;
+    case SEEK_END:
+      if (fstat(file->fd, &info) != 0) return AVERROR(errno);
+      file->position = info.st_size + offset;
+      return file->position;
+    default:
+      return AVERROR(EINVAL);
+  }
+}
+
+AVIOContext* OpenFileAccess(int fd, bool writing) {
+  auto* buffer = static_cast<std::uint8_t*>(av_malloc(kIoBufferBytes));
+  if (buffer == nullptr) return nullptr;
+  auto* file = new FileAccess{fd};
+  AVIOContext* io =
+      avio_alloc_context(buffer, kIoBufferBytes, writing ? 1 : 0, file,
+                         writing ? nullptr : ReadFile, writing ? WriteFile : nullptr, SeekFile);
+  if (io == nullptr) {
+    av_free(buffer);
+    delete file;
+  }
+  return io;
+}
+
+void CloseFileAccess(AVIOContext*& io) {
+  if (io == nullptr) return;
+  delete static_cast<FileAccess*>(io->opaque);
+  av_freep(&io->buffer);
+  avio_context_free(&io);
+}
+
+// The muxer's requests to open its file again (for reading) get the same file.
+int OpenAgain(AVFormatContext* format, AVIOContext** io, const char*, int flags, AVDictionary**) {
+  if ((flags & AVIO_FLAG_WRITE) != 0) return AVERROR(EPERM);
+  *io = OpenFileAccess(*static_cast<const int*>(format->opaque), false);
+  return *io != nullptr ? 0 : AVERROR(ENOMEM);
+}
+
+int CloseAgain(AVFormatContext*, AVIOContext* io) {
+  CloseFileAccess(io);
+  return 0;
+}
+
 class FfmpegEncoder : public host::MediaEncoder {
  public:
   explicit FfmpegEncoder(const host::EncoderSettings& settings) : settings_(settings) {}
   ~FfmpegEncoder() override { Release(); }
 
-  bool Open(const std::string& path, std::string& error) override;
+  bool Open(int fd, std::string& error) override;
   bool Write(const host::VideoFrame& frame, std::string& error) override;
   bool Close(std::string& error) override;
 
@@ -84,9 +185,11 @@ class FfmpegEncoder : public host::MediaEncoder {
   SwsContext* scaler_ = nullptr;
   std::vector<std::uint8_t> rgb_;  // the upscaled picture for H.264
   std::int64_t pts_ = 0;
+  int fd_ = -1;
 };
 
-bool FfmpegEncoder::Open(const std::string& path, std::string& error) {
+bool FfmpegEncoder::Open(int fd, std::string& error) {
+  fd_ = fd;
   // The module only makes encoders whose codec the library has.
   const Codecs codecs = CodecsOf(settings_.format);
   const AVCodec* encoder = avcodec_find_encoder_by_name(codecs.encoder);
@@ -175,11 +278,11 @@ bool FfmpegEncoder::Open(const std::string& path, std::string& error) {
     sws_setColorspaceDetails(scaler_, coefficients, 1, coefficients, 0, 0, 1 << 16, 1 << 16);
   }
 
-  // The muxer reopens its file by this name to move the index to the front.
-  format_->url = av_strdup(("file:" + path).c_str());
-  if (format_->url == nullptr) return Fail("libavformat", AVERROR(ENOMEM), error);
-  code = avio_open(&format_->pb, format_->url, AVIO_FLAG_WRITE);
-  if (code < 0) return Fail("cannot open", code, error);
+  format_->opaque = &fd_;
+  format_->io_open = OpenAgain;
+  format_->io_close2 = CloseAgain;
+  format_->pb = OpenFileAccess(fd_, true);
+  if (format_->pb == nullptr) return Fail("libavformat", AVERROR(ENOMEM), error);
   AVDictionary* muxerOptions = nullptr;
   if (settings_.format == MediaFormat::kMp4)
     av_dict_set(&muxerOptions, "movflags", "+faststart", 0);
@@ -266,8 +369,7 @@ bool FfmpegEncoder::Close(std::string& error) {
   if (code < 0) return Fail("finishing", code, error);
   avio_flush(format_->pb);
   if (format_->pb->error < 0) return Fail("finishing", format_->pb->error, error);
-  code = avio_closep(&format_->pb);
-  if (code < 0) return Fail("finishing", code, error);
+  CloseFileAccess(format_->pb);
   return true;
 }
 
@@ -278,7 +380,7 @@ void FfmpegEncoder::Release() {
   av_frame_free(&frame_);
   avcodec_free_context(&codec_);
   if (format_ != nullptr) {
-    if (format_->pb != nullptr) avio_closep(&format_->pb);
+    CloseFileAccess(format_->pb);
     avformat_free_context(format_);
     format_ = nullptr;
   }

@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "frontend/capture/media_formats.h"
 #include "frontend/core/exit_codes.h"
 #include "frontend/core/option_checks.h"
 
@@ -246,13 +247,12 @@ ParseResult ParseOptions(int argc, const char* const* argv, Options& options) {
     if (!ParseNumber("--screenshot-at", text, 1, UINT64_MAX, frame, error)) return fail(error);
     options.screenshotAt.push_back(frame);
   }
-  if (!Choose<MediaFormat>("--record-format", recordFormat,
-                           {{"gif", MediaFormat::kGif},
-                            {"avi", MediaFormat::kAvi},
-                            {"mp4", MediaFormat::kMp4},
-                            {"mkv", MediaFormat::kMkv}},
-                           options.recordFormat, error) ||
-      !Choose<ScreenshotFormat>(
+  if (const auto format = FormatOfName(recordFormat)) {
+    options.recordFormat = *format;
+  } else {
+    return fail("--record-format: '" + recordFormat + "' is not one of " + FormatList());
+  }
+  if (!Choose<ScreenshotFormat>(
           "--screenshot-format", screenshotFormat,
           {{"raw", ScreenshotFormat::kRaw}, {"upscaled", ScreenshotFormat::kUpscaled}},
           options.screenshotFormat, error)) {

@@ -1,45 +1,71 @@
 #include "frontend/core/outputs_part.h"
 
-#include "frontend/core/signals.h"
+#include <string>
 
 #include "frontend/core/exit_codes.h"
+#include "frontend/core/signals.h"
 
 namespace host {
 
-// CaptureOutputs prints its own reasons for now; once it returns them, they
-// go into the requests' messages.
+namespace {
+
+// A request carrying `status` as its end, or going on.
+Request Ending(const Status& status) {
+  if (status.ok()) return {};
+  return Request::End(status.exitCode(), status.message());
+}
+
+}  // namespace
+
+std::string OutputsPart::Notes() {
+  std::string notes;
+  for (const CaptureEvent& event : outputs_.TakeEvents()) {
+    if (!notes.empty()) notes += '\n';
+    notes += event.text;
+  }
+  return notes;
+}
 
 Request OutputsPart::Prepare() {
-  if (const int code = outputs_.Prepare(options_); code != 0) return Request::End(code);
-  return {};
+  return Ending(outputs_.Prepare(options_));
 }
 
 Request OutputsPart::Open() {
-  if (const int code = outputs_.Start(); code != 0) return Request::End(code);
-  return {};
+  return Ending(outputs_.Start());
 }
 
 void OutputsPart::Started(pc::KeyboardInput& /*keyboard*/, const pc::Screen& screen) {
   screen_ = &screen;
 }
 
-Request OutputsPart::Presented(std::uint64_t frame, const pc::Screen& /*screen*/) {
-  if (!outputs_.FramePresented(frame)) return Request::End(kExitOutput);
-  return {};
+Request OutputsPart::Presented(std::uint64_t frame, const pc::Screen& screen) {
+  const bool presented = outputs_.FramePresented(frame, screen);
+  std::string notes = Notes();
+  // The reasons of a failed output are among the notes.
+  if (!presented) return Request::End(kExitOutput, std::move(notes));
+  return Request::Note(std::move(notes));
 }
 
-void OutputsPart::Screenshot() {
-  if (screen_ != nullptr) outputs_.Screenshot();
+Request OutputsPart::Idle(Pacer* /*pacer*/) {
+  return Request::Note(Notes());  // those of the outputs' workers
 }
 
-void OutputsPart::ToggleRecording() {
+std::string OutputsPart::Screenshot() {
+  if (screen_ != nullptr) outputs_.Screenshot(*screen_);
+  return Notes();
+}
+
+std::string OutputsPart::ToggleRecording() {
   outputs_.ToggleRecording();
+  return Notes();
 }
 
 Request OutputsPart::Finish(int exitCode) {
+  const bool finished = outputs_.Finish();
+  std::string notes = Notes();
   // A run ended by a signal keeps 128 + the signal, even when an output failed.
-  if (!outputs_.Finish() && !EndedBySignal(exitCode)) return Request::End(kExitOutput);
-  return {};
+  if (!finished && !EndedBySignal(exitCode)) return Request::End(kExitOutput, std::move(notes));
+  return Request::Note(std::move(notes));
 }
 
 }  // namespace host

@@ -3,6 +3,8 @@
 // CaptureOutputs.
 #pragma once
 
+#include <string>
+
 #include "frontend/capture/capture_outputs.h"
 #include "frontend/core/options.h"
 #include "frontend/core/part.h"
@@ -17,14 +19,19 @@ class OutputsPart : public Part {
   Request Open() override;
   void Started(pc::KeyboardInput& keyboard, const pc::Screen& screen) override;
   Request Presented(std::uint64_t frame, const pc::Screen& screen) override;
+  Request Idle(Pacer* pacer) override;
   Request Finish(int exitCode) override;
 
   // The window's keys: save the screen as it stands, and start or stop a
-  // recording into the screenshot folder.
-  void Screenshot();
-  void ToggleRecording();
+  // recording into the screenshot folder. Both return the notes to show,
+  // one a line.
+  std::string Screenshot();
+  std::string ToggleRecording();
 
  private:
+  // The outputs' notes and failures since last asked, one a line.
+  std::string Notes();
+
   const Options& options_;
   const pc::Screen* screen_ = nullptr;
   CaptureOutputs outputs_;

@@ -35,7 +35,15 @@ int Finish(ComposedHost& host, int exitCode, const std::string& message) {
 }  // namespace
 
 void Report(const std::string& message) {
-  std::fprintf(stderr, "vorlund: %s\n", message.c_str());
+  // One line a note: "vorlund: " before each.
+  if (message.empty()) return;
+  std::size_t start = 0;
+  while (start <= message.size()) {
+    std::size_t end = message.find('\n', start);
+    if (end == std::string::npos) end = message.size();
+    std::fprintf(stderr, "vorlund: %.*s\n", static_cast<int>(end - start), message.data() + start);
+    start = end + 1;
+  }
 }
 
 int RunProgram(ComposedHost& host, const pc::BootConfig& config) {

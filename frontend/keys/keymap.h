@@ -1,16 +1,38 @@
-// The physical keys of a modern keyboard, as USB HID usage IDs (which is what
-// SDL scancodes are) or as the browser's KeyboardEvent.code names, mapped to
-// the set-1 make codes that the PC's keyboard controller delivers.
+// The one key table: every key of a 102-key PC keyboard with the name the key
+// script knows it by, its USB HID usage ID (which is what SDL scancodes are),
+// the browser's KeyboardEvent.code and the set-1 make code that the PC's
+// keyboard controller delivers.
 #pragma once
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string_view>
-
-#include "frontend/keys/keynames.h"
 
 namespace host {
 
+struct KeyCode {
+  std::uint8_t make;
+  bool extended;  // sent after an E0h prefix
+  bool operator==(const KeyCode&) const = default;
+};
+
+struct Key {
+  // "esc", "a"-"z", "0"-"9", "enter", "space", "backspace", "tab", "up",
+  // "down", "left", "right", "f1"-"f12", "ctrl", "shift", "alt", "break" and a
+  // few more; empty for keys the key script does not name (the keypad, the
+  // right-hand modifiers, punctuation).
+  std::string_view name;
+  std::uint16_t usage;
+  std::string_view domCode;
+  KeyCode set1;
+};
+
+// Every key, in USB usage order.
+std::span<const Key> Keys();
+
+// The set-1 code of a key script name.
+std::optional<KeyCode> KeyByName(std::string_view name);
 // The set-1 code of a USB HID usage ID (keyboard page), if the PC has that key.
 std::optional<KeyCode> Set1FromUsbUsage(std::uint16_t usage);
 // The USB HID usage ID of a KeyboardEvent.code name such as "KeyA" or "Escape".

@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-#include "frontend/keys/keynames.h"
+#include "frontend/keys/keymap.h"
 #include "pc/keyboard.h"
 
 namespace host {

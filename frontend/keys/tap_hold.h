@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "frontend/keys/keynames.h"
+#include "frontend/keys/keymap.h"
 #include "pc/keyboard.h"
 
 namespace host {

@@ -13,7 +13,7 @@
 #include <optional>
 #include <vector>
 
-#include "frontend/keys/keynames.h"
+#include "frontend/keys/keymap.h"
 
 namespace host {
 

@@ -360,10 +360,10 @@ void WindowHost::HandleKey(const SDL_KeyboardEvent& key) {
       paused_ = !paused_;
       return;
     case Shortcut::kScreenshot:
-      standard_.outputs.Screenshot();
+      Report(standard_.outputs.Screenshot());
       return;
     case Shortcut::kRecording:
-      standard_.outputs.ToggleRecording();
+      Report(standard_.outputs.ToggleRecording());
       return;
     case Shortcut::kNone:
       break;
