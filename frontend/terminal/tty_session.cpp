@@ -186,7 +186,9 @@ void TtySession::Suspend() {
   sigemptyset(&stop.sa_mask);
   struct sigaction ours {};
   sigaction(SIGTSTP, &stop, &ours);
-  raise(SIGTSTP);  // stops here until continued
+  // As the terminal itself does for Ctrl+Z outside raw mode: the whole
+  // foreground job stops (a shell script that started us too); here until continued.
+  kill(0, SIGTSTP);
   sigaction(SIGTSTP, &ours, nullptr);
   pendingStop = 0;
   continued = 0;
