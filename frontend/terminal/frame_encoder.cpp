@@ -193,10 +193,18 @@ bool FrameEncoder::Encode(Pixels pixels, const pc::Palette8& palette, std::strin
 }
 
 void FrameEncoder::EncodeSymbols(Pixels pixels, const pc::Palette8& palette, std::string& out) {
-  if (!colorsValid_ || palette != mappedPalette_) {
+  // The logo's ramp changes a few entries a frame: only those are mapped again.
+  if (!colorsValid_) {
     MapPalette(palette, choice_.colors, colors_);
     mappedPalette_ = palette;
     colorsValid_ = true;
+  } else if (palette != mappedPalette_) {
+    for (std::size_t i = 0; i < palette.size(); ++i) {
+      if (palette[i] == mappedPalette_[i]) continue;
+      colors_[i] =
+          ColorAtDepth(PackRgb(palette[i][0], palette[i][1], palette[i][2]), choice_.colors);
+      mappedPalette_[i] = palette[i];
+    }
   }
   switch (choice_.mode) {
     case DrawMode::kBlock:
