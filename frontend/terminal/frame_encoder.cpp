@@ -1,0 +1,267 @@
+#include "frontend/terminal/frame_encoder.h"
+
+#include <chafa.h>
+
+#include <algorithm>
+#include <cstring>
+#include <unordered_map>
+#include <vector>
+
+namespace host::term {
+
+struct FrameEncoder::Chafa {
+  ChafaCanvasConfig* config = nullptr;
+  ChafaCanvas* canvas = nullptr;
+  ChafaTermInfo* termInfo = nullptr;
+  std::vector<std::uint8_t> rgba = std::vector<std::uint8_t>(pc::kScreenBytes * 4u);
+
+  Chafa() {
+    // Sequences for every mode, whatever the terminal was detected as: an
+    // explicit --terminal-mode must produce its images.
+    ChafaTermDb* db = chafa_term_db_get_default();
+    termInfo = chafa_term_db_get_fallback_info(db);
+  }
+  ~Chafa() {
+    Drop();
+    if (termInfo != nullptr) chafa_term_info_unref(termInfo);
+  }
+  Chafa(const Chafa&) = delete;
+  Chafa& operator=(const Chafa&) = delete;
+
+  void Drop() {
+    if (canvas != nullptr) chafa_canvas_unref(canvas);
+    if (config != nullptr) chafa_canvas_config_unref(config);
+    canvas = nullptr;
+    config = nullptr;
+  }
+
+  void Build(const TerminalChoice& choice, const CellRect& place, const TerminalSize& size) {
+    Drop();
+    if (place.cols == 0 || place.rows == 0) return;
+    config = chafa_canvas_config_new();
+    chafa_canvas_config_set_geometry(config, static_cast<gint>(place.cols),
+                                     static_cast<gint>(place.rows));
+    ChafaSymbolMap* symbols = chafa_symbol_map_new();
+    switch (choice.mode) {
+      case DrawMode::kSextant:
+        chafa_symbol_map_add_by_tags(
+            symbols, static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_SEXTANT | CHAFA_SYMBOL_TAG_HALF |
+                                                  CHAFA_SYMBOL_TAG_SPACE | CHAFA_SYMBOL_TAG_SOLID));
+        break;
+      case DrawMode::kQuadrant:
+        chafa_symbol_map_add_by_tags(
+            symbols, static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_QUAD | CHAFA_SYMBOL_TAG_HALF |
+                                                  CHAFA_SYMBOL_TAG_SPACE | CHAFA_SYMBOL_TAG_SOLID));
+        break;
+      default:
+        chafa_symbol_map_add_by_tags(symbols, CHAFA_SYMBOL_TAG_HALF);
+        break;
+    }
+    chafa_canvas_config_set_symbol_map(config, symbols);
+    chafa_symbol_map_unref(symbols);
+    chafa_canvas_config_set_preprocessing_enabled(config, FALSE);
+    chafa_canvas_config_set_dither_mode(config, CHAFA_DITHER_MODE_NONE);
+    switch (choice.colors) {
+      case ColorDepth::k256:
+        chafa_canvas_config_set_canvas_mode(config, CHAFA_CANVAS_MODE_INDEXED_240);
+        break;
+      case ColorDepth::k16:
+        chafa_canvas_config_set_canvas_mode(config, CHAFA_CANVAS_MODE_INDEXED_16);
+        break;
+      default:
+        chafa_canvas_config_set_canvas_mode(config, CHAFA_CANVAS_MODE_TRUECOLOR);
+        break;
+    }
+    if (IsPixelMode(choice.mode)) {
+      chafa_canvas_config_set_canvas_mode(config, CHAFA_CANVAS_MODE_TRUECOLOR);
+      // Sixels are drawn pixel for pixel, in the terminal's cells (10 x 20
+      // where it does not say). Kitty and iTerm2 scale an image to its cells,
+      // so it need be no larger than the picture.
+      std::uint32_t cellW = size.cellWidth != 0 ? size.cellWidth : 10u;
+      std::uint32_t cellH = size.cellHeight != 0 ? size.cellHeight : 20u;
+      if (choice.mode != DrawMode::kSixel) {
+        cellW = std::max(1u, (320u + place.cols - 1u) / place.cols);
+        cellH = std::max(1u, (240u + place.rows - 1u) / place.rows);
+      }
+      chafa_canvas_config_set_cell_geometry(config, static_cast<gint>(cellW),
+                                            static_cast<gint>(cellH));
+      chafa_canvas_config_set_pixel_mode(
+          config, choice.mode == DrawMode::kSixel   ? CHAFA_PIXEL_MODE_SIXELS
+                  : choice.mode == DrawMode::kKitty ? CHAFA_PIXEL_MODE_KITTY
+                                                    : CHAFA_PIXEL_MODE_ITERM2);
+    } else {
+      chafa_canvas_config_set_work_factor(config, 0.2f);
+    }
+    canvas = chafa_canvas_new(config);
+  }
+
+  void Draw(Pixels pixels, const pc::Palette8& palette) {
+    std::uint8_t* out = rgba.data();
+    for (const std::uint8_t index : pixels) {
+      out[0] = palette[index][0];
+      out[1] = palette[index][1];
+      out[2] = palette[index][2];
+      out[3] = 0xFF;
+      out += 4;
+    }
+    chafa_canvas_draw_all_pixels(
+        canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED, rgba.data(), static_cast<gint>(pc::kScreenWidth),
+        static_cast<gint>(pc::kScreenHeight), static_cast<gint>(pc::kScreenWidth * 4u));
+  }
+};
+
+namespace {
+
+std::uint32_t Distance(std::uint32_t a, std::uint32_t b) {
+  std::uint32_t sum = 0;
+  for (unsigned shift = 0; shift < 24u; shift += 8u) {
+    const std::int32_t d = static_cast<std::int32_t>((a >> shift) & 0xFFu) -
+                           static_cast<std::int32_t>((b >> shift) & 0xFFu);
+    sum += static_cast<std::uint32_t>(d * d);
+  }
+  return sum;
+}
+
+// Moves each colour to the nearest one the frame itself uses.
+class FrameColors {
+ public:
+  FrameColors(Pixels pixels, const ColorTable& colors) {
+    std::array<bool, 256> used{};
+    for (const std::uint8_t index : pixels) used[index] = true;
+    for (std::size_t i = 0; i < used.size(); ++i) {
+      if (used[i] && std::find(palette_.begin(), palette_.end(), colors[i]) == palette_.end()) {
+        palette_.push_back(colors[i]);
+      }
+    }
+  }
+  std::uint32_t Snap(std::uint32_t color) {
+    const auto found = cache_.find(color);
+    if (found != cache_.end()) return found->second;
+    std::uint32_t best = palette_.empty() ? color : palette_.front();
+    std::uint32_t bestDistance = UINT32_MAX;
+    for (const std::uint32_t candidate : palette_) {
+      const std::uint32_t distance = Distance(color, candidate);
+      if (distance < bestDistance) {
+        bestDistance = distance;
+        best = candidate;
+      }
+    }
+    cache_.emplace(color, best);
+    return best;
+  }
+
+ private:
+  std::vector<std::uint32_t> palette_;
+  std::unordered_map<std::uint32_t, std::uint32_t> cache_;
+};
+
+}  // namespace
+
+FrameEncoder::FrameEncoder() : chafa_(std::make_unique<Chafa>()) {}
+FrameEncoder::~FrameEncoder() = default;
+
+void FrameEncoder::Configure(const TerminalChoice& choice, const TerminalSize& size) {
+  choice_ = choice;
+  size_ = size;
+  place_ = FitFourThree(size, IsPixelMode(choice.mode));
+  grid_.Reset(place_);
+  stream_.SetDepth(choice.colors);
+  colorsValid_ = false;
+  imageValid_ = false;
+  const bool viaChafa = IsPixelMode(choice.mode) || choice.mode == DrawMode::kSextant ||
+                        choice.mode == DrawMode::kQuadrant;
+  if (viaChafa) {
+    chafa_->Build(choice, place_, size);
+  } else {
+    chafa_->Drop();
+  }
+}
+
+void FrameEncoder::Invalidate() {
+  stream_.Invalidate();
+  imageValid_ = false;
+}
+
+bool FrameEncoder::Encode(Pixels pixels, const pc::Palette8& palette, std::string& out) {
+  const std::size_t before = out.size();
+  if (IsPixelMode(choice_.mode)) {
+    EncodePixels(pixels, palette, out);
+  } else {
+    EncodeSymbols(pixels, palette, out);
+  }
+  return out.size() != before;
+}
+
+void FrameEncoder::EncodeSymbols(Pixels pixels, const pc::Palette8& palette, std::string& out) {
+  // The logo's ramp changes a few entries a frame: only those are mapped again.
+  if (!colorsValid_) {
+    MapPalette(palette, choice_.colors, colors_);
+    mappedPalette_ = palette;
+    colorsValid_ = true;
+  } else if (palette != mappedPalette_) {
+    for (std::size_t i = 0; i < palette.size(); ++i) {
+      if (palette[i] == mappedPalette_[i]) continue;
+      colors_[i] =
+          ColorAtDepth(PackRgb(palette[i][0], palette[i][1], palette[i][2]), choice_.colors);
+      mappedPalette_[i] = palette[i];
+    }
+  }
+  switch (choice_.mode) {
+    case DrawMode::kBlock:
+      FlatCells(pixels, colors_, grid_);
+      break;
+    case DrawMode::kSextant:
+    case DrawMode::kQuadrant: {
+      if (chafa_->canvas == nullptr) break;
+      chafa_->Draw(pixels, palette);
+      const bool snap = choice_.colors == ColorDepth::kTrue;
+      FrameColors frameColors(pixels, colors_);
+      for (std::uint32_t row = 0; row < place_.rows; ++row) {
+        for (std::uint32_t col = 0; col < place_.cols; ++col) {
+          const auto x = static_cast<gint>(col);
+          const auto y = static_cast<gint>(row);
+          gint fg = 0;
+          gint bg = 0;
+          chafa_canvas_get_raw_colors_at(chafa_->canvas, x, y, &fg, &bg);
+          Cell cell{static_cast<char32_t>(chafa_canvas_get_char_at(chafa_->canvas, x, y)),
+                    static_cast<std::uint32_t>(fg) & 0xFFFFFFu,
+                    static_cast<std::uint32_t>(bg) & 0xFFFFFFu};
+          if (snap) {
+            cell.fg = frameColors.Snap(cell.fg);
+            cell.bg = frameColors.Snap(cell.bg);
+          }
+          grid_.At(col, row) = Canonical(cell);
+        }
+      }
+      break;
+    }
+    default:
+      HalfBlockCells(pixels, colors_, grid_);
+      break;
+  }
+  stream_.Encode(grid_, size_.cols, out);
+}
+
+void FrameEncoder::EncodePixels(Pixels pixels, const pc::Palette8& palette, std::string& out) {
+  if (chafa_->canvas == nullptr) return;
+  const bool same = imageValid_ && palette == lastPalette_ &&
+                    std::memcmp(pixels.data(), lastPixels_.data(), pixels.size()) == 0;
+  if (same) return;
+  if (!imageValid_) out += "\x1b[0m\x1b[2J";
+  std::memcpy(lastPixels_.data(), pixels.data(), pixels.size());
+  lastPalette_ = palette;
+  imageValid_ = true;
+  chafa_->Draw(pixels, palette);
+  // Kitty keeps every image it was sent: drop the last one's placements and data.
+  if (choice_.mode == DrawMode::kKitty) out += "\x1b_Ga=d,d=A,q=2\x1b\\";
+  out += "\x1b[";
+  out += std::to_string(place_.row + 1u);
+  out += ';';
+  out += std::to_string(place_.col + 1u);
+  out += 'H';
+  GString* image = chafa_canvas_print(chafa_->canvas, chafa_->termInfo);
+  out.append(image->str, image->len);
+  g_string_free(image, TRUE);
+}
+
+}  // namespace host::term

@@ -1,0 +1,68 @@
+// Turns the PC's picture into the bytes a terminal is sent, in the chosen
+// mode, filling the terminal at 4:3.
+//
+// Half blocks and plain blocks are taken straight from the palette indices
+// (exact colours, no symbol matching). Sextants and quadrants go through
+// chafa's symbol matching, with truecolor cell colours then moved to the
+// nearest colour of the frame's own palette. Pixel modes (kitty, iTerm2,
+// sixel) are chafa's images, sent whole, and only when the picture changed.
+// Symbol modes send only the cells that changed (see CellStream).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "frontend/terminal/cell_stream.h"
+#include "frontend/terminal/half_blocks.h"
+#include "frontend/terminal/terminal_choice.h"
+#include "frontend/terminal/terminal_layout.h"
+#include "pc/dac.h"
+
+namespace host::term {
+
+class FrameEncoder {
+ public:
+  FrameEncoder();
+  ~FrameEncoder();
+  FrameEncoder(const FrameEncoder&) = delete;
+  FrameEncoder& operator=(const FrameEncoder&) = delete;
+
+  // A new mode or terminal size; the next frame is drawn in full.
+  void Configure(const TerminalChoice& choice, const TerminalSize& size);
+  // What the terminal shows is unknown (resumed, or bytes were lost): the
+  // next frame clears the screen and is drawn in full.
+  void Invalidate();
+
+  // Appends to `out` the bytes that bring the terminal to this picture;
+  // false when there is nothing to send (the picture has not changed).
+  bool Encode(Pixels pixels, const pc::Palette8& palette, std::string& out);
+
+  const TerminalChoice& choice() const { return choice_; }
+  const TerminalSize& size() const { return size_; }
+  // Where the picture is, in cells.
+  const CellRect& place() const { return place_; }
+  // The cells of the last frame (symbol modes).
+  const CellGrid& cells() const { return grid_; }
+
+ private:
+  struct Chafa;
+  void EncodeSymbols(Pixels pixels, const pc::Palette8& palette, std::string& out);
+  void EncodePixels(Pixels pixels, const pc::Palette8& palette, std::string& out);
+
+  TerminalChoice choice_;
+  TerminalSize size_;
+  CellRect place_;
+  CellGrid grid_;
+  CellStream stream_;
+  ColorTable colors_{};
+  pc::Palette8 mappedPalette_{};
+  bool colorsValid_ = false;
+  // The picture last sent in a pixel mode, to tell when it changed.
+  std::array<std::uint8_t, pc::kScreenBytes> lastPixels_{};
+  pc::Palette8 lastPalette_{};
+  bool imageValid_ = false;
+  std::unique_ptr<Chafa> chafa_;
+};
+
+}  // namespace host::term

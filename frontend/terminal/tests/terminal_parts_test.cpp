@@ -1,0 +1,196 @@
+// The terminal room's pure parts: key decoding, where the picture goes, and
+// the cell stream's cursor and colour economy.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "frontend/terminal/cell_stream.h"
+#include "frontend/terminal/key_decoder.h"
+#include "frontend/terminal/terminal_choice.h"
+#include "frontend/terminal/terminal_layout.h"
+
+namespace host::term {
+namespace {
+
+// Events as "+E0 +06 -06 -E0" (usage in hex, + press, - release), with
+// "^" after a key event that carries Ctrl and "!" for a suspend.
+std::string Describe(const TerminalInput& input) {
+  std::string text;
+  for (const KeyEvent& key : input.keys) {
+    char item[16];
+    std::snprintf(item, sizeof item, "%s%c%02X%s", text.empty() ? "" : " ", key.pressed ? '+' : '-',
+                  key.usage, key.ctrl ? "^" : "");
+    text += item;
+  }
+  if (input.suspend) text += text.empty() ? "!" : " !";
+  return text;
+}
+
+TEST(KeyDecoder, TerminalBytesBecomeKeyEvents) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* events;
+  };
+  const std::string kitty = "\x1b[?11u";  // the terminal reports flags 1|2|8
+  const Case cases[] = {
+      {"letter", "a", "+04 -04"},
+      {"capital: Shift around it", "A", "+E1 +04 -04 -E1"},
+      {"symbol typed with Shift", "!", "+E1 +1E -1E -E1"},
+      {"Enter and Backspace", "\r\x7f", "+28 -28 +2A -2A"},
+      {"Ctrl+C is keys, not a signal", "\x03", "+E0^ +06^ -06^ -E0^"},
+      {"Ctrl+Z suspends, the PC sees nothing", "\x1a", "!"},
+      {"arrow", "\x1b[A", "+52 -52"},
+      {"arrow, application mode", "\x1bOD", "+50 -50"},
+      {"Ctrl+arrow", "\x1b[1;5C", "+E0^ +4F^ -4F^ -E0^"},
+      {"F1 and F5", "\x1bOP\x1b[15~", "+3A -3A +3E -3E"},
+      {"Ctrl+F5", "\x1b[15;5~", "+E0^ +3E^ -3E^ -E0^"},
+      {"Page Down and Delete", "\x1b[6~\x1b[3~", "+4E -4E +4C -4C"},
+      {"Alt+x", "\x1bx", "+E2 +1B -1B -E2"},
+      {"Esc Esc: the first is a key", "\x1b\x1b[B", "+29 -29 +51 -51"},
+      {"Shift+Tab", "\x1b[Z", "+E1 +2B -2B -E1"},
+      {"beyond ASCII is no key", "\xc3\xa9", ""},
+      {"unknown sequence dropped", "\x1b[200~x", "+1B -1B"},
+      {"kitty: real press and release of Ctrl and C",
+       kitty + "\x1b[57442;5u\x1b[99;5u\x1b[99;5:3u\x1b[57442;1:3u", "+E0^ +06^ -06^ -E0"},
+      {"kitty: Esc press, repeat, release", kitty + "\x1b[27u\x1b[27;1:2u\x1b[27;1:3u",
+       "+29 +29 -29"},
+      {"kitty: Ctrl+Break", kitty + "\x1b[57442;5u\x1b[57362;5u\x1b[57362;5:3u", "+E0^ +48^ -48^"},
+      {"kitty: F5 release in the ~ form", kitty + "\x1b[15;1:3~", "-3E"},
+      {"kitty: Ctrl+Z suspends", kitty + "\x1b[57442;5u\x1b[122;5u\x1b[122;5:3u", "+E0^ !"},
+      {"kitty without event types: taps", "\x1b[?1u\x1b[27u", "+29 -29"},
+  };
+  for (const Case& c : cases) {
+    KeyDecoder decoder;
+    TerminalInput input;
+    decoder.Feed(c.bytes, 0, input);
+    EXPECT_EQ(Describe(input), c.events) << c.name;
+    EXPECT_FALSE(decoder.Deadline()) << c.name;
+  }
+}
+
+TEST(KeyDecoder, LoneEscWaitsForTheRestOfASequence) {
+  KeyDecoder decoder;
+  TerminalInput input;
+  decoder.Feed("\x1b", 1000, input);
+  decoder.Expire(1000 + KeyDecoder::kEscTimeoutNs - 1, input);
+  EXPECT_EQ(Describe(input), "");  // may still be a sequence
+  ASSERT_TRUE(decoder.Deadline());
+  EXPECT_EQ(*decoder.Deadline(), 1000 + KeyDecoder::kEscTimeoutNs);
+  decoder.Expire(1000 + KeyDecoder::kEscTimeoutNs, input);
+  EXPECT_EQ(Describe(input), "+29 -29");
+  EXPECT_FALSE(decoder.Deadline());
+
+  // A sequence split between two reads is one key, and no Esc.
+  TerminalInput split;
+  decoder.Feed("\x1b[1;5", 0, split);
+  decoder.Feed("A", 1, split);
+  EXPECT_EQ(Describe(split), "+E0^ +52^ -52^ -E0^");
+
+  // Esc followed in time by a letter is Alt+letter; after the wait, two keys.
+  TerminalInput late;
+  decoder.Feed("\x1b[", 0, late);
+  decoder.Expire(KeyDecoder::kEscTimeoutNs, late);
+  EXPECT_EQ(Describe(late), "+29 -29 +2F -2F");
+}
+
+TEST(KeyDecoder, RepliesToQueriesAreNoKeys) {
+  KeyDecoder decoder;
+  TerminalInput input;
+  decoder.Feed("\x1b[?62;4;22c", 0, input);
+  EXPECT_TRUE(input.deviceAttributes);
+  EXPECT_TRUE(input.sixel);
+  EXPECT_FALSE(input.kittyFlags);
+  TerminalInput kitty;
+  decoder.Feed("\x1b[?11u\x1b[?1;2c", 0, kitty);
+  EXPECT_EQ(kitty.kittyFlags, 11u);
+  EXPECT_FALSE(kitty.sixel);
+  EXPECT_EQ(Describe(kitty), "");
+}
+
+TEST(FitFourThree, PictureFillsTheTerminalAtFourThreeCentred) {
+  struct Case {
+    TerminalSize size;
+    bool spareLastRow;
+    CellRect rect;
+  };
+  const Case cases[] = {
+      {{120, 40}, false, {6, 0, 107, 40}},
+      {{80, 25}, false, {6, 0, 67, 25}},
+      {{200, 60}, false, {20, 0, 160, 60}},
+      {{80, 60}, false, {0, 15, 80, 30}},           // narrow: bands above and below
+      {{120, 40, 10, 20}, false, {6, 0, 107, 40}},  // 1:2 cells, as assumed
+      {{120, 40, 9, 18}, true, {8, 0, 104, 39}},    // a pixel image keeps the last row free
+      {{100, 50, 8, 8}, false, {16, 0, 67, 50}},    // square cells
+      {{0, 40}, false, {}},
+      {{1, 1}, false, {0, 0, 1, 1}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FitFourThree(c.size, c.spareLastRow), c.rect) << c.size.cols << "x" << c.size.rows;
+  }
+}
+
+TEST(CellStream, SendsOnlyChangesInTheShortestForm) {
+  CellStream stream(ColorDepth::k256);
+  CellGrid grid;
+  grid.Reset({2, 1, 6, 2});
+  for (Cell& cell : grid.cells) cell = {kUpperHalf, 21, 21};  // flat blue
+  std::string first;
+  stream.Encode(grid, 80, first);
+  // Cleared, then one move and one colour for the first row; the second row
+  // is a move, and the colour is still set.
+  EXPECT_EQ(first, "\x1b[0m\x1b[2J\x1b[2;3H\x1b[48;5;21m      \x1b[3;3H      ");
+
+  std::string none;
+  stream.Encode(grid, 80, none);
+  EXPECT_EQ(none, "");
+
+  // Two changed cells on a row, two apart: the flat cell between them is
+  // rewritten (one byte) rather than skipped with CUF. The lower half is
+  // drawn as an upper half with the colours swapped when that saves an SGR.
+  grid.At(1, 0) = {kUpperHalf, 196, 21};
+  grid.At(3, 0) = {kUpperHalf, 21, 196};
+  std::string changed;
+  stream.Encode(grid, 80, changed);
+  EXPECT_EQ(changed, "\x1b[2;4H\x1b[38;5;196m\xe2\x96\x80 \xe2\x96\x84");
+
+  // Far apart on a row: CUF; on another row: CUP; pens below 16 in short form.
+  grid.At(0, 1) = {kUpperHalf, 1, 1};
+  grid.At(5, 1) = {kUpperHalf, 9, 1};
+  std::string moves;
+  stream.Encode(grid, 80, moves);
+  EXPECT_EQ(moves, "\x1b[3;3H\x1b[41m \x1b[4C\x1b[91m\xe2\x96\x80");
+
+  // In the terminal's last column the cursor cannot be known: a CUP follows.
+  CellStream edge(ColorDepth::kTrue);
+  CellGrid wide;
+  wide.Reset({0, 0, 2, 2});
+  for (Cell& cell : wide.cells) cell = {kUpperHalf, 0x102030, 0x102030};
+  std::string full;
+  edge.Encode(wide, 2, full);
+  EXPECT_EQ(full, "\x1b[0m\x1b[2J\x1b[H\x1b[48;2;16;32;48m  \x1b[2H  ");
+}
+
+TEST(TerminalChoice, OptionValuesAndDetection) {
+  EXPECT_EQ(ParseDrawMode("sixel"), DrawMode::kSixel);
+  EXPECT_EQ(ParseDrawMode("half"), DrawMode::kHalf);
+  EXPECT_FALSE(ParseDrawMode("Half"));
+  EXPECT_EQ(ParseColorDepth("256"), ColorDepth::k256);
+  EXPECT_FALSE(ParseColorDepth("24bit"));
+  EXPECT_EQ(DrawModeNames(), "auto, kitty, iterm2, sixel, half, sextant, quadrant, block");
+  EXPECT_EQ(ColorDepthNames(), "auto, truecolor, 256, 16");
+
+  DetectedTerminal plain;
+  EXPECT_EQ(Resolve(DrawMode::kAuto, ColorDepth::kAuto, plain),
+            (TerminalChoice{DrawMode::kHalf, ColorDepth::k16}));
+  DetectedTerminal kitty{true, false, true, true, true};
+  EXPECT_EQ(Resolve(DrawMode::kAuto, ColorDepth::kAuto, kitty),
+            (TerminalChoice{DrawMode::kKitty, ColorDepth::kTrue}));
+  // An explicit choice wins over what was detected.
+  EXPECT_EQ(Resolve(DrawMode::kQuadrant, ColorDepth::k256, kitty),
+            (TerminalChoice{DrawMode::kQuadrant, ColorDepth::k256}));
+}
+
+}  // namespace
+}  // namespace host::term

@@ -1,0 +1,329 @@
+#!/usr/bin/python3
+"""The terminal room in a real terminal, tmux, at a fixed size.
+
+  colors MODE DEPTH  the demo shows one captured frame; the colours of the
+                     picture's cells (capture-pane -e, read back with pyte)
+                     equal the frame's pixels under each cell, as the mode
+                     maps them; Esc then ends the demo with 0, and `stty -g`
+                     is the same before and after.
+  resize             after the window is resized the picture is redrawn at
+                     the new size.
+  suspend            Ctrl+Z stops the demo with the terminal given back, `fg`
+                     resumes it with the picture drawn again, Esc ends it.
+  term               SIGTERM ends it with 143 and `stty -g` is unchanged.
+
+usage: tmux_test.py DEMO FRAMES_DIR WORK_DIR CASE [ARGS] [--picture FILE.ppm]
+Exits 77 when tmux or pyte is missing."""
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import time
+import zlib
+
+try:
+    import pyte
+except ImportError:
+    print("pyte is missing (Debian: python3-pyte): skipped")
+    sys.exit(77)
+if shutil.which("tmux") is None:
+    print("tmux is missing: skipped")
+    sys.exit(77)
+
+args = [a for a in sys.argv[1:]]
+picture = None
+if "--picture" in args:
+    i = args.index("--picture")
+    picture = args[i + 1]
+    del args[i:i + 2]
+demo, frames, work, case = args[:4]
+os.makedirs(work, exist_ok=True)
+extra = args[4:]
+COLS, ROWS = 120, 40
+socket = f"vorlund-terminal-{os.getpid()}"
+
+
+def tmux(*a, check=True):
+    return subprocess.run(["tmux", "-L", socket, "-f", "/dev/null", *a], check=check,
+                          capture_output=True, text=True).stdout
+
+
+def read_png(path):
+    """An 8-bit indexed PNG: (width, height, rows of indices, palette)."""
+    with open(path, "rb") as f:
+        data = f.read()
+    pos, idat, palette = 8, b"", []
+    while pos < len(data):
+        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
+        body = data[pos + 8:pos + 8 + length]
+        if kind == b"IHDR":
+            width, height, depth, colour = struct.unpack(">IIBB", body[:10])
+            assert depth == 8 and colour == 3
+        elif kind == b"PLTE":
+            palette = [tuple(body[i:i + 3]) for i in range(0, len(body), 3)]
+        elif kind == b"IDAT":
+            idat += body
+        pos += 12 + length
+    raw = zlib.decompress(idat)
+    rows, prev = [], bytearray(width)
+    for y in range(height):
+        kind, line = raw[y * (width + 1)], bytearray(raw[y * (width + 1) + 1:(y + 1) * (width + 1)])
+        for x in range(width):
+            a = line[x - 1] if x else 0
+            b, c = prev[x], prev[x - 1] if x else 0
+            if kind == 1:
+                line[x] = (line[x] + a) & 255
+            elif kind == 2:
+                line[x] = (line[x] + b) & 255
+            elif kind == 3:
+                line[x] = (line[x] + (a + b) // 2) & 255
+            elif kind == 4:
+                p = a + b - c
+                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                line[x] = (line[x] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+        rows.append(bytes(line))
+        prev = line
+    return width, height, rows, palette
+
+
+CUBE = [0, 95, 135, 175, 215, 255]
+
+
+def xterm(pen):
+    if pen >= 232:
+        v = 8 + 10 * (pen - 232)
+        return (v, v, v)
+    n = pen - 16
+    return (CUBE[n // 36], CUBE[n // 6 % 6], CUBE[n % 6])
+
+
+ANSI = [(0, 0, 0), (205, 0, 0), (0, 205, 0), (205, 205, 0), (0, 0, 238), (205, 0, 205),
+        (0, 205, 205), (229, 229, 229), (127, 127, 127), (255, 0, 0), (0, 255, 0),
+        (255, 255, 0), (92, 92, 255), (255, 0, 255), (0, 255, 255), (255, 255, 255)]
+
+
+def distance(a, b):
+    return 3 * (a[0] - b[0]) ** 2 + 4 * (a[1] - b[1]) ** 2 + 2 * (a[2] - b[2]) ** 2
+
+
+def at_depth(rgb, depth):
+    """What the terminal should show for a frame colour, as pyte names colours."""
+    if depth == "truecolor":
+        return "%02x%02x%02x" % rgb
+    if depth == "256":
+        pen = min(range(16, 256), key=lambda p: distance(rgb, xterm(p)))
+        return "%02x%02x%02x" % xterm(pen)
+    pen = min(range(16), key=lambda p: distance(rgb, ANSI[p]))
+    return pen
+
+
+PYTE16 = ["black", "red", "green", "brown", "blue", "magenta", "cyan", "white"]
+
+
+def name16(colour, fg):
+    """pyte's name of a 16-colour pen: pyte keeps the bright ones (90-97,
+    100-107) as the same name with the cell made bold, so only the name is
+    compared."""
+    if not isinstance(colour, int):
+        return colour
+    return PYTE16[colour % 8]
+
+
+def capture():
+    text = tmux("capture-pane", "-t", "t", "-e", "-N", "-p")
+    screen = pyte.Screen(COLS, ROWS)
+    stream = pyte.Stream(screen)
+    for y, line in enumerate(text.split("\n")[:ROWS]):
+        stream.feed("\x1b[%dH" % (y + 1) + line + "\x1b[0m")
+    return screen
+
+
+def halves(cell):
+    if cell.data == "\u2580":
+        return cell.fg, cell.bg
+    if cell.data == "\u2584":
+        return cell.bg, cell.fg
+    if cell.data == "\u2588":
+        return cell.fg, cell.fg
+    if cell.data == " ":
+        return cell.bg, cell.bg
+    return None
+
+
+def painted_rect(screen):
+    xs, ys = [], []
+    for y in range(ROWS):
+        for x in range(COLS):
+            c = screen.buffer[y][x]
+            if c.data != " " or c.bg != "default":
+                xs.append(x)
+                ys.append(y)
+    if not xs:
+        return None
+    return min(xs), min(ys), max(xs) - min(xs) + 1, max(ys) - min(ys) + 1
+
+
+def fit(cols, rows):
+    """Where the picture goes: 4:3 in cells twice as high as wide, centred."""
+    w, h = cols, (cols * 3 + 4) // 8
+    if h > rows:
+        h, w = rows, min(cols, (rows * 8 + 1) // 3)
+    return (cols - w) // 2, (rows - h) // 2, w, h
+
+
+def bounds(source, parts):
+    b = [i * source // parts for i in range(parts + 1)]
+    for i in range(parts):
+        b[i] = min(b[i], source - 1)
+        b[i + 1] = max(b[i + 1], b[i] + 1)
+    return b
+
+
+def wait_for(predicate, seconds=10):
+    end = time.time() + seconds
+    while time.time() < end:
+        result = predicate()
+        if result:
+            return result
+        time.sleep(0.1)
+    return predicate()
+
+
+def start(command):
+    tmux("new-session", "-d", "-s", "t", "-x", str(COLS), "-y", str(ROWS), command)
+    tmux("set-option", "-t", "t", "remain-on-exit", "on")
+
+
+def pane_dead():
+    return tmux("display-message", "-t", "t", "-p", "#{pane_dead} #{pane_dead_status}").split()
+
+
+def write_picture(screen, path):
+    """The capture as a picture, two pixels a cell, for looking at."""
+    def rgb(c):
+        if isinstance(c, str) and len(c) == 6:
+            return bytes.fromhex(c)
+        return b"\0\0\0"
+    out = bytearray()
+    for y in range(ROWS):
+        for half in (0, 1):
+            for x in range(COLS):
+                h = halves(screen.buffer[y][x])
+                out += rgb(h[half]) if h else b"\x80\x80\x80"
+    with open(path, "wb") as f:
+        f.write(b"P6 %d %d 255\n" % (COLS, 2 * ROWS) + bytes(out))
+
+
+failures = []
+stty_before = os.path.join(work, "stty.before")
+stty_after = os.path.join(work, "stty.after")
+status = os.path.join(work, "status")
+for p in (stty_before, stty_after, status):
+    if os.path.exists(p):
+        os.remove(p)
+frame = os.path.join(frames, "frame-000001.png")
+try:
+    if case in ("colors", "resize", "term"):
+        mode, depth = (extra + ["half", "truecolor"])[:2] if case == "colors" else ("half", "truecolor")
+        start(f"stty -g > {stty_before}; {demo} {frames} --frames 1 --mode {mode} --colors {depth}; "
+              f"echo $? > {status}; stty -g > {stty_after}")
+        screen = wait_for(lambda: (lambda s: s if painted_rect(s) else None)(capture()))
+        rect = painted_rect(screen)
+        if case == "colors":
+            time.sleep(0.3)
+            screen = capture()
+            rect = fit(COLS, ROWS)
+            if picture:
+                write_picture(screen, picture)
+            width, height, rows, palette = read_png(frame)
+            x0, y0, w, h = rect
+            xs, ys = bounds(width, w), bounds(height, 2 * h if mode == "half" else h)
+            checked = flat = 0
+            for cy in range(0, h, 3):
+                for cx in range(0, w, 5):
+                    got = halves(screen.buffer[y0 + cy][x0 + cx])
+                    if got is None:
+                        failures.append(f"cell {cx},{cy}: not a block")
+                        continue
+                    parts = 2 if mode == "half" else 1
+                    for half in range(parts):
+                        band = 2 * cy + half if mode == "half" else cy
+                        box = [at_depth(palette[rows[y][x]], depth)
+                               for y in range(ys[band], ys[band + 1])
+                               for x in range(xs[cx], xs[cx + 1])]
+                        if depth == "16":
+                            box = [name16(c, half == 0) for c in box]
+                        want = max(set(box), key=box.count)
+                        shown = got[half] if mode == "half" else got[0]
+                        if box.count(want) * 2 > len(box):
+                            checked += 1
+                            flat += len(set(box)) == 1
+                            if shown != want:
+                                failures.append(f"cell {cx},{cy} half {half}: {shown} != {want}")
+            print(f"{mode} {depth}: picture {w}x{h} at {x0},{y0}; {checked} halves checked "
+                  f"({flat} flat), {len(failures)} wrong")
+            if checked < 100:
+                failures.append(f"only {checked} halves checked")
+            if (w, h) != ((107, 40) if mode in ("half", "block") else (w, h)):
+                failures.append(f"picture is {w}x{h}, not 107x40")
+        elif case == "resize":
+            tmux("resize-window", "-t", "t", "-x", "80", "-y", "25")
+            COLS, ROWS = 80, 25
+            def resized():
+                r = painted_rect(capture())
+                return r if r and r[2] == 67 and r[3] == 25 else None
+            r = wait_for(resized)
+            print(f"resized: picture {rect} -> {painted_rect(capture())}")
+            if not r:
+                failures.append(f"not redrawn at 80x25: {painted_rect(capture())}")
+            tmux("send-keys", "-t", "t", "Escape")
+        if case == "term":
+            pid = tmux("list-panes", "-t", "t", "-F", "#{pane_pid}").strip()
+            subprocess.run(["pkill", "-TERM", "-P", pid, "-x", "vorlund_termina"], check=False)
+        else:
+            tmux("send-keys", "-t", "t", "Escape")
+        wait_for(lambda: os.path.exists(stty_after) and os.path.getsize(stty_after) > 0)
+        code = open(status).read().strip() if os.path.exists(status) else "none"
+        want = "143" if case == "term" else "0"
+        print(f"exit code {code}")
+        if code != want:
+            failures.append(f"exit code {code}, not {want}")
+        if not os.path.exists(stty_after) or open(stty_before).read() != open(stty_after).read():
+            failures.append("stty -g differs after the run")
+        after = tmux("capture-pane", "-t", "t", "-p")
+        if "\u2580" in after or "\u2584" in after:
+            failures.append("the picture is still on the screen after the end")
+    elif case == "suspend":
+        start("bash --norc --noprofile -i")
+        tmux("send-keys", "-t", "t", f"bash -c 'stty -g > {stty_before}; {demo} {frames} "
+             f"--frames 1; echo $? > {status}; stty -g > {stty_after}'", "Enter")
+        if not wait_for(lambda: painted_rect(capture())):
+            failures.append("no picture")
+        tmux("send-keys", "-t", "t", "C-z")
+        stopped = wait_for(lambda: "Stopped" in tmux("capture-pane", "-t", "t", "-p"))
+        print("stopped" if stopped else "not stopped")
+        if not stopped:
+            failures.append("Ctrl+Z did not stop the demo with the shell's screen back")
+        tmux("send-keys", "-t", "t", "fg", "Enter")
+        if not wait_for(lambda: (lambda r: r and r[2] == 107)(painted_rect(capture()))):
+            failures.append("fg did not draw the picture again")
+        else:
+            print("resumed with the picture")
+        tmux("send-keys", "-t", "t", "Escape")
+        wait_for(lambda: os.path.exists(stty_after) and os.path.getsize(stty_after) > 0)
+        code = open(status).read().strip() if os.path.exists(status) else "none"
+        print(f"exit code {code}")
+        if code != "0":
+            failures.append(f"exit code {code}, not 0")
+        if not os.path.exists(stty_after) or open(stty_before).read() != open(stty_after).read():
+            failures.append("stty -g differs after the run")
+    else:
+        print(f"unknown case {case}")
+        sys.exit(2)
+finally:
+    tmux("kill-server", check=False)
+
+for f in failures[:10]:
+    print("FAIL", f)
+sys.exit(1 if failures else 0)

@@ -1,0 +1,67 @@
+// The controlling terminal for the length of a run: /dev/tty in raw mode
+// (no echo, no line editing, no signals from keys: Ctrl+C is a key), the
+// alternate screen, the cursor hidden, autowrap off, and the kitty keyboard
+// flags pushed. Restore() gives all of it back exactly as it was (the saved
+// termios, the normal screen, the cursor) and runs on every way out: the
+// destructor, exit() (an atexit hook), a failed write or a lost terminal.
+//
+// Signals only take note and wake Wait(): SIGINT, SIGTERM and SIGHUP are
+// reported so that the run ends (restored, exit code 128 + signal); SIGTSTP
+// stops the process with the terminal restored and, once continued, enters
+// raw mode and the alternate screen again and reports `resumed` (redraw in
+// full, restart the clock from the present); SIGWINCH reports `resized`.
+#pragma once
+
+#include <termios.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "frontend/terminal/frame_writer.h"
+#include "frontend/terminal/terminal_layout.h"
+
+namespace host::term {
+
+class TtySession {
+ public:
+  // Opens /dev/tty and takes it over; on failure null, with one line in `error`.
+  static std::unique_ptr<TtySession> Open(std::string& error);
+  ~TtySession();
+  TtySession(const TtySession&) = delete;
+  TtySession& operator=(const TtySession&) = delete;
+
+  int fd() const { return fd_; }
+  // The terminal's size now, with its cell size in pixels where it reports one.
+  TerminalSize Size() const;
+
+  struct Events {
+    bool resized = false;  // a SIGWINCH: query Size() and redraw in full
+    bool resumed = false;  // continued after a stop: redraw in full, restart the clock
+    int signal = 0;        // SIGINT, SIGTERM or SIGHUP: end the run with 128 + signal
+    bool lost = false;     // the terminal has gone (hang-up, read or write error)
+  };
+  // Waits until `deadlineNs` (CLOCK_MONOTONIC) or until something happens,
+  // appending the bytes the terminal sent to `input` and moving `writer`'s
+  // pending frame on as the terminal takes it.
+  Events Wait(std::uint64_t deadlineNs, FrameWriter& writer, std::string& input);
+  // Ctrl+Z: restores the terminal, stops the process as SIGTSTP would, and
+  // takes the terminal over again once continued.
+  void Suspend();
+  // Gives the terminal back as it was; later calls do nothing. `cut` says a
+  // frame was left half sent, whose sequence is cancelled first.
+  void Restore(bool cut = false);
+
+ private:
+  TtySession() = default;
+  bool Enter();
+
+  int fd_ = -1;
+  termios saved_{};
+  bool active_ = false;
+};
+
+// CLOCK_MONOTONIC in ns.
+std::uint64_t MonotonicNs();
+
+}  // namespace host::term
