@@ -126,6 +126,7 @@ bool Machine::CheckBreak() {
 }
 
 void Machine::DosConsoleOut(std::uint8_t character) {
+  video.text.Write(&character, 1);  // the console is the screen
   if (host == nullptr) return;
   if (host->WriteStandardOutput(&character, 1) != 0) standardOutputFailed = true;
   // Once standard output has failed, the console also shows on standard error,
@@ -154,6 +155,9 @@ void Machine::DosService(Registers& regs) {
       } else if (host != nullptr) {
         host->WriteStandardError(bytes, regs.cx);
       }
+      // Standard output and standard error are the console: what was written
+      // shows on the text page too.
+      if (error == 0) video.text.Write(bytes, regs.cx);
       regs.carry = error != 0;
       regs.ax = error != 0 ? DosWriteErrorCode(error) : regs.cx;
       break;
