@@ -7,6 +7,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "frontend/window/crt_beam.h"
 #include "pc/video.h"
 
 namespace host {
@@ -123,8 +124,23 @@ void FrameScaler::Configure(Size size, Filter filter) {
   size_ = size;
   filter_ = filter;
   const Size k = Prescale(size, filter);
-  columns_ = AxisTaps(static_cast<int>(pc::kScreenWidth), size.w, k.w, filter);
-  rows_ = AxisTaps(static_cast<int>(pc::kScreenHeight), size.h, k.h, filter);
+  crt_ = false;
+  if (filter == Filter::kCrt) {
+    // Sharp across the lines; down the picture the beam, or sharp where the
+    // picture is too small for lines.
+    columns_ = AxisTaps(static_cast<int>(pc::kScreenWidth), size.w, k.w, Filter::kSharp);
+    CrtBeam crt = MakeCrtBeam(size.h);
+    crt_ = !crt.rows.empty();
+    rows_ = crt_ ? std::move(crt.rows)
+                 : AxisTaps(static_cast<int>(pc::kScreenHeight), size.h, k.h, Filter::kSharp);
+    beam_ = std::move(crt.beam);
+    glowShare_ = crt.glow;
+    glow_.resize(crt_ ? pc::kScreenHeight : 0);
+  } else {
+    columns_ = AxisTaps(static_cast<int>(pc::kScreenWidth), size.w, k.w, filter);
+    rows_ = AxisTaps(static_cast<int>(pc::kScreenHeight), size.h, k.h, filter);
+  }
+  forced_.assign(rows_.size(), false);
   columnsPlain_ = std::all_of(columns_.begin(), columns_.end(),
                               [](const AxisTap& tap) { return tap.weight == 0; });
   columnFactor_ = 0;
@@ -162,7 +178,92 @@ const std::uint32_t* FrameScaler::Wide(int sourceRow) {
   return out;
 }
 
+void FrameScaler::InvalidateRows(int first, int end) {
+  first = std::max(first, 0);
+  end = std::min(end, static_cast<int>(forced_.size()));
+  for (int y = first; y < end; ++y) forced_[static_cast<std::size_t>(y)] = true;
+}
+
+const std::uint32_t* FrameScaler::Glow(int sourceRow) {
+  std::uint32_t* out = glow_[static_cast<std::size_t>(sourceRow)].data();
+  if (glowMade_[static_cast<std::size_t>(sourceRow)]) return out;
+  glowMade_[static_cast<std::size_t>(sourceRow)] = true;
+  const int last = static_cast<int>(pc::kScreenHeight) - 1;
+  const auto rowAt = [&](int y) {
+    return indices_ + static_cast<std::size_t>(std::clamp(y, 0, last)) * pc::kScreenWidth;
+  };
+  const std::uint8_t* up = rowAt(sourceRow - 1);
+  const std::uint8_t* mid = rowAt(sourceRow);
+  const std::uint8_t* down = rowAt(sourceRow + 1);
+  // [1 2 1] down the rows, red and blue in the two 16-bit halves of one word
+  // and green in another: each sum is at most 4 * 255.
+  std::array<std::uint32_t, pc::kScreenWidth> rb;
+  std::array<std::uint32_t, pc::kScreenWidth> g;
+  for (std::size_t x = 0; x < pc::kScreenWidth; ++x) {
+    const std::uint32_t p = colours_[up[x]];
+    const std::uint32_t q = colours_[mid[x]];
+    const std::uint32_t r = colours_[down[x]];
+    rb[x] = (p & 0xFF00FFu) + 2 * (q & 0xFF00FFu) + (r & 0xFF00FFu);
+    g[x] = ((p >> 8) & 0xFFu) + 2 * ((q >> 8) & 0xFFu) + ((r >> 8) & 0xFFu);
+  }
+  // [1 4 6 4 1] along the row, the ends repeated: at most 64 * 255 a channel.
+  const auto at = [](const std::array<std::uint32_t, pc::kScreenWidth>& v, std::ptrdiff_t x) {
+    return v[static_cast<std::size_t>(
+        std::clamp<std::ptrdiff_t>(x, 0, static_cast<std::ptrdiff_t>(pc::kScreenWidth) - 1))];
+  };
+  for (std::ptrdiff_t x = 0; x < static_cast<std::ptrdiff_t>(pc::kScreenWidth); ++x) {
+    const std::uint32_t sumRb =
+        at(rb, x - 2) + 4 * at(rb, x - 1) + 6 * at(rb, x) + 4 * at(rb, x + 1) + at(rb, x + 2);
+    const std::uint32_t sumG =
+        at(g, x - 2) + 4 * at(g, x - 1) + 6 * at(g, x) + 4 * at(g, x + 1) + at(g, x + 2);
+    out[x] = ((sumRb >> 6) & 0xFF00FFu) | (((sumG >> 6) & 0xFFu) << 8);
+  }
+  return out;
+}
+
+void FrameScaler::WidenNarrow(const std::uint32_t* row, std::uint32_t* out) {
+  if (columnFactor_ != 0) {
+    Widen(row, columnFactor_, out);
+  } else if (columnsPlain_) {
+    for (std::size_t x = 0; x < columns_.size(); ++x) out[x] = row[columns_[x].a];
+  } else {
+    for (std::size_t x = 0; x < columns_.size(); ++x) {
+      const AxisTap& tap = columns_[x];
+      const std::uint32_t p = row[tap.a];
+      out[x] = tap.weight == 0 ? p : Blend(p, row[tap.b], tap.weight);
+    }
+  }
+}
+
+void FrameScaler::DrawCrtRow(const AxisTap& tap, std::uint32_t* out) {
+  const int phase = tap.weight & kCrtPhaseMask;
+  const std::size_t none = static_cast<std::size_t>(kCrtPhases + 1) * 256;
+  const std::uint16_t* lightA =
+      beam_.data() + ((tap.weight & kCrtNoA) != 0 ? none : static_cast<std::size_t>(phase) * 256);
+  const std::uint16_t* lightB =
+      beam_.data() +
+      ((tap.weight & kCrtNoB) != 0 ? none : static_cast<std::size_t>(kCrtPhases - phase) * 256);
+  const std::uint32_t* a = Narrow(tap.a);
+  const std::uint32_t* b = Narrow(tap.b);
+  const std::uint32_t* glow = Glow(CrtGlowRow(tap));
+  for (std::size_t x = 0; x < pc::kScreenWidth; ++x) {
+    std::uint32_t pixel = 0xFF000000u;
+    for (const unsigned shift : {16u, 8u, 0u}) {
+      const std::uint32_t light = lightA[(a[x] >> shift) & 0xFFu] +
+                                  lightB[(b[x] >> shift) & 0xFFu] +
+                                  glowShare_[(glow[x] >> shift) & 0xFFu];
+      pixel |= std::min<std::uint32_t>(light >> 4, 0xFFu) << shift;
+    }
+    crtNarrow_[x] = pixel;
+  }
+  WidenNarrow(crtNarrow_.data(), out);
+}
+
 void FrameScaler::DrawRow(const AxisTap& tap, std::uint32_t* out) {
+  if (crt_) {
+    DrawCrtRow(tap, out);
+    return;
+  }
   if (!columnsPlain_) {
     const std::uint32_t* a = Wide(tap.a);
     if (tap.weight == 0) {
@@ -179,11 +280,7 @@ void FrameScaler::DrawRow(const AxisTap& tap, std::uint32_t* out) {
     BlendRow(row, Narrow(tap.b), blendedNarrow_.data(), pc::kScreenWidth, tap.weight);
     row = blendedNarrow_.data();
   }
-  if (columnFactor_ != 0) {
-    Widen(row, columnFactor_, out);
-  } else {
-    for (std::size_t x = 0; x < columns_.size(); ++x) out[x] = row[columns_[x].a];
-  }
+  WidenNarrow(row, out);
 }
 
 void FrameScaler::FindChangedRows(const std::uint8_t* indices) {
@@ -223,6 +320,13 @@ const std::vector<RowRun>& FrameScaler::Draw(const std::uint8_t* indices,
                   (std::uint32_t{palette[i][1]} << 8) | palette[i][2];
   }
   FindChangedRows(indices);
+  if (crt_) {
+    for (std::size_t y = 0; y < pc::kScreenHeight; ++y) {
+      nearChanged_[y] = changed_[y] || (y > 0 && changed_[y - 1]) ||
+                        (y + 1 < pc::kScreenHeight && changed_[y + 1]);
+    }
+    glowMade_.fill(false);
+  }
   indices_ = indices;
   narrowRow_[0] = narrowRow_[1] = wideRow_[0] = wideRow_[1] = -1;
   runs_.clear();
@@ -231,7 +335,9 @@ const std::vector<RowRun>& FrameScaler::Draw(const std::uint8_t* indices,
   bool drewAbove = false;  // the row above was drawn by this call
   for (std::size_t y = 0; y < rows_.size(); ++y, line += pitchBytes) {
     const AxisTap& tap = rows_[y];
-    if (!changed_[tap.a] && !changed_[tap.b]) {
+    const bool changed =
+        crt_ ? nearChanged_[tap.a] || nearChanged_[tap.b] : changed_[tap.a] || changed_[tap.b];
+    if (!changed && !forced_[y]) {
       drewAbove = false;
       continue;
     }
@@ -249,6 +355,7 @@ const std::vector<RowRun>& FrameScaler::Draw(const std::uint8_t* indices,
     drewAbove = true;
   }
   valid_ = true;
+  std::fill(forced_.begin(), forced_.end(), false);
   return runs_;
 }
 

@@ -11,12 +11,12 @@
 #include <cstdio>
 #include <vector>
 
-#include "frontend/window/frame_scaler.h"
 #include "frontend/core/front_end.h"
 #include "frontend/core/pacer.h"
 #include "frontend/keys/tap_hold.h"
-#include "frontend/window/view_geometry.h"
 #include "frontend/keys/window_keys.h"
+#include "frontend/window/frame_scaler.h"
+#include "frontend/window/view_geometry.h"
 #include "pc/video.h"
 
 namespace host {
