@@ -136,6 +136,8 @@ void FrameScaler::Configure(Size size, Filter filter) {
     beam_ = std::move(crt.beam);
     glowShare_ = crt.glow;
     glow_.resize(crt_ ? pc::kScreenHeight : 0);
+    beamByIndex_.assign(crt_ ? beam_.size() : 0, 0);
+    beamValid_ = false;
   } else {
     columns_ = AxisTaps(static_cast<int>(pc::kScreenWidth), size.w, k.w, filter);
     rows_ = AxisTaps(static_cast<int>(pc::kScreenHeight), size.h, k.h, filter);
@@ -143,6 +145,10 @@ void FrameScaler::Configure(Size size, Filter filter) {
   forced_.assign(rows_.size(), false);
   columnsPlain_ = std::all_of(columns_.begin(), columns_.end(),
                               [](const AxisTap& tap) { return tap.weight == 0; });
+  seams_.clear();
+  for (std::size_t x = 0; x < columns_.size(); ++x) {
+    if (columns_[x].weight != 0) seams_.push_back(static_cast<std::uint16_t>(x));
+  }
   columnFactor_ = 0;
   if (columnsPlain_ && size.w > 0 && size.w % static_cast<int>(pc::kScreenWidth) == 0) {
     columnFactor_ = static_cast<std::size_t>(size.w) / pc::kScreenWidth;
@@ -184,8 +190,8 @@ void FrameScaler::InvalidateRows(int first, int end) {
   for (int y = first; y < end; ++y) forced_[static_cast<std::size_t>(y)] = true;
 }
 
-const std::uint32_t* FrameScaler::Glow(int sourceRow) {
-  std::uint32_t* out = glow_[static_cast<std::size_t>(sourceRow)].data();
+const std::uint64_t* FrameScaler::Glow(int sourceRow) {
+  std::uint64_t* out = glow_[static_cast<std::size_t>(sourceRow)].data();
   if (glowMade_[static_cast<std::size_t>(sourceRow)]) return out;
   glowMade_[static_cast<std::size_t>(sourceRow)] = true;
   const int last = static_cast<int>(pc::kScreenHeight) - 1;
@@ -196,27 +202,31 @@ const std::uint32_t* FrameScaler::Glow(int sourceRow) {
   const std::uint8_t* mid = rowAt(sourceRow);
   const std::uint8_t* down = rowAt(sourceRow + 1);
   // [1 2 1] down the rows, red and blue in the two 16-bit halves of one word
-  // and green in another: each sum is at most 4 * 255.
-  std::array<std::uint32_t, pc::kScreenWidth> rb;
-  std::array<std::uint32_t, pc::kScreenWidth> g;
+  // and green in another: each sum is at most 4 * 255. Two columns more at
+  // each end repeat the edge pixels for the pass along the row.
+  constexpr std::size_t kPad = 2;
+  std::array<std::uint32_t, pc::kScreenWidth + 2 * kPad> rb;
+  std::array<std::uint32_t, pc::kScreenWidth + 2 * kPad> g;
   for (std::size_t x = 0; x < pc::kScreenWidth; ++x) {
     const std::uint32_t p = colours_[up[x]];
     const std::uint32_t q = colours_[mid[x]];
     const std::uint32_t r = colours_[down[x]];
-    rb[x] = (p & 0xFF00FFu) + 2 * (q & 0xFF00FFu) + (r & 0xFF00FFu);
-    g[x] = ((p >> 8) & 0xFFu) + 2 * ((q >> 8) & 0xFFu) + ((r >> 8) & 0xFFu);
+    rb[x + kPad] = (p & 0xFF00FFu) + 2 * (q & 0xFF00FFu) + (r & 0xFF00FFu);
+    g[x + kPad] = ((p >> 8) & 0xFFu) + 2 * ((q >> 8) & 0xFFu) + ((r >> 8) & 0xFFu);
   }
-  // [1 4 6 4 1] along the row, the ends repeated: at most 64 * 255 a channel.
-  const auto at = [](const std::array<std::uint32_t, pc::kScreenWidth>& v, std::ptrdiff_t x) {
-    return v[static_cast<std::size_t>(
-        std::clamp<std::ptrdiff_t>(x, 0, static_cast<std::ptrdiff_t>(pc::kScreenWidth) - 1))];
-  };
-  for (std::ptrdiff_t x = 0; x < static_cast<std::ptrdiff_t>(pc::kScreenWidth); ++x) {
-    const std::uint32_t sumRb =
-        at(rb, x - 2) + 4 * at(rb, x - 1) + 6 * at(rb, x) + 4 * at(rb, x + 1) + at(rb, x + 2);
-    const std::uint32_t sumG =
-        at(g, x - 2) + 4 * at(g, x - 1) + 6 * at(g, x) + 4 * at(g, x + 1) + at(g, x + 2);
-    out[x] = ((sumRb >> 6) & 0xFF00FFu) | (((sumG >> 6) & 0xFFu) << 8);
+  for (std::size_t i = 0; i < kPad; ++i) {
+    rb[i] = rb[kPad];
+    g[i] = g[kPad];
+    rb[pc::kScreenWidth + kPad + i] = rb[pc::kScreenWidth + kPad - 1];
+    g[pc::kScreenWidth + kPad + i] = g[pc::kScreenWidth + kPad - 1];
+  }
+  // [1 4 6 4 1] along the row: at most 64 * 255 a channel.
+  for (std::size_t x = 0; x < pc::kScreenWidth; ++x) {
+    const std::uint32_t sumRb = rb[x] + 4 * rb[x + 1] + 6 * rb[x + 2] + 4 * rb[x + 3] + rb[x + 4];
+    const std::uint32_t sumG = g[x] + 4 * g[x + 1] + 6 * g[x + 2] + 4 * g[x + 3] + g[x + 4];
+    out[x] = (std::uint64_t{glowShare_[(sumRb >> 22) & 0xFFu]} << 32) |
+             (std::uint64_t{glowShare_[(sumG >> 6) & 0xFFu]} << 16) |
+             glowShare_[(sumRb >> 6) & 0xFFu];
   }
   return out;
 }
@@ -227,34 +237,52 @@ void FrameScaler::WidenNarrow(const std::uint32_t* row, std::uint32_t* out) {
   } else if (columnsPlain_) {
     for (std::size_t x = 0; x < columns_.size(); ++x) out[x] = row[columns_[x].a];
   } else {
-    for (std::size_t x = 0; x < columns_.size(); ++x) {
+    // Nearest everywhere, then the few seams blended over it.
+    for (std::size_t x = 0; x < columns_.size(); ++x) out[x] = row[columns_[x].a];
+    for (const std::uint16_t x : seams_) {
       const AxisTap& tap = columns_[x];
-      const std::uint32_t p = row[tap.a];
-      out[x] = tap.weight == 0 ? p : Blend(p, row[tap.b], tap.weight);
+      out[x] = Blend(row[tap.a], row[tap.b], tap.weight);
     }
   }
+}
+
+void FrameScaler::UpdateBeamColours() {
+  // The logo's ramp changes 65 entries a frame; only those are made again.
+  for (std::size_t i = 0; i < 256; ++i) {
+    const std::uint32_t colour = colours_[i];
+    if (beamValid_ && beamColours_[i] == colour) continue;
+    beamColours_[i] = colour;
+    for (std::size_t q = 0; q <= static_cast<std::size_t>(kCrtPhases) + 1; ++q) {
+      const std::uint16_t* light = beam_.data() + q * 256;
+      beamByIndex_[q * 256 + i] = (std::uint64_t{light[(colour >> 16) & 0xFFu]} << 32) |
+                                  (std::uint64_t{light[(colour >> 8) & 0xFFu]} << 16) |
+                                  light[colour & 0xFFu];
+    }
+  }
+  beamValid_ = true;
 }
 
 void FrameScaler::DrawCrtRow(const AxisTap& tap, std::uint32_t* out) {
   const int phase = tap.weight & kCrtPhaseMask;
   const std::size_t none = static_cast<std::size_t>(kCrtPhases + 1) * 256;
-  const std::uint16_t* lightA =
-      beam_.data() + ((tap.weight & kCrtNoA) != 0 ? none : static_cast<std::size_t>(phase) * 256);
-  const std::uint16_t* lightB =
-      beam_.data() +
+  const std::uint64_t* lightA =
+      beamByIndex_.data() +
+      ((tap.weight & kCrtNoA) != 0 ? none : static_cast<std::size_t>(phase) * 256);
+  const std::uint64_t* lightB =
+      beamByIndex_.data() +
       ((tap.weight & kCrtNoB) != 0 ? none : static_cast<std::size_t>(kCrtPhases - phase) * 256);
-  const std::uint32_t* a = Narrow(tap.a);
-  const std::uint32_t* b = Narrow(tap.b);
-  const std::uint32_t* glow = Glow(CrtGlowRow(tap));
+  const std::uint8_t* a = indices_ + static_cast<std::size_t>(tap.a) * pc::kScreenWidth;
+  const std::uint8_t* b = indices_ + static_cast<std::size_t>(tap.b) * pc::kScreenWidth;
+  const std::uint64_t* glow = Glow(CrtGlowRow(tap));
   for (std::size_t x = 0; x < pc::kScreenWidth; ++x) {
-    std::uint32_t pixel = 0xFF000000u;
-    for (const unsigned shift : {16u, 8u, 0u}) {
-      const std::uint32_t light = lightA[(a[x] >> shift) & 0xFFu] +
-                                  lightB[(b[x] >> shift) & 0xFFu] +
-                                  glowShare_[(glow[x] >> shift) & 0xFFu];
-      pixel |= std::min<std::uint32_t>(light >> 4, 0xFFu) << shift;
-    }
-    crtNarrow_[x] = pixel;
+    // Each lane at most 3 * 4284 (see crt_beam.cpp): no carry between lanes.
+    const std::uint64_t light = lightA[a[x]] + lightB[b[x]] + glow[x];
+    const auto red = static_cast<std::uint32_t>(light >> 36) & 0xFFFu;
+    const auto green = static_cast<std::uint32_t>(light >> 20) & 0xFFFu;
+    const auto blue = static_cast<std::uint32_t>(light >> 4) & 0xFFFu;
+    crtNarrow_[x] = 0xFF000000u | (std::min<std::uint32_t>(red, 0xFFu) << 16) |
+                    (std::min<std::uint32_t>(green, 0xFFu) << 8) |
+                    std::min<std::uint32_t>(blue, 0xFFu);
   }
   WidenNarrow(crtNarrow_.data(), out);
 }
@@ -326,6 +354,7 @@ const std::vector<RowRun>& FrameScaler::Draw(const std::uint8_t* indices,
                         (y + 1 < pc::kScreenHeight && changed_[y + 1]);
     }
     glowMade_.fill(false);
+    UpdateBeamColours();
   }
   indices_ = indices;
   narrowRow_[0] = narrowRow_[1] = wideRow_[0] = wideRow_[1] = -1;

@@ -69,7 +69,8 @@ class FrameScaler {
   const std::uint32_t* Narrow(int sourceRow);
   const std::uint32_t* Wide(int sourceRow);
   void DrawCrtRow(const AxisTap& tap, std::uint32_t* out);
-  const std::uint32_t* Glow(int sourceRow);
+  const std::uint64_t* Glow(int sourceRow);
+  void UpdateBeamColours();
   void WidenNarrow(const std::uint32_t* row, std::uint32_t* out);
 
   Size size_{};
@@ -77,8 +78,9 @@ class FrameScaler {
   bool configured_ = false;
   std::vector<AxisTap> columns_;
   std::vector<AxisTap> rows_;
-  bool columnsPlain_ = true;      // no column blends
-  std::size_t columnFactor_ = 0;  // columns are each source pixel this many times, or 0
+  bool columnsPlain_ = true;          // no column blends
+  std::vector<std::uint16_t> seams_;  // the columns that blend
+  std::size_t columnFactor_ = 0;      // columns are each source pixel this many times, or 0
   std::uint32_t colours_[256] = {};
   // What the output buffer shows, when valid_: the indices and colours of the
   // last Draw, and the lowest and highest index in each row.
@@ -99,13 +101,18 @@ class FrameScaler {
   int wideRow_[2] = {-1, -1};
   std::vector<RowRun> runs_;
   std::vector<bool> forced_;  // output rows to draw whatever changed
-  // crt: the beam's tables, and per source row whether it or a neighbour
-  // changed (the glow reaches one row up and down) and its glow, when made.
+  // crt: the beam's tables, by channel value and (for the colours of
+  // beamColours_) by palette index, red, green and blue in 16-bit lanes; per
+  // source row whether it or a neighbour changed (the glow reaches one row up
+  // and down) and its glow, in lanes too, when made.
   bool crt_ = false;
   std::vector<std::uint16_t> beam_;
   std::array<std::uint16_t, 256> glowShare_{};
+  std::vector<std::uint64_t> beamByIndex_;
+  std::uint32_t beamColours_[256] = {};
+  bool beamValid_ = false;
   std::array<bool, pc::kScreenHeight> nearChanged_{};
-  std::vector<std::array<std::uint32_t, pc::kScreenWidth>> glow_;
+  std::vector<std::array<std::uint64_t, pc::kScreenWidth>> glow_;
   std::array<bool, pc::kScreenHeight> glowMade_{};
   std::array<std::uint32_t, pc::kScreenWidth> crtNarrow_{};
 };
