@@ -60,7 +60,7 @@ void DrawNotes(Painter& p, const std::vector<std::string>& notes) {
 void DrawPaused(Painter& p) {
   const int s = p.s();
   const std::string text = "PAUSED";
-  const int sign = 12 * s;  // two bars, 4 wide with 4 between, a glyph high
+  const int sign = 14 * s;  // two bars 3 wide with 3 between, then a gap
   const Rect inner{p.Margin() + p.Pad(), p.Margin() + p.Pad(), sign + TextWidth(text, s),
                    p.LineHeight()};
   p.Backdrop(inner, kBackdropAlpha);
