@@ -1,5 +1,6 @@
 // The window's own scaler: 320 x 200 frames of palette indices to a 32-bit
-// picture, at the default window size and at twice that, for each filter.
+// picture, at the default window size and at twice that, for each filter
+// (crt: the scan lines of crt_beam.h).
 //  - ScaleFrame draws one frame whole every time (as after a resize);
 //  - ScaleFlight draws the frames of the flight one after another, as the
 //    window does: only the rows that changed since the last frame;
@@ -98,18 +99,23 @@ void ScaleUnchanged(benchmark::State& state) {
 constexpr int kSharp = static_cast<int>(host::Filter::kSharp);
 constexpr int kNearest = static_cast<int>(host::Filter::kNearest);
 constexpr int kLinear = static_cast<int>(host::Filter::kLinear);
+constexpr int kCrt = static_cast<int>(host::Filter::kCrt);
 
 void Sizes(benchmark::internal::Benchmark* bench) {
   bench->ArgNames({"w", "h", "filter"});
-  for (const int filter : {kSharp, kNearest, kLinear}) bench->Args({960, 720, filter});
-  for (const int filter : {kSharp, kNearest, kLinear}) bench->Args({1920, 1440, filter});
-  bench->Args({1440, 1080, kSharp});  // fullscreen on 1920 x 1080: column blends too
+  for (const int filter : {kSharp, kNearest, kLinear, kCrt}) bench->Args({960, 720, filter});
+  for (const int filter : {kSharp, kNearest, kLinear, kCrt}) bench->Args({1920, 1440, filter});
+  // Fullscreen on 1920 x 1080: column blends too.
+  for (const int filter : {kSharp, kCrt}) bench->Args({1440, 1080, filter});
   bench->Unit(benchmark::kMicrosecond);
 }
 
 BENCHMARK(ScaleFrame)->Apply(Sizes);
 BENCHMARK(ScaleFlight)->Apply(Sizes);
-BENCHMARK(ScaleUnchanged)->Args({960, 720, kSharp})->Unit(benchmark::kMicrosecond);
+BENCHMARK(ScaleUnchanged)
+    ->Args({960, 720, kSharp})
+    ->Args({960, 720, kCrt})
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -15,7 +15,7 @@ void Machine::AdvanceTo(std::uint64_t ns) {
   // Report every retrace that starts in (nowNs, ns].
   for (std::uint64_t start = NextRetrace(nowNs); start <= ns; start = NextRetrace(start)) {
     nowNs = start;
-    if (host != nullptr) host->Retrace(screen_);
+    if (host != nullptr) host->Retrace(Shown());
   }
   nowNs = ns;
 }
@@ -76,7 +76,7 @@ void Machine::MoveToVideoMemory(std::uint32_t offset, const std::uint8_t* source
   }
   PixelsChanged();
   Advance(static_cast<std::uint64_t>(dwords) * kVideoWriteNsPerDword);
-  if (host != nullptr) host->VideoBlockWritten(screen_);
+  if (host != nullptr) host->VideoBlockWritten(Shown());
 }
 
 void Machine::Interrupt(std::uint8_t vector, Registers& regs) {
@@ -105,7 +105,7 @@ void Machine::VideoService(Registers& regs) {
   if (dac.changes != paletteBefore) PaletteChanged();
   screen_.mode = video.mode;
   Advance(kModeSetNs);
-  if (host != nullptr) host->ModeSet(screen_);
+  if (host != nullptr) host->ModeSet(Shown());
 }
 
 void Machine::KeyboardService(Registers& regs) {
@@ -138,6 +138,7 @@ bool Machine::CheckBreak() {
 }
 
 void Machine::DosConsoleOut(std::uint8_t character) {
+  video.text.Write(&character, 1);  // the console is the screen
   if (host == nullptr) return;
   if (host->WriteStandardOutput(&character, 1) != 0) standardOutputFailed = true;
   // Once standard output has failed, the console also shows on standard error,
@@ -166,6 +167,9 @@ void Machine::DosService(Registers& regs) {
       } else if (host != nullptr) {
         host->WriteStandardError(bytes, regs.cx);
       }
+      // Standard output and standard error are the console: what was written
+      // shows on the text page too.
+      if (error == 0) video.text.Write(bytes, regs.cx);
       regs.carry = error != 0;
       regs.ax = error != 0 ? DosWriteErrorCode(error) : regs.cx;
       break;
@@ -194,7 +198,7 @@ void Boot(Host& host, const BootConfig& config) {
   machine.screen_.mode = machine.video.mode;
   machine.PixelsChanged();
   machine.PaletteChanged();
-  host.Attached(machine.keyboardPort_, machine.screen_);
+  host.Attached(machine.keyboardPort_, machine.Shown());
 }
 
 std::uint8_t In(std::uint16_t port) {

@@ -91,7 +91,18 @@ struct Machine {
   KeyboardPort keyboardPort_{keyboard};
   Screen screen_{kModeText,
                  std::span<const std::uint8_t, kScreenBytes>(video.memory.data(), kScreenBytes),
-                 &dac.wide, 0, 0};
+                 &dac.wide,
+                 0,
+                 0,
+                 std::span<const std::uint16_t, kTextCells>(video.text.cells.data(), kTextCells),
+                 {},
+                 0};
+  // The screen with the text page's cursor and version as they stand.
+  const Screen& Shown() {
+    screen_.cursor = video.text.cursor;
+    screen_.textVersion = video.text.version;
+    return screen_;
+  }
   std::uint64_t retraceAskedAt_ = 0;
   std::uint64_t nextRetrace_ = 0;  // with retraceAskedAt_: an empty range, nothing known
   void VideoService(Registers& regs);

@@ -4,17 +4,26 @@
 // move into graphics memory and at every mode set. It is always the same
 // object and follows the PC as it runs, so a host may keep the reference (a
 // screenshot key reads the screen as it stands) until the PC boots again;
-// whatever keeps a picture copies it. A text page joins these fields once the
-// PC shows text modes.
+// whatever keeps a picture copies it. In text mode the text page and its cursor
+// are what shows.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
 
 #include "pc/dac.h"
+#include "pc/text_mode.h"
 #include "pc/video.h"
 
 namespace pc {
+
+// A blank text page, for a screen that shows none.
+inline constexpr std::array<std::uint16_t, kTextCells> kBlankTextPage = [] {
+  std::array<std::uint16_t, kTextCells> page{};
+  page.fill(kTextBlankCell);
+  return page;
+}();
 
 struct Screen {
   std::uint8_t mode = kModeText;
@@ -28,6 +37,12 @@ struct Screen {
   // only grow, over boots too.
   std::uint64_t pixelsVersion = 0;
   std::uint64_t paletteVersion = 0;
+  // Mode 03h: the 80 x 25 cells of the text page at B800h (character in the
+  // low byte, attribute in the high; pc/text_mode.h) and the cursor, from
+  // machine.video.text. Bumped with every change of a cell or the cursor.
+  std::span<const std::uint16_t, kTextCells> textPage{kBlankTextPage};
+  TextCursor cursor{};
+  std::uint64_t textVersion = 0;
 };
 
 }  // namespace pc

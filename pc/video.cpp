@@ -9,6 +9,11 @@ void Video::SetMode(std::uint8_t al, Dac& dac) {
     memory.fill(0);
     ++changes;
   }
+  if (mode == kModeText && !keepMemory) {
+    text.Clear();
+  } else {
+    text.HomeCursor();
+  }
   dac.Load(DefaultPalette());
 }
 

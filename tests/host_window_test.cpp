@@ -391,7 +391,7 @@ TEST(WindowOptions, ValuesAreCheckedWithOneLine) {
       {{"vorlund", "--aspect", "16:9"}, 2, "vorlund: --aspect: '16:9' is not one of 4:3, square\n"},
       {{"vorlund", "--filter", "blur"},
        2,
-       "vorlund: --filter: 'blur' is not one of sharp, nearest, linear\n"},
+       "vorlund: --filter: 'blur' is not one of sharp, nearest, linear, crt\n"},
       {{"vorlund", "--renderer", "gpu"},
        2,
        "vorlund: --renderer: 'gpu' is not one of auto, software, accelerated\n"},

@@ -161,7 +161,8 @@ ParseResult ParseOptions(int argc, const char* const* argv, Options& options) {
   AddValue(app, "--aspect", "SHAPE", aspect,
            "Window: 4:3 (default, as on a VGA monitor) or square pixels");
   AddValue(app, "--scale", "N", scaleText, "Window: open at N x 320 x 240 (default 3, 1 to 16)");
-  AddValue(app, "--filter", "FILTER", filter, "Window: sharp (default), nearest or linear scaling");
+  AddValue(app, "--filter", "FILTER", filter,
+           "Window: sharp (default), nearest, linear or crt (scan lines)");
   AddFlag(app, "--fullscreen", options.fullscreen,
           "Window: start in fullscreen (Alt+Enter toggles)");
   AddValue(app, "--renderer", "PATH", renderer,
@@ -266,10 +267,12 @@ ParseResult ParseOptions(int argc, const char* const* argv, Options& options) {
   if (!Choose<Aspect>("--aspect", aspect,
                       {{"4:3", Aspect::kFourThree}, {"square", Aspect::kSquare}}, options.aspect,
                       error) ||
-      !Choose<Filter>(
-          "--filter", filter,
-          {{"sharp", Filter::kSharp}, {"nearest", Filter::kNearest}, {"linear", Filter::kLinear}},
-          options.filter, error) ||
+      !Choose<Filter>("--filter", filter,
+                      {{"sharp", Filter::kSharp},
+                       {"nearest", Filter::kNearest},
+                       {"linear", Filter::kLinear},
+                       {"crt", Filter::kCrt}},
+                      options.filter, error) ||
       !Choose<Renderer>("--renderer", renderer,
                         {{"auto", Renderer::kAuto},
                          {"software", Renderer::kSoftware},

@@ -7,6 +7,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "frontend/window/crt_beam.h"
 #include "pc/video.h"
 
 namespace host {
@@ -123,10 +124,31 @@ void FrameScaler::Configure(Size size, Filter filter) {
   size_ = size;
   filter_ = filter;
   const Size k = Prescale(size, filter);
-  columns_ = AxisTaps(static_cast<int>(pc::kScreenWidth), size.w, k.w, filter);
-  rows_ = AxisTaps(static_cast<int>(pc::kScreenHeight), size.h, k.h, filter);
+  crt_ = false;
+  if (filter == Filter::kCrt) {
+    // Sharp across the lines; down the picture the beam, or sharp where the
+    // picture is too small for lines.
+    columns_ = AxisTaps(static_cast<int>(pc::kScreenWidth), size.w, k.w, Filter::kSharp);
+    CrtBeam crt = MakeCrtBeam(size.h);
+    crt_ = !crt.rows.empty();
+    rows_ = crt_ ? std::move(crt.rows)
+                 : AxisTaps(static_cast<int>(pc::kScreenHeight), size.h, k.h, Filter::kSharp);
+    beam_ = std::move(crt.beam);
+    glowShare_ = crt.glow;
+    glow_.resize(crt_ ? pc::kScreenHeight : 0);
+    beamByIndex_.assign(crt_ ? beam_.size() : 0, 0);
+    beamValid_ = false;
+  } else {
+    columns_ = AxisTaps(static_cast<int>(pc::kScreenWidth), size.w, k.w, filter);
+    rows_ = AxisTaps(static_cast<int>(pc::kScreenHeight), size.h, k.h, filter);
+  }
+  forced_.assign(rows_.size(), false);
   columnsPlain_ = std::all_of(columns_.begin(), columns_.end(),
                               [](const AxisTap& tap) { return tap.weight == 0; });
+  seams_.clear();
+  for (std::size_t x = 0; x < columns_.size(); ++x) {
+    if (columns_[x].weight != 0) seams_.push_back(static_cast<std::uint16_t>(x));
+  }
   columnFactor_ = 0;
   if (columnsPlain_ && size.w > 0 && size.w % static_cast<int>(pc::kScreenWidth) == 0) {
     columnFactor_ = static_cast<std::size_t>(size.w) / pc::kScreenWidth;
@@ -162,7 +184,114 @@ const std::uint32_t* FrameScaler::Wide(int sourceRow) {
   return out;
 }
 
+void FrameScaler::InvalidateRows(int first, int end) {
+  first = std::max(first, 0);
+  end = std::min(end, static_cast<int>(forced_.size()));
+  for (int y = first; y < end; ++y) forced_[static_cast<std::size_t>(y)] = true;
+}
+
+const std::uint64_t* FrameScaler::Glow(int sourceRow) {
+  std::uint64_t* out = glow_[static_cast<std::size_t>(sourceRow)].data();
+  if (glowMade_[static_cast<std::size_t>(sourceRow)]) return out;
+  glowMade_[static_cast<std::size_t>(sourceRow)] = true;
+  const int last = static_cast<int>(pc::kScreenHeight) - 1;
+  const auto rowAt = [&](int y) {
+    return indices_ + static_cast<std::size_t>(std::clamp(y, 0, last)) * pc::kScreenWidth;
+  };
+  const std::uint8_t* up = rowAt(sourceRow - 1);
+  const std::uint8_t* mid = rowAt(sourceRow);
+  const std::uint8_t* down = rowAt(sourceRow + 1);
+  // [1 2 1] down the rows, red and blue in the two 16-bit halves of one word
+  // and green in another: each sum is at most 4 * 255. Two columns more at
+  // each end repeat the edge pixels for the pass along the row.
+  constexpr std::size_t kPad = 2;
+  std::array<std::uint32_t, pc::kScreenWidth + 2 * kPad> rb;
+  std::array<std::uint32_t, pc::kScreenWidth + 2 * kPad> g;
+  for (std::size_t x = 0; x < pc::kScreenWidth; ++x) {
+    const std::uint32_t p = colours_[up[x]];
+    const std::uint32_t q = colours_[mid[x]];
+    const std::uint32_t r = colours_[down[x]];
+    rb[x + kPad] = (p & 0xFF00FFu) + 2 * (q & 0xFF00FFu) + (r & 0xFF00FFu);
+    g[x + kPad] = ((p >> 8) & 0xFFu) + 2 * ((q >> 8) & 0xFFu) + ((r >> 8) & 0xFFu);
+  }
+  for (std::size_t i = 0; i < kPad; ++i) {
+    rb[i] = rb[kPad];
+    g[i] = g[kPad];
+    rb[pc::kScreenWidth + kPad + i] = rb[pc::kScreenWidth + kPad - 1];
+    g[pc::kScreenWidth + kPad + i] = g[pc::kScreenWidth + kPad - 1];
+  }
+  // [1 4 6 4 1] along the row: at most 64 * 255 a channel.
+  for (std::size_t x = 0; x < pc::kScreenWidth; ++x) {
+    const std::uint32_t sumRb = rb[x] + 4 * rb[x + 1] + 6 * rb[x + 2] + 4 * rb[x + 3] + rb[x + 4];
+    const std::uint32_t sumG = g[x] + 4 * g[x + 1] + 6 * g[x + 2] + 4 * g[x + 3] + g[x + 4];
+    out[x] = (std::uint64_t{glowShare_[(sumRb >> 22) & 0xFFu]} << 32) |
+             (std::uint64_t{glowShare_[(sumG >> 6) & 0xFFu]} << 16) |
+             glowShare_[(sumRb >> 6) & 0xFFu];
+  }
+  return out;
+}
+
+void FrameScaler::WidenNarrow(const std::uint32_t* row, std::uint32_t* out) {
+  if (columnFactor_ != 0) {
+    Widen(row, columnFactor_, out);
+  } else if (columnsPlain_) {
+    for (std::size_t x = 0; x < columns_.size(); ++x) out[x] = row[columns_[x].a];
+  } else {
+    // Nearest everywhere, then the few seams blended over it.
+    for (std::size_t x = 0; x < columns_.size(); ++x) out[x] = row[columns_[x].a];
+    for (const std::uint16_t x : seams_) {
+      const AxisTap& tap = columns_[x];
+      out[x] = Blend(row[tap.a], row[tap.b], tap.weight);
+    }
+  }
+}
+
+void FrameScaler::UpdateBeamColours() {
+  // The logo's ramp changes 65 entries a frame; only those are made again.
+  for (std::size_t i = 0; i < 256; ++i) {
+    const std::uint32_t colour = colours_[i];
+    if (beamValid_ && beamColours_[i] == colour) continue;
+    beamColours_[i] = colour;
+    for (std::size_t q = 0; q <= static_cast<std::size_t>(kCrtPhases) + 1; ++q) {
+      const std::uint16_t* light = beam_.data() + q * 256;
+      beamByIndex_[q * 256 + i] = (std::uint64_t{light[(colour >> 16) & 0xFFu]} << 32) |
+                                  (std::uint64_t{light[(colour >> 8) & 0xFFu]} << 16) |
+                                  light[colour & 0xFFu];
+    }
+  }
+  beamValid_ = true;
+}
+
+void FrameScaler::DrawCrtRow(const AxisTap& tap, std::uint32_t* out) {
+  const int phase = tap.weight & kCrtPhaseMask;
+  const std::size_t none = static_cast<std::size_t>(kCrtPhases + 1) * 256;
+  const std::uint64_t* lightA =
+      beamByIndex_.data() +
+      ((tap.weight & kCrtNoA) != 0 ? none : static_cast<std::size_t>(phase) * 256);
+  const std::uint64_t* lightB =
+      beamByIndex_.data() +
+      ((tap.weight & kCrtNoB) != 0 ? none : static_cast<std::size_t>(kCrtPhases - phase) * 256);
+  const std::uint8_t* a = indices_ + static_cast<std::size_t>(tap.a) * pc::kScreenWidth;
+  const std::uint8_t* b = indices_ + static_cast<std::size_t>(tap.b) * pc::kScreenWidth;
+  const std::uint64_t* glow = Glow(CrtGlowRow(tap));
+  for (std::size_t x = 0; x < pc::kScreenWidth; ++x) {
+    // Each lane at most 3 * 4284 (see crt_beam.cpp): no carry between lanes.
+    const std::uint64_t light = lightA[a[x]] + lightB[b[x]] + glow[x];
+    const auto red = static_cast<std::uint32_t>(light >> 36) & 0xFFFu;
+    const auto green = static_cast<std::uint32_t>(light >> 20) & 0xFFFu;
+    const auto blue = static_cast<std::uint32_t>(light >> 4) & 0xFFFu;
+    crtNarrow_[x] = 0xFF000000u | (std::min<std::uint32_t>(red, 0xFFu) << 16) |
+                    (std::min<std::uint32_t>(green, 0xFFu) << 8) |
+                    std::min<std::uint32_t>(blue, 0xFFu);
+  }
+  WidenNarrow(crtNarrow_.data(), out);
+}
+
 void FrameScaler::DrawRow(const AxisTap& tap, std::uint32_t* out) {
+  if (crt_) {
+    DrawCrtRow(tap, out);
+    return;
+  }
   if (!columnsPlain_) {
     const std::uint32_t* a = Wide(tap.a);
     if (tap.weight == 0) {
@@ -179,11 +308,7 @@ void FrameScaler::DrawRow(const AxisTap& tap, std::uint32_t* out) {
     BlendRow(row, Narrow(tap.b), blendedNarrow_.data(), pc::kScreenWidth, tap.weight);
     row = blendedNarrow_.data();
   }
-  if (columnFactor_ != 0) {
-    Widen(row, columnFactor_, out);
-  } else {
-    for (std::size_t x = 0; x < columns_.size(); ++x) out[x] = row[columns_[x].a];
-  }
+  WidenNarrow(row, out);
 }
 
 void FrameScaler::FindChangedRows(const std::uint8_t* indices) {
@@ -223,6 +348,14 @@ const std::vector<RowRun>& FrameScaler::Draw(const std::uint8_t* indices,
                   (std::uint32_t{palette[i][1]} << 8) | palette[i][2];
   }
   FindChangedRows(indices);
+  if (crt_) {
+    for (std::size_t y = 0; y < pc::kScreenHeight; ++y) {
+      nearChanged_[y] = changed_[y] || (y > 0 && changed_[y - 1]) ||
+                        (y + 1 < pc::kScreenHeight && changed_[y + 1]);
+    }
+    glowMade_.fill(false);
+    UpdateBeamColours();
+  }
   indices_ = indices;
   narrowRow_[0] = narrowRow_[1] = wideRow_[0] = wideRow_[1] = -1;
   runs_.clear();
@@ -231,7 +364,9 @@ const std::vector<RowRun>& FrameScaler::Draw(const std::uint8_t* indices,
   bool drewAbove = false;  // the row above was drawn by this call
   for (std::size_t y = 0; y < rows_.size(); ++y, line += pitchBytes) {
     const AxisTap& tap = rows_[y];
-    if (!changed_[tap.a] && !changed_[tap.b]) {
+    const bool changed =
+        crt_ ? nearChanged_[tap.a] || nearChanged_[tap.b] : changed_[tap.a] || changed_[tap.b];
+    if (!changed && !forced_[y]) {
       drewAbove = false;
       continue;
     }
@@ -249,6 +384,7 @@ const std::vector<RowRun>& FrameScaler::Draw(const std::uint8_t* indices,
     drewAbove = true;
   }
   valid_ = true;
+  std::fill(forced_.begin(), forced_.end(), false);
   return runs_;
 }
 

@@ -5,7 +5,9 @@
 //  - linear: every output pixel blends the two nearest source pixels;
 //  - sharp: nearest neighbour to the largest integer multiple, then linear to
 //    the final size, so that only the rows and columns at the seams between
-//    source pixels are blended and every source row keeps the same height.
+//    source pixels are blended and every source row keeps the same height;
+//  - crt: across the lines as sharp; down the picture the scan lines of a VGA
+//    monitor with a soft beam and a mild glow (crt_beam.h).
 // An output row is drawn only when one of the (at most two) source rows it
 // shows changed since the previous frame, in its indices or in the colour of
 // a palette entry it may use; a row that repeats the one above is copied.
@@ -51,6 +53,9 @@ class FrameScaler {
   Size size() const { return size_; }
   // The next Draw draws every row: the buffer no longer holds the last picture.
   void Invalidate() { valid_ = false; }
+  // The next Draw draws output rows [first, end) even if their picture did not
+  // change: something else (such as on-screen messages) was drawn over them.
+  void InvalidateRows(int first, int end);
   // Draws the picture into `out`, whose rows are `pitchBytes` apart, and
   // returns the runs of rows it drew, top to bottom. Only rows that differ
   // from the previous Draw are drawn, so `out` must still hold what that Draw
@@ -63,14 +68,19 @@ class FrameScaler {
   void DrawRow(const AxisTap& tap, std::uint32_t* out);
   const std::uint32_t* Narrow(int sourceRow);
   const std::uint32_t* Wide(int sourceRow);
+  void DrawCrtRow(const AxisTap& tap, std::uint32_t* out);
+  const std::uint64_t* Glow(int sourceRow);
+  void UpdateBeamColours();
+  void WidenNarrow(const std::uint32_t* row, std::uint32_t* out);
 
   Size size_{};
   Filter filter_ = Filter::kSharp;
   bool configured_ = false;
   std::vector<AxisTap> columns_;
   std::vector<AxisTap> rows_;
-  bool columnsPlain_ = true;      // no column blends
-  std::size_t columnFactor_ = 0;  // columns are each source pixel this many times, or 0
+  bool columnsPlain_ = true;          // no column blends
+  std::vector<std::uint16_t> seams_;  // the columns that blend
+  std::size_t columnFactor_ = 0;      // columns are each source pixel this many times, or 0
   std::uint32_t colours_[256] = {};
   // What the output buffer shows, when valid_: the indices and colours of the
   // last Draw, and the lowest and highest index in each row.
@@ -90,6 +100,21 @@ class FrameScaler {
   std::vector<std::uint32_t> wide_[2];
   int wideRow_[2] = {-1, -1};
   std::vector<RowRun> runs_;
+  std::vector<bool> forced_;  // output rows to draw whatever changed
+  // crt: the beam's tables, by channel value and (for the colours of
+  // beamColours_) by palette index, red, green and blue in 16-bit lanes; per
+  // source row whether it or a neighbour changed (the glow reaches one row up
+  // and down) and its glow, in lanes too, when made.
+  bool crt_ = false;
+  std::vector<std::uint16_t> beam_;
+  std::array<std::uint16_t, 256> glowShare_{};
+  std::vector<std::uint64_t> beamByIndex_;
+  std::uint32_t beamColours_[256] = {};
+  bool beamValid_ = false;
+  std::array<bool, pc::kScreenHeight> nearChanged_{};
+  std::vector<std::array<std::uint64_t, pc::kScreenWidth>> glow_;
+  std::array<bool, pc::kScreenHeight> glowMade_{};
+  std::array<std::uint32_t, pc::kScreenWidth> crtNarrow_{};
 };
 
 }  // namespace host

@@ -31,7 +31,7 @@ Rect PictureRect(Size window, Aspect aspect) {
 }
 
 Size Prescale(Size picture, Filter filter) {
-  if (filter != Filter::kSharp) return {1, 1};
+  if (filter != Filter::kSharp && filter != Filter::kCrt) return {1, 1};
   return {std::max(1, picture.w / static_cast<int>(pc::kScreenWidth)),
           std::max(1, picture.h / static_cast<int>(pc::kScreenHeight))};
 }

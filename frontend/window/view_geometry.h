@@ -9,7 +9,8 @@
 namespace host {
 
 enum class Aspect { kFourThree, kSquare };
-enum class Filter { kSharp, kNearest, kLinear };
+// crt: scan lines with a soft beam (frontend/window/crt_beam.h).
+enum class Filter { kSharp, kNearest, kLinear, kCrt };
 
 struct Rect {
   int x = 0;
@@ -31,7 +32,8 @@ Size InitialWindowSize(int scale, Aspect aspect);
 // the rest is black. Empty for an empty window.
 Rect PictureRect(Size window, Aspect aspect);
 // The integer factors by which `sharp` enlarges the picture with nearest
-// neighbour before smoothing to `picture`; 1 x 1 for the other filters.
+// neighbour before smoothing to `picture` (across the lines, `crt` too); 1 x 1
+// for the other filters.
 Size Prescale(Size picture, Filter filter);
 
 }  // namespace host
