@@ -8,9 +8,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "tests/support/render_scene.h"
 #include "frontend/capture/frame_capture.h"
 #include "pc/machine.h"
+#include "tests/support/render_scene.h"
 
 namespace {
 
