@@ -1,14 +1,24 @@
-// The program's frames against the straightforward model, over a few laps of
-// the circle and both turns of the pulse. The long tests do the same at frame
-// 1,000,000.
+// The program's frames against the model written apart from it, over a few
+// laps of the circle and both turns of the pulse. The long tests do the same
+// at frame 1,000,000.
 #include "tests/support/frame_model.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "tests/support/render_scene.h"
+
 namespace {
 
+TEST(FrameModel, TheModelsLandscapeIsTheProgramsLandscape) {
+  const std::vector<std::uint8_t> generated = GeneratedLandscape();
+  const auto& model = ModelHeightMap();
+  EXPECT_TRUE(std::equal(model.begin(), model.end(), generated.begin()));
+}
+
 TEST(FrameModel, TheRunAgreesWithTheModelAfterSomeLaps) {
-  for (const std::uint64_t n : {1u, 63u, 64u, 127u, 1'000u}) {
+  for (const std::uint64_t n : {1u, 63u, 64u, 126u, 127u, 1'000u}) {
     const Frame shown = RunProgramToFrame(n);
     const Frame model = ModelFrame(n);
     EXPECT_TRUE(shown.pixels == model.pixels) << "pixels of frame " << n;
