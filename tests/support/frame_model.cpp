@@ -74,7 +74,9 @@ class ModelGenerator {
   }
 
  private:
-  std::uint8_t& At(int x, int y) { return map_[static_cast<std::size_t>(y * 320 + x)]; }
+  std::uint8_t& At(int x, int y) {
+    return map_[static_cast<std::size_t>(y) * 320 + static_cast<std::size_t>(x)];
+  }
   // The next number of the sequence, scaled to 0..range-1.
   int Draw(int range) {
     seed_ = seed_ * 134775813u + 1u;
@@ -96,7 +98,7 @@ void Ramp(std::array<pc::Rgb6, 256>& dac, pc::Rgb6 from, pc::Rgb6 to, int first,
   for (int k = 0; k < count; ++k) {
     for (int c = 0; c < 3; ++c) {
       const int step = (to[c] - from[c] + 1) * 256 / count;
-      dac[static_cast<std::size_t>(first + k)][c] =
+      dac[static_cast<std::size_t>(first) + static_cast<std::size_t>(k)][c] =
           static_cast<std::uint8_t>((from[c] * 256 + k * step) / 256);
     }
   }
