@@ -134,8 +134,24 @@ const std::array<std::uint8_t, 64'000>& ModelHeightMap() {
   return map;
 }
 
-std::uint8_t ModelWiden(std::uint8_t v) {
-  return static_cast<std::uint8_t>((v * 255 + 31) / 63);  // v * 255 / 63 is never a half
+std::string CaptureDiffers(const IndexedPng& png, const Frame& model) {
+  if (png.width != 320 || png.height != 200 || png.pixels.size() != model.pixels.size()) {
+    return "not a 320 x 200 picture";
+  }
+  for (std::size_t i = 0; i < model.pixels.size(); ++i) {
+    if (png.pixels[i] != model.pixels[i]) {
+      return "pixel (" + std::to_string(i % 320) + ", " + std::to_string(i / 320) + ")";
+    }
+  }
+  if (png.palette.size() != 256) return "palette of " + std::to_string(png.palette.size());
+  for (std::size_t i = 0; i < 256; ++i) {
+    for (std::size_t c = 0; c < 3; ++c) {
+      // v * 255 / 63 is never a half, so this rounds it to nearest.
+      const auto widened = static_cast<std::uint8_t>((model.dac[i][c] * 255 + 31) / 63);
+      if (png.palette[i][c] != widened) return "palette entry " + std::to_string(i);
+    }
+  }
+  return "";
 }
 
 Frame ModelFrame(std::uint64_t n) {

@@ -9,8 +9,10 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 #include "pc/dac.h"
+#include "tests/support/png_reader.h"
 
 struct Frame {
   std::array<std::uint8_t, 64'000> pixels{};
@@ -24,5 +26,6 @@ Frame RunProgramToFrame(std::uint64_t n);
 Frame ModelFrame(std::uint64_t n);
 // The model's landscape, 320 x 200 heights.
 const std::array<std::uint8_t, 64'000>& ModelHeightMap();
-// A 6-bit DAC value as a picture file holds it: round(v * 255 / 63).
-std::uint8_t ModelWiden(std::uint8_t v);
+// Empty when a captured PNG holds the model's pixels and its DAC widened to
+// 8 bits (round(v * 255 / 63)); otherwise what differs first.
+std::string CaptureDiffers(const IndexedPng& png, const Frame& model);
