@@ -1,19 +1,15 @@
 // Export speed: the headless program run as a user runs it, recording to a
 // file, timed from start to the finished file. Reported as presented frames
 // per second (fps counter).
-//   one revolution (126 frames) to GIF; 10 s of flight (701 frames) to MP4 and AVI
+//   one revolution (126 frames) to GIF; 10 s of flight (701 frames) to MP4, AVI and MKV
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <vector>
 
-extern char** environ;
+#include "bench/spawn.h"
 
 namespace {
 
@@ -27,31 +23,18 @@ std::string ScratchDir() {
 void Export(benchmark::State& state, const char* extension, int frames) {
   const std::string dir = ScratchDir();
   const std::string path = dir + "/flight." + extension;
-  const std::string count = std::to_string(frames);
-  std::vector<const char*> argv = {VORLUND_BINARY, "--headless", "--frames", count.c_str(),
-                                   "--record",     path.c_str(), nullptr};
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
   for (auto _ : state) {
-    pid_t pid = 0;
-    if (posix_spawn(&pid, VORLUND_BINARY, &actions, nullptr, const_cast<char**>(argv.data()),
-                    environ) != 0) {
-      state.SkipWithError("cannot start vorlund");
-      break;
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    const SpawnedRun run =
+        SpawnVorlund({"--headless", "--frames", std::to_string(frames), "--record", path});
+    if (!run.ok) {
       state.SkipWithError("vorlund failed");
       break;
     }
+    state.SetIterationTime(run.seconds);
+    std::remove(path.c_str());
   }
-  posix_spawn_file_actions_destroy(&actions);
   state.counters["fps"] = benchmark::Counter(static_cast<double>(frames) * state.iterations(),
                                              benchmark::Counter::kIsRate);
-  std::remove(path.c_str());
   rmdir(dir.c_str());
 }
 
@@ -68,10 +51,10 @@ void CaptureMkvTenSeconds(benchmark::State& state) {
   Export(state, "mkv", 701);
 }
 
-BENCHMARK(CaptureGifRevolution)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(CaptureMp4TenSeconds)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(CaptureAviTenSeconds)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(CaptureMkvTenSeconds)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(CaptureGifRevolution)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(CaptureMp4TenSeconds)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(CaptureAviTenSeconds)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(CaptureMkvTenSeconds)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 }  // namespace
 

@@ -1,18 +1,19 @@
 // One --capture frame: the DAC expanded to 8 bits and graphics memory written
 // as an indexed PNG file (temporary file, then rename), as every presented
-// frame is written in a capture run.
+// frame is written in a capture run. The frame is the flight's frame 100 as
+// the program presented it: landscape, logo and the palette of that frame.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
+#include "bench/bench_host.h"
 #include "frontend/capture/frame_capture.h"
-#include "pc/machine.h"
-#include "tests/support/render_scene.h"
 
 namespace {
+
+constexpr std::uint64_t kFrame = 100;
 
 void BM_PngCaptureFrame(benchmark::State& state) {
   char dir[] = "/tmp/vorlund-bench-XXXXXX";
@@ -25,23 +26,15 @@ void BM_PngCaptureFrame(benchmark::State& state) {
     state.SkipWithError(status.message().c_str());
     return;
   }
-  // A landscape-like picture: the generated height map as palette indices.
-  pc::Machine& machine = pc::machine;
-  const std::vector<std::uint8_t> landscape = GeneratedLandscape();
-  for (std::size_t i = 0; i < 64'000; ++i) machine.video.memory[i] = landscape[i] / 4;
-  machine.dac.Load(pc::DefaultPalette());
+  BenchHost host;
+  StartFlight(host);
+  while (host.frames < kFrame) RunFrame();
   for (auto _ : state) {
-    // As a capture run does: the palette widened for the frame, then the file.
-    const pc::Palette8 palette = pc::ExpandPalette(machine.dac);
-    const pc::Screen screen{pc::kModeGraphics,
-                            std::span<const std::uint8_t, pc::kScreenBytes>(
-                                machine.video.memory.data(), pc::kScreenBytes),
-                            &palette};
-    if (const host::Status status = capture.Write(1, screen); !status.ok()) {
+    if (const host::Status status = capture.Write(kFrame, *host.screen); !status.ok()) {
       state.SkipWithError(status.message().c_str());
     }
   }
-  std::remove((std::string(dir) + "/" + host::FrameCapture::FrameName(1)).c_str());
+  std::remove((std::string(dir) + "/" + host::FrameCapture::FrameName(kFrame)).c_str());
   rmdir(dir);
 }
 BENCHMARK(BM_PngCaptureFrame)->Unit(benchmark::kMicrosecond);

@@ -4,10 +4,10 @@
 
 #include <chrono>
 
-#include "tests/support/reference_landscape.h"
-#include "tests/support/render_scene.h"
 #include "driver/globals.h"
 #include "render/landscape.h"
+#include "tests/support/reference_landscape.h"
+#include "tests/support/render_scene.h"
 
 namespace {
 
@@ -18,10 +18,6 @@ struct RenderScene {
   std::vector<std::uint8_t> map = GeneratedLandscape();
   std::vector<std::uint8_t> frame = std::vector<std::uint8_t>(kBlockBytes, 0);
   std::vector<CameraPosition> path = DriverCameraPath(kPathFrames);
-  RenderScene() {
-    HeightMap = map.data();
-    FrameBuffer = frame.data();
-  }
 };
 
 void BM_RenderLandscape(benchmark::State& state) {
@@ -29,7 +25,7 @@ void BM_RenderLandscape(benchmark::State& state) {
   std::size_t n = 0;
   for (auto _ : state) {
     const CameraPosition camera = scene.path[n++ % scene.path.size()];
-    RenderLandscape(camera.x, camera.y, kAltitude);
+    RenderLandscapeInto(scene.map.data(), scene.frame.data(), camera.x, camera.y, kAltitude);
     benchmark::DoNotOptimize(scene.frame.data());
     benchmark::ClobberMemory();
   }
@@ -64,7 +60,7 @@ void BM_RenderLandscapeSpeedup(benchmark::State& state) {
     RenderLandscapeReference(scene.map.data(), scene.frame.data(), camera.x, camera.y, kAltitude);
     benchmark::ClobberMemory();
     const auto t1 = Clock::now();
-    RenderLandscape(camera.x, camera.y, kAltitude);
+    RenderLandscapeInto(scene.map.data(), scene.frame.data(), camera.x, camera.y, kAltitude);
     benchmark::ClobberMemory();
     const auto t2 = Clock::now();
     reference += t1 - t0;

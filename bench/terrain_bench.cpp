@@ -13,15 +13,13 @@ namespace {
 
 void BM_TerrainGeneration(benchmark::State& state) {
   std::vector<std::uint8_t> map(kBlockBytes);
-  HeightMap = map.data();
   for (auto _ : state) {
     std::memset(map.data(), 0, 64'000);
     randomSeed = 0;
-    SubdivideTerrain(0, 0, 319, 199);
+    SubdivideTerrainIn(map.data(), 0, 0, 319, 199);
     benchmark::DoNotOptimize(map.data());
     benchmark::ClobberMemory();
   }
-  HeightMap = nullptr;
 }
 BENCHMARK(BM_TerrainGeneration)->Unit(benchmark::kMicrosecond);
 

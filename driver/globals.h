@@ -1,6 +1,6 @@
 // The program's global state, owned by the driver and alive for the whole run.
-// The height-map generator and the renderer reach HeightMap and FrameBuffer
-// through these globals; they take no buffer argument.
+// The program's calls of the height-map generator and the renderer take no
+// buffer argument: those entry points reach HeightMap and FrameBuffer here.
 #pragma once
 
 #include <cstdint>

@@ -1,7 +1,7 @@
-// RenderLandscape with any height map and any camera column, row and altitude.
+// The renderer with any height map and any camera column, row and altitude.
 // Input: cameraX, cameraY and altitude as little-endian 16-bit words, then
-// height-map bytes, repeated to fill the map. HeightMap and FrameBuffer are
-// exactly 64,000-byte heap blocks, so AddressSanitizer catches any access
+// height-map bytes, repeated to fill the map. The height map and the frame
+// buffer are exactly 64,000-byte heap blocks, so AddressSanitizer catches any access
 // beyond them. The renderer draws only in columns 1-319 and only in the
 // landscape's colours 0-63.
 #include <cstddef>
@@ -9,7 +9,6 @@
 #include <cstring>
 #include <memory>
 
-#include "driver/globals.h"
 #include "fuzz/fuzz_check.h"
 #include "render/landscape.h"
 
@@ -39,10 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     heightMap[i] = heightBytes > 0 ? heights[i % heightBytes] : 0;
   }
   std::memset(frameBuffer.get(), kUntouched, kBytes);
-  HeightMap = heightMap.get();
-  FrameBuffer = frameBuffer.get();
 
-  RenderLandscape(cameraX, cameraY, altitude);
+  RenderLandscapeInto(heightMap.get(), frameBuffer.get(), cameraX, cameraY, altitude);
 
   for (std::size_t i = 0; i < kBytes; ++i) {
     const std::uint8_t pixel = frameBuffer[i];
@@ -52,7 +49,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       FUZZ_CHECK(pixel == kUntouched || pixel < 64);
     }
   }
-  HeightMap = nullptr;
-  FrameBuffer = nullptr;
   return 0;
 }

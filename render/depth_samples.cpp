@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "driver/globals.h"
-
 namespace {
 
 using Bytes = std::uint8_t __attribute__((vector_size(16)));
@@ -24,12 +22,12 @@ Bytes Load(const std::uint8_t* p) {
 
 }  // namespace
 
-void SampleDepthRows(const LineTables& tables, std::int16_t cameraX, std::int16_t cameraY,
-                     DepthSamples& samples) {
+void SampleDepthRows(const std::uint8_t* heightMap, const LineTables& tables, std::int16_t cameraX,
+                     std::int16_t cameraY, DepthSamples& samples) {
   static const Splats splats;
   const SamplePattern& pattern = Pattern();
   for (std::int32_t depth = 0; depth < kDepthRows; ++depth) {
-    const std::uint8_t* mapRow = HeightMap + MapRowOffset(depth, cameraY);
+    const std::uint8_t* mapRow = heightMap + MapRowOffset(depth, cameraY);
     const std::uint32_t firstCell = FirstMapX(depth, cameraX) >> 8;
     const std::uint8_t* line = tables.line[depth];
     const std::uint16_t* firstColumn = pattern.firstColumn[depth];

@@ -23,6 +23,6 @@ struct DepthSamples {
   std::uint8_t topRow;  // the highest line of depths 1-50
 };
 
-// Samples every depth row of the driver's HeightMap.
-void SampleDepthRows(const LineTables& tables, std::int16_t cameraX, std::int16_t cameraY,
-                     DepthSamples& samples);
+// Samples every depth row of `heightMap`.
+void SampleDepthRows(const std::uint8_t* heightMap, const LineTables& tables, std::int16_t cameraX,
+                     std::int16_t cameraY, DepthSamples& samples);

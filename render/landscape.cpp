@@ -17,13 +17,18 @@
 #include "render/line_marks.h"
 #include "render/line_tables.h"
 
-void RenderLandscape(std::int16_t cameraX, std::int16_t cameraY, std::int16_t altitude) {
+void RenderLandscapeInto(const std::uint8_t* heightMap, std::uint8_t* frameBuffer,
+                         std::int16_t cameraX, std::int16_t cameraY, std::int16_t altitude) {
   static DepthSamples samples;
   const LineTables& tables = LineTablesFor(altitude);
-  SampleDepthRows(tables, cameraX, cameraY, samples);
+  SampleDepthRows(heightMap, tables, cameraX, cameraY, samples);
   if (!samples.exact) {
-    RenderLandscapeAnyHeights(cameraX, cameraY, altitude);
+    RenderLandscapeAnyHeights(heightMap, frameBuffer, cameraX, cameraY, altitude);
   } else if (samples.topRow < kNoLine) {
-    PaintFromLines(samples, FrameBuffer);
+    PaintFromLines(samples, frameBuffer);
   }
+}
+
+void RenderLandscape(std::int16_t cameraX, std::int16_t cameraY, std::int16_t altitude) {
+  RenderLandscapeInto(HeightMap, FrameBuffer, cameraX, cameraY, altitude);
 }

@@ -5,4 +5,5 @@
 
 #include <cstdint>
 
-void RenderLandscapeAnyHeights(std::int16_t cameraX, std::int16_t cameraY, std::int16_t altitude);
+void RenderLandscapeAnyHeights(const std::uint8_t* heightMap, std::uint8_t* frameBuffer,
+                               std::int16_t cameraX, std::int16_t cameraY, std::int16_t altitude);

@@ -7,10 +7,6 @@ namespace {
 
 constexpr std::uint32_t kMapWidth = 320;
 
-std::uint8_t& Cell(std::uint16_t x, std::uint16_t y) {
-  return HeightMap[static_cast<std::uint32_t>(y) * kMapWidth + x];
-}
-
 std::uint16_t U16(std::int16_t v) {
   return static_cast<std::uint16_t>(v);
 }
@@ -30,7 +26,8 @@ std::uint8_t DisplaceHeight(std::int16_t sum, std::int16_t amplitude, std::int16
   return static_cast<std::uint8_t>(static_cast<std::uint32_t>(h) & 0xFFu);
 }
 
-void SubdivideTerrain(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2) {
+void SubdivideTerrainIn(std::uint8_t* heightMap, std::int16_t x1, std::int16_t y1, std::int16_t x2,
+                        std::int16_t y2) {
   const std::uint16_t left = U16(x1);
   const std::uint16_t top = U16(y1);
   const std::uint16_t right = U16(x2);
@@ -38,25 +35,32 @@ void SubdivideTerrain(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::in
   const auto spanX = static_cast<std::uint16_t>(right - left);
   const auto spanY = static_cast<std::uint16_t>(bottom - top);
   if (spanX < 2 && spanY < 2) return;
+  const auto cell = [heightMap](std::uint16_t x, std::uint16_t y) -> std::uint8_t& {
+    return heightMap[static_cast<std::uint32_t>(y) * kMapWidth + x];
+  };
 
-  const std::uint16_t tl = Cell(left, top);
-  const std::uint16_t bl = Cell(left, bottom);
-  const std::uint16_t tr = Cell(right, top);
-  const std::uint16_t br = Cell(right, bottom);
+  const std::uint16_t tl = cell(left, top);
+  const std::uint16_t bl = cell(left, bottom);
+  const std::uint16_t tr = cell(right, top);
+  const std::uint16_t br = cell(right, bottom);
   const auto mx = static_cast<std::uint16_t>(static_cast<std::uint16_t>(left + right) / 2u);
   const auto my = static_cast<std::uint16_t>(static_cast<std::uint16_t>(top + bottom) / 2u);
   const auto spans = static_cast<std::uint16_t>(spanX + spanY);
   const auto amplitude =
       S16(static_cast<std::uint16_t>(static_cast<std::uint16_t>(spans * 5u) / 3u));
 
-  if (Cell(mx, top) == 0) Cell(mx, top) = DisplaceHeight(S16(tl + tr), amplitude, 2);
-  if (Cell(left, my) == 0) Cell(left, my) = DisplaceHeight(S16(tl + bl), amplitude, 2);
-  if (Cell(right, my) == 0) Cell(right, my) = DisplaceHeight(S16(tr + br), amplitude, 2);
-  if (Cell(mx, bottom) == 0) Cell(mx, bottom) = DisplaceHeight(S16(bl + br), amplitude, 2);
-  Cell(mx, my) = DisplaceHeight(S16(tl + tr + bl + br), amplitude, 4);
+  if (cell(mx, top) == 0) cell(mx, top) = DisplaceHeight(S16(tl + tr), amplitude, 2);
+  if (cell(left, my) == 0) cell(left, my) = DisplaceHeight(S16(tl + bl), amplitude, 2);
+  if (cell(right, my) == 0) cell(right, my) = DisplaceHeight(S16(tr + br), amplitude, 2);
+  if (cell(mx, bottom) == 0) cell(mx, bottom) = DisplaceHeight(S16(bl + br), amplitude, 2);
+  cell(mx, my) = DisplaceHeight(S16(tl + tr + bl + br), amplitude, 4);
 
-  SubdivideTerrain(x1, y1, S16(mx), S16(my));
-  SubdivideTerrain(S16(mx), y1, x2, S16(my));
-  SubdivideTerrain(x1, S16(my), S16(mx), y2);
-  SubdivideTerrain(S16(mx), S16(my), x2, y2);
+  SubdivideTerrainIn(heightMap, x1, y1, S16(mx), S16(my));
+  SubdivideTerrainIn(heightMap, S16(mx), y1, x2, S16(my));
+  SubdivideTerrainIn(heightMap, x1, S16(my), S16(mx), y2);
+  SubdivideTerrainIn(heightMap, S16(mx), S16(my), x2, y2);
+}
+
+void SubdivideTerrain(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2) {
+  SubdivideTerrainIn(HeightMap, x1, y1, x2, y2);
 }

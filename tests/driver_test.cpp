@@ -5,11 +5,11 @@
 #include <set>
 #include <vector>
 
-#include "tests/support/render_scene.h"
 #include "driver/background.h"
 #include "driver/globals.h"
 #include "driver/logo.h"
 #include "driver/program.h"
+#include "tests/support/render_scene.h"
 
 namespace {
 
@@ -37,12 +37,10 @@ TEST(Logo, HasTheStatedForm) {
 
 TEST(Background, IsLogoOverColourZeroWhateverTheBlockHeld) {
   std::vector<std::uint8_t> block(kBlockBytes, 0x5A);
-  Background = block.data();
-  BuildBackground();
+  BuildBackgroundInto(block.data());
   EXPECT_TRUE(std::equal(LogoImage, LogoImage + kLogoBytes, block.begin()));
   for (std::size_t i = kLogoBytes; i < 64'000; ++i) ASSERT_EQ(block[i], 0) << i;
   EXPECT_EQ(block[64'000], 0x5A);  // the spare byte is never touched
-  Background = nullptr;
 }
 
 TEST(Driver, CameraPathOfTheFirstFramesAndItsExtremes) {

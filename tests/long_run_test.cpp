@@ -1,7 +1,7 @@
 // Long runs, labelled "long" and registered only with -DVORLUND_LONG_TESTS=ON
 // (see README): a million frames keep flat memory, and frame 1,000,000 is the
-// straightforward model's frame 1,000,000, captured by the program itself
-// through --capture-range and also taken in process.
+// model's frame 1,000,000 (see tests/support/frame_model.h), captured by the
+// program itself through --capture-range and also taken in process.
 #include <gtest/gtest.h>
 
 #include "tests/support/frame_model.h"
@@ -26,14 +26,7 @@ TEST(Long, MemoryStaysFlatOverAMillionFrames) {
   ASSERT_EQ(ListDir(dir), std::vector<std::string>{"frame-1000000.png"});
   IndexedPng captured;
   ASSERT_TRUE(ReadIndexedPng(dir + "/frame-1000000.png", captured));
-  const Frame model = ModelFrame(kMillion);
-  EXPECT_TRUE(std::equal(model.pixels.begin(), model.pixels.end(), captured.pixels.begin()));
-  for (std::size_t i = 0; i < 256; ++i) {
-    const std::array<std::uint8_t, 3> expanded = {pc::Expand6To8(model.dac[i][0]),
-                                                  pc::Expand6To8(model.dac[i][1]),
-                                                  pc::Expand6To8(model.dac[i][2])};
-    ASSERT_EQ(captured.palette[i], expanded) << i;
-  }
+  EXPECT_EQ(CaptureDiffers(captured, ModelFrame(kMillion)), "");
   std::printf("peak RSS: %ld KiB after 10,000 frames, %ld KiB after 1,000,000\n",
               shortRun.maxRssKib, longRun.maxRssKib);
   // Runs differ by a hundred KiB or so; a leak of two bytes a frame would add 2 MB.

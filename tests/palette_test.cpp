@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "tests/support/fake_host.h"
 #include "pc/machine.h"
+#include "tests/support/fake_host.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include <random>
 #include <vector>
 
-#include "tests/support/reference_landscape.h"
 #include "driver/globals.h"
 #include "render/landscape.h"
+#include "tests/support/reference_landscape.h"
 
 namespace {
 
@@ -28,12 +28,6 @@ class RenderDifferentialTest : public ::testing::Test {
     for (std::size_t i = 0; i < pattern.size(); ++i) {
       pattern[i] = static_cast<std::uint8_t>(0xC0 ^ (i * 7) ^ (i >> 9));
     }
-    HeightMap = map.data();
-    FrameBuffer = frame.data();
-  }
-  void TearDown() override {
-    HeightMap = nullptr;
-    FrameBuffer = nullptr;
   }
   void RandomMap(std::mt19937& rng, int maxHeight) {
     std::uniform_int_distribution<int> height(0, maxHeight);
@@ -45,7 +39,7 @@ class RenderDifferentialTest : public ::testing::Test {
     std::copy(pattern.begin(), pattern.end(), frame.begin());
     expected = pattern;
     RenderLandscapeReference(map.data(), expected.data(), x, y, altitude);
-    RenderLandscape(x, y, altitude);
+    RenderLandscapeInto(map.data(), frame.data(), x, y, altitude);
     if (std::memcmp(frame.data(), expected.data(), frame.size()) == 0) {
       return ::testing::AssertionSuccess();
     }

@@ -3,7 +3,6 @@
 #include <random>
 #include <vector>
 
-#include "driver/globals.h"
 #include "render/landscape.h"
 
 namespace {
@@ -17,12 +16,6 @@ class RenderTest : public ::testing::Test {
   void SetUp() override {
     map.assign(64'000, 0);
     frame.assign(64'000, kUntouched);
-    HeightMap = map.data();
-    FrameBuffer = frame.data();
-  }
-  void TearDown() override {
-    HeightMap = nullptr;
-    FrameBuffer = nullptr;
   }
   void FillMap(std::uint8_t value) { std::fill(map.begin(), map.end(), value); }
   void RandomMap(unsigned seed, int maxHeight = 159) {
@@ -35,7 +28,7 @@ class RenderTest : public ::testing::Test {
   }
   std::vector<std::uint8_t> Render(std::int16_t x, std::int16_t y, std::int16_t altitude = 100) {
     std::fill(frame.begin(), frame.end(), kUntouched);
-    RenderLandscape(x, y, altitude);
+    RenderLandscapeInto(map.data(), frame.data(), x, y, altitude);
     return frame;
   }
   std::uint8_t Pixel(int x, int y) const { return frame[static_cast<std::size_t>(y) * 320 + x]; }

@@ -46,10 +46,11 @@ class TerrainTest : public ::testing::Test {
  protected:
   void SetUp() override {
     map.assign(kBlockBytes, 0);
-    HeightMap = map.data();
     randomSeed = 0;
   }
-  void TearDown() override { HeightMap = nullptr; }
+  void Subdivide(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2) {
+    SubdivideTerrainIn(map.data(), x1, y1, x2, y2);
+  }
   std::uint8_t Cell(int x, int y) const { return map[static_cast<std::size_t>(y) * 320 + x]; }
   std::vector<std::uint8_t> map;
 };
@@ -67,7 +68,7 @@ TEST_F(TerrainTest, DisplaceHeightWrapsAt160AndDrawsOnce) {
 }
 
 TEST_F(TerrainTest, WholeMapFirstActivationQuarterAndWrap) {
-  SubdivideTerrain(0, 0, 319, 199);
+  Subdivide(0, 0, 319, 199);
   struct Case {
     int x, y, height;
   };
@@ -108,7 +109,7 @@ TEST_F(TerrainTest, WholeMapFirstActivationQuarterAndWrap) {
 }
 
 TEST_F(TerrainTest, FiveByFiveSquareMakes21Draws) {
-  SubdivideTerrain(0, 0, 4, 4);
+  Subdivide(0, 0, 4, 4);
   EXPECT_EQ(Draws(0, randomSeed), 21u);
   const int expected[5][5] = {
       {0, 4, 6, 6, 0}, {5, 4, 7, 2, 2}, {6, 6, 2, 4, 1}, {6, 4, 6, 2, 1}, {0, 3, 5, 5, 0}};
@@ -119,7 +120,7 @@ TEST_F(TerrainTest, FiveByFiveSquareMakes21Draws) {
 }
 
 TEST_F(TerrainTest, FlatRectangleComputesItsCornersAndCentreTwice) {
-  SubdivideTerrain(0, 0, 2, 1);
+  Subdivide(0, 0, 2, 1);
   EXPECT_EQ(Draws(0, randomSeed), 5u);  // 0, 0, 4, 1, 1
   EXPECT_EQ(Cell(0, 0), 2);
   EXPECT_EQ(Cell(1, 0), 1);  // top cell 2, overwritten by the centre
@@ -131,7 +132,7 @@ TEST_F(TerrainTest, FlatRectangleComputesItsCornersAndCentreTwice) {
 
 TEST_F(TerrainTest, TinyRectanglesDrawAndWriteNothing) {
   for (const auto& r : {std::array<std::int16_t, 4>{0, 0, 1, 1}, {5, 5, 6, 5}, {7, 7, 7, 7}}) {
-    SubdivideTerrain(r[0], r[1], r[2], r[3]);
+    Subdivide(r[0], r[1], r[2], r[3]);
   }
   EXPECT_EQ(randomSeed, 0u);
   for (const std::uint8_t v : map) ASSERT_EQ(v, 0);

@@ -17,10 +17,7 @@ std::vector<CameraPosition> DriverCameraPath(int frames) {
 
 std::vector<std::uint8_t> GeneratedLandscape() {
   std::vector<std::uint8_t> map(kBlockBytes, 0);
-  std::uint8_t* const saved = HeightMap;
-  HeightMap = map.data();
   randomSeed = 0;
-  SubdivideTerrain(0, 0, 319, 199);
-  HeightMap = saved;
+  SubdivideTerrainIn(map.data(), 0, 0, 319, 199);
   return map;
 }
