@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "fuzz/fuzz_check.h"
 #include "frontend/core/exit_codes.h"
 #include "frontend/core/options.h"
+#include "fuzz/fuzz_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::vector<std::string> words(1, "vorlund");
@@ -21,6 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
   std::vector<const char*> argv;
+  argv.reserve(words.size());
   for (const std::string& word : words) argv.push_back(word.c_str());
   host::Options options;
   const host::ParseResult result =

@@ -89,14 +89,11 @@ struct Machine {
  private:
   friend void Boot(Host& host, const BootConfig& config);
   KeyboardPort keyboardPort_{keyboard};
-  Screen screen_{kModeText,
-                 std::span<const std::uint8_t, kScreenBytes>(video.memory.data(), kScreenBytes),
-                 &dac.wide,
-                 0,
-                 0,
-                 std::span<const std::uint16_t, kTextCells>(video.text.cells.data(), kTextCells),
-                 {},
-                 0};
+  Screen screen_{
+      kModeText, std::span<const std::uint8_t, kScreenBytes>(video.memory.data(), kScreenBytes),
+      &dac.wide, 0,
+      0,         std::span<const std::uint16_t, kTextCells>(video.text.cells.data(), kTextCells),
+      {},        0};
   // The screen with the text page's cursor and version as they stand.
   const Screen& Shown() {
     screen_.cursor = video.text.cursor;

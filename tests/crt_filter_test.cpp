@@ -34,6 +34,7 @@ std::vector<std::uint32_t> Draw(FrameScaler& scaler, const std::uint8_t* indices
 // The green channel down the middle column.
 std::vector<double> Brightness(const std::vector<std::uint32_t>& picture, Size size) {
   std::vector<double> rows;
+  rows.reserve(static_cast<std::size_t>(size.h));
   for (int y = 0; y < size.h; ++y) {
     rows.push_back(static_cast<double>(
         (picture[static_cast<std::size_t>(y) * size.w + size.w / 2] >> 8) & 0xFFu));

@@ -396,7 +396,7 @@ TEST(Fault, MemoryLimitsNeverAbortAndLeaveNothingHalfDone) {
 
 // A copy of the program in `dir`, with no module beside it.
 std::string CopyOfTheProgram(const std::string& dir) {
-  const std::string binary = dir + "/vorlund";
+  std::string binary = dir + "/vorlund";
   std::filesystem::copy_file(VORLUND_BINARY, binary);
   return binary;
 }

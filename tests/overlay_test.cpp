@@ -91,7 +91,8 @@ struct Picture {
       : pixels(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), colour),
         canvas{pixels.data(), w, h, static_cast<std::size_t>(w) * 4u} {}
   std::uint32_t At(int x, int y) const {
-    return pixels[static_cast<std::size_t>(y * canvas.width + x)];
+    return pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(canvas.width) +
+                  static_cast<std::size_t>(x)];
   }
   std::vector<std::uint32_t> pixels;
   Canvas canvas;
@@ -148,7 +149,7 @@ TEST(TextScreen, CellsAttributesLineDrawingAndCursor) {
   cells[2] = 0x8E00 | 0xDB;  // a blinking full block, yellow
   std::vector<std::uint32_t> out(static_cast<std::size_t>(kTextScreenWidth) * kTextScreenHeight);
   const auto at = [&](int x, int y) {
-    return out[static_cast<std::size_t>(y * kTextScreenWidth + x)];
+    return out[static_cast<std::size_t>(y) * kTextScreenWidth + static_cast<std::size_t>(x)];
   };
   const auto& colours = TextColours();
   TextScreenView view{cells, {5, 1}, true, true};

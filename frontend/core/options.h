@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "frontend/keys/keyscript.h"
 #include "frontend/capture/media_encoder.h"
 #include "frontend/capture/screenshot.h"
+#include "frontend/keys/keyscript.h"
 #include "frontend/window/view_geometry.h"
 #include "pc/memory.h"
 
