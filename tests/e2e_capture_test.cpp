@@ -410,6 +410,7 @@ TEST(Record, SignalsStillFinishAFileThatPlays) {
       const std::string dir = MakeTempDir();
       RunSettings settings;
       settings.killAfterMs = 400;
+      settings.killAfterFileIn = dir;  // a slow start (sanitizers, a busy machine) is no failure
       settings.killSignal = signal;
       settings.timeoutMs = 20'000;
       const ProgramRun run = RunVorlund({"--headless", "--record", dir + "/" + name}, settings);

@@ -20,6 +20,15 @@
 #error "VORLUND_BINARY must name the program under test"
 #endif
 
+namespace {
+
+bool FolderEmpty(const std::string& dir) {
+  std::error_code error;
+  return std::filesystem::is_empty(dir, error) || error;
+}
+
+}  // namespace
+
 ProgramRun RunVorlund(const std::vector<std::string>& args, const RunSettings& settings) {
   int outPipe[2];
   int errPipe[2];
@@ -72,13 +81,19 @@ ProgramRun RunVorlund(const std::vector<std::string>& args, const RunSettings& s
   const auto start = std::chrono::steady_clock::now();
   bool killed = false;
   bool calledDuringRun = false;
+  long fileSeenAt = -1;  // when killAfterFileIn first held a file
   pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
   int open = 2;
   while (open > 0) {
     const int elapsed = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
                                              std::chrono::steady_clock::now() - start)
                                              .count());
-    if (settings.killAfterMs > 0 && !killed && elapsed >= settings.killAfterMs) {
+    if (!settings.killAfterFileIn.empty() && fileSeenAt < 0 && !FolderEmpty(settings.killAfterFileIn)) {
+      fileSeenAt = elapsed;
+    }
+    const long killFrom = settings.killAfterFileIn.empty() ? 0 : fileSeenAt;
+    if (settings.killAfterMs > 0 && !killed && killFrom >= 0 &&
+        elapsed >= killFrom + settings.killAfterMs) {
       kill(pid, settings.killSignal);
       killed = true;
     }

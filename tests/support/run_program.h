@@ -20,6 +20,9 @@ struct RunSettings {
   StandardOutput stdoutMode = StandardOutput::kPipe;
   int killAfterMs = 0;  // send `killSignal` after this long, when > 0
   int killSignal = 15;
+  // With killAfterMs: the time counts only from when this folder first holds a
+  // file (a recording has begun), however slowly the program starts.
+  std::string killAfterFileIn;
   std::vector<std::string> env;  // extra NAME=VALUE entries
   int timeoutMs = 120'000;
   std::string workingDir;    // where the program runs; empty: here
