@@ -202,6 +202,11 @@ TEST(Run, HelpAndVersion) {
   const ProgramRun help = RunVorlund({"--help"});
   EXPECT_EQ(help.exitCode, 0);
   EXPECT_NE(help.out.find("--headless"), std::string::npos);
+  // Every key the player and the window take, and the key script's names.
+  for (const char* key : {"F1 ", "Alt+Pause", "Ctrl+F8", "Ctrl+F9", "Ctrl+F11", "Ctrl+F12",
+                          "Ctrl+F2 ", "Ctrl+F5 ", "Ctrl+F7 ", "Alt+Enter", "pagedown, insert"}) {
+    EXPECT_NE(help.out.find(key), std::string::npos) << key;
+  }
   const ProgramRun version = RunVorlund({"--version"});
   EXPECT_EQ(version.exitCode, 0);
   EXPECT_EQ(version.out, "vorlund 1.0.0\n");
