@@ -73,7 +73,7 @@ class WindowHost : public ComposedHost {
   bool framePending_ = false;  // the window manager's borders are not yet known
   bool pointerShown_ = true;   // hidden in fullscreen and after two idle seconds
   std::uint64_t lastMotionNs_ = 0;
-  SDL_Rect windowed_{};  // where the window was before fullscreen
+  SDL_Rect windowed_{};                   // where the window was before fullscreen
   bool redrawAll_ = true;                 // the window's contents are lost: draw the bars too
   bool haveFrame_ = false;                // a retrace has been seen in mode 13h
   bool newFrame_ = false;                 // --vsync: a frame not yet presented
