@@ -10,11 +10,10 @@ KeyScriptPart::KeyScriptPart(const KeyScript& script) : script_(script) {
   }
   // In the order of their moments: before frame N's Esc test, after it, then
   // frame N + 1.
-  std::stable_sort(frameEvents_.begin(), frameEvents_.end(),
-                   [](const ScriptEvent* a, const ScriptEvent* b) {
-                     return a->frame != b->frame ? a->frame < b->frame
-                                                 : !a->afterTest && b->afterTest;
-                   });
+  std::stable_sort(
+      frameEvents_.begin(), frameEvents_.end(), [](const ScriptEvent* a, const ScriptEvent* b) {
+        return a->frame != b->frame ? a->frame < b->frame : !a->afterTest && b->afterTest;
+      });
 }
 
 void KeyScriptPart::Deliver(const ScriptEvent& event) {
