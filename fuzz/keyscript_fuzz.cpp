@@ -17,6 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       FUZZ_CHECK(!event.bytes.empty());
       FUZZ_CHECK(!event.raw || event.bytes.size() == 1);
       FUZZ_CHECK(!(event.atWait && event.frame != 0));
+      FUZZ_CHECK(!(event.atWait && event.afterTest));
     }
   } else {
     FUZZ_CHECK(!error.empty());

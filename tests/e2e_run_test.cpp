@@ -113,6 +113,16 @@ TEST(Run, KeysDuringTheFlightFollowThePortAndTheBiosRing) {
        0,
        kCredit,
        "vorlund: 6 frames presented, exit code 0, BIOS keyboard buffer: 011B\n"},
+      {"a tapped Esc goes down after frame 3's test: frame 4's test sees it",
+       {"--frames", "9", "--keys", "3:esc"},
+       0,
+       kCredit,
+       "vorlund: 4 frames presented, exit code 0, BIOS keyboard buffer: empty\n"},
+      {"a tap typed ahead is seen by frame 1's test",
+       {"--frames", "9", "--keys", "0:esc"},
+       0,
+       kCredit,
+       "vorlund: 1 frames presented, exit code 0, BIOS keyboard buffer: empty\n"},
       {"held Esc ends the loop at its frame",
        {"--frames", "9", "--keys", "3:+esc"},
        0,
@@ -192,6 +202,11 @@ TEST(Run, HelpAndVersion) {
   const ProgramRun help = RunVorlund({"--help"});
   EXPECT_EQ(help.exitCode, 0);
   EXPECT_NE(help.out.find("--headless"), std::string::npos);
+  // Every key the player and the window take, and the key script's names.
+  for (const char* key : {"F1 ", "Alt+Pause", "Ctrl+F8", "Ctrl+F9", "Ctrl+F11", "Ctrl+F12",
+                          "Ctrl+F2 ", "Ctrl+F5 ", "Ctrl+F7 ", "Alt+Enter", "pagedown, insert"}) {
+    EXPECT_NE(help.out.find(key), std::string::npos) << key;
+  }
   const ProgramRun version = RunVorlund({"--version"});
   EXPECT_EQ(version.exitCode, 0);
   EXPECT_EQ(version.out, "vorlund 1.0.0\n");

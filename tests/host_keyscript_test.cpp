@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "frontend/keys/keymap.h"
 #include "frontend/keys/keyscript.h"
 
 namespace {
@@ -8,23 +9,50 @@ using host::KeyScript;
 using host::ParseKeyScript;
 using Bytes = std::vector<std::uint8_t>;
 
-TEST(KeyScript, EventsBecomeControllerBytes) {
+// Each event of a script: its frame, whether it comes after that frame's Esc
+// test, and its controller bytes.
+struct Timed {
+  std::uint64_t frame;
+  bool afterTest;
+  bool atWait;
+  Bytes bytes;
+  bool operator==(const Timed&) const = default;
+};
+
+std::vector<Timed> Parsed(const char* text) {
   KeyScript script;
   std::string error;
-  ASSERT_TRUE(
-      ParseKeyScript("0:a 5:+esc,5:-esc; 7:*up 9:ctrl+break wait:enter 3:#01", script, error))
-      << error;
-  ASSERT_EQ(script.events.size(), 7u);
-  EXPECT_EQ(script.events[0].frame, 0u);
-  EXPECT_EQ(script.events[0].bytes, (Bytes{0x1E, 0x9E}));
-  EXPECT_EQ(script.events[1].bytes, (Bytes{0x01}));
-  EXPECT_EQ(script.events[2].bytes, (Bytes{0x81}));
-  EXPECT_EQ(script.events[3].bytes, (Bytes{0xE0, 0x48}));
-  EXPECT_EQ(script.events[4].bytes, (Bytes{0x1D, 0xE0, 0x46, 0xE0, 0xC6, 0x9D}));
-  EXPECT_TRUE(script.events[5].atWait);
-  EXPECT_EQ(script.events[5].bytes, (Bytes{0x1C, 0x9C}));
-  EXPECT_EQ(script.events[6].frame, 3u);
-  EXPECT_EQ(script.events[6].bytes, (Bytes{0x01}));
+  EXPECT_TRUE(ParseKeyScript(text, script, error)) << text << ": " << error;
+  std::vector<Timed> timed;
+  for (const host::ScriptEvent& e : script.events) {
+    timed.push_back({e.frame, e.afterTest, e.atWait, e.bytes});
+  }
+  return timed;
+}
+
+TEST(KeyScript, EventsBecomeTimedControllerBytes) {
+  struct Case {
+    const char* text;
+    std::vector<Timed> events;
+  };
+  const Case cases[] = {
+      // A tap: down after frame 3's Esc test, up after frame 4's.
+      {"3:esc", {{3, true, false, {0x01}}, {4, true, false, {0x81}}}},
+      {"0:a", {{0, true, false, {0x1E}}, {1, true, false, {0x9E}}}},
+      {"9:ctrl+break",
+       {{9, true, false, {0x1D, 0xE0, 0x46}}, {10, true, false, {0xE0, 0xC6, 0x9D}}}},
+      // Presses, releases, repeats and raw bytes come exactly before the test.
+      {"5:+esc,5:-esc; 7:*up",
+       {{5, false, false, {0x01}}, {5, false, false, {0x81}}, {7, false, false, {0xE0, 0x48}}}},
+      {"3:#01", {{3, false, false, {0x01}}}},
+      // Waiting, the program reads the BIOS ring: a tap is one event.
+      {"wait:enter", {{0, false, true, {0x1C, 0x9C}}}},
+      // The last frame there is: the release cannot come later.
+      {"18446744073709551615:a",
+       {{18446744073709551615u, true, false, {0x1E}},
+        {18446744073709551615u, true, false, {0x9E}}}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Parsed(c.text), c.events) << c.text;
 }
 
 TEST(KeyScript, MalformedEventsGiveOneLineReasons) {
@@ -36,6 +64,12 @@ TEST(KeyScript, MalformedEventsGiveOneLineReasons) {
     EXPECT_FALSE(error.empty()) << bad;
     EXPECT_EQ(error.find('\n'), std::string::npos) << bad;
   }
+  // An unknown name gets the names there are.
+  KeyScript script;
+  std::string error;
+  EXPECT_FALSE(ParseKeyScript("1:a 5:ctrl+foo", script, error));
+  EXPECT_EQ(error, "key script: unknown key 'foo' in '5:ctrl+foo'; key names: " +
+                       std::string(host::kKeyNames));
 }
 
 }  // namespace
@@ -101,6 +135,22 @@ TEST(KeyMap, OneTableWithUniqueNamesUsagesAndCodes) {
       "end",   "pageup", "pagedown", "insert", "delete",    "break"};
   for (const char* name : scriptNames) EXPECT_TRUE(names.contains(name)) << name;
   EXPECT_EQ(names.size(), std::size(scriptNames));
+  // The list that messages give names them all, ranges spelled out.
+  std::set<std::string> expanded;
+  std::string_view list = host::kKeyNames;
+  while (!list.empty()) {
+    const std::size_t comma = list.find(", ");
+    const std::string_view item = list.substr(0, comma);
+    list = comma == std::string_view::npos ? std::string_view{} : list.substr(comma + 2);
+    if (item == "a-z" || item == "0-9") {
+      for (char c = item[0]; c <= item[2]; ++c) expanded.insert(std::string(1, c));
+    } else if (item == "f1-f12") {
+      for (int i = 1; i <= 12; ++i) expanded.insert(std::string(1, 'f').append(std::to_string(i)));
+    } else {
+      expanded.insert(std::string(item));
+    }
+  }
+  EXPECT_EQ(expanded, (std::set<std::string>(std::begin(scriptNames), std::end(scriptNames))));
   EXPECT_FALSE(host::KeyByName(""));
   EXPECT_EQ(host::KeyByName("break"), (host::KeyCode{0x46, true}));
   EXPECT_EQ(host::KeyByName("ctrl"), (host::KeyCode{0x1D, false}));

@@ -44,6 +44,29 @@ TEST(ViewGeometry, PictureIsLetterboxedInItsShapeAndPrescaledForSharp) {
   EXPECT_EQ(InitialWindowSize(2, Aspect::kSquare), (Size{640, 400}));
 }
 
+TEST(ViewGeometry, ScaleIsClampedToTheUsableArea) {
+  struct Case {
+    int scale;
+    Aspect aspect;
+    Size area;
+    Size frame;
+    int fitting;
+  };
+  const Case cases[] = {
+      {5, Aspect::kFourThree, {1920, 1200}, {0, 0}, 5},   // 1600 x 1200 just fits
+      {5, Aspect::kFourThree, {1920, 1200}, {0, 30}, 4},  // not with a title bar
+      {5, Aspect::kFourThree, {1920, 1170}, {0, 0}, 4},   // nor above a panel
+      {5, Aspect::kFourThree, {1024, 768}, {0, 0}, 3},
+      {16, Aspect::kSquare, {1920, 1080}, {2, 24}, 5},   // 1600 x 1000
+      {3, Aspect::kFourThree, {3840, 2160}, {0, 0}, 3},  // never larger than asked
+      {4, Aspect::kFourThree, {300, 200}, {0, 0}, 1},    // at least 1
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FittingScale(c.scale, c.aspect, c.area, c.frame), c.fitting)
+        << c.scale << " in " << c.area.w << "x" << c.area.h;
+  }
+}
+
 // How many output pixels each source pixel covers, counting blends by weight.
 std::vector<double> Coverage(const std::vector<AxisTap>& taps, int sourceLength) {
   std::vector<double> cover(static_cast<std::size_t>(sourceLength), 0.0);

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # End-to-end tests of the window under a virtual X server (Xvfb):
-#   window_test.sh VORLUND WM_CLOSE MODE
+#   window_test.sh VORLUND WM_CLOSE MODE [POINTER_SHOWN]
 # MODE is one of
 #   esc        the window shows the 4:3 picture with logo and landscape; Esc ends
 #              the run with exit 0 and exactly the credit line
@@ -9,11 +9,19 @@
 #   term       SIGTERM ends the run at once: 143
 #   lost       the X server goes away: one line and exit 4
 #   nodisplay  no X server at all: one line and exit 4 before anything runs
+#   scale      --scale 5 on a 1024 x 768 screen opens at 3 with a note
+#   fullscreen --fullscreen with no window manager covers a 16:9 screen and
+#              shows the whole 4:3 picture between black bars, with no pointer
+#   pointer    in a window the pointer hides after two idle seconds and shows
+#              again when it moves
+# POINTER_SHOWN is the tool that tells whether the pointer shows (XFixes);
+# without it the pointer checks are skipped.
 # Exits 77 (skipped) when Xvfb, xdotool or ImageMagick is missing.
 set -u
 vorlund=$1
 wm_close=$2
 mode=$3
+pointer_shown=${4:-}
 credit=$'Coded by Pilvo / Vorlund 1997\r\n'
 
 fail() {
@@ -63,9 +71,14 @@ for tool in Xvfb xdotool import convert; do
   command -v "$tool" >/dev/null || { echo "$tool is not installed: skipped"; exit 77; }
 done
 [ "$mode" != close ] || [ -x "$wm_close" ] || { echo "no wm_close tool: skipped"; exit 77; }
+[ "$mode" != pointer ] || [ -x "$pointer_shown" ] || { echo "no pointer_shown tool: skipped"; exit 77; }
+
+screen=1280x1024
+[ "$mode" = scale ] && screen=1024x768
+[ "$mode" = fullscreen ] && screen=1280x720
 
 # Xvfb picks a free display itself and tells which on fd 3.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$tmp/display" 2>"$tmp/xvfb.log" &
+Xvfb -displayfd 3 -screen 0 "${screen}x24" -nolisten tcp 3>"$tmp/display" 2>"$tmp/xvfb.log" &
 xvfb=$!
 for ((i = 0; i < 200; i++)); do
   [ -s "$tmp/display" ] && break
@@ -77,6 +90,8 @@ unset WAYLAND_DISPLAY SDL_VIDEODRIVER
 
 args=()
 [ "$mode" = frames ] && args=(--frames 40 --summary)
+[ "$mode" = scale ] && args=(--scale 5)
+[ "$mode" = fullscreen ] && args=(--fullscreen)
 "$vorlund" "${args[@]}" >"$tmp/out" 2>"$tmp/err" &
 pid=$!
 
@@ -124,6 +139,58 @@ case "$mode" in
     wait_for_exit "$pid" 10
     [ "$rc" -eq 0 ] || fail "exit $rc, expected 0"
     [ "$(od -c <"$tmp/out")" = "$(printf '%s' "$credit" | od -c)" ] || fail "standard output: $(od -c "$tmp/out")"
+    ;;
+  scale)
+    eval "$(xdotool getwindowgeometry --shell "$win")"
+    [ "$WIDTH" -eq 960 ] && [ "$HEIGHT" -eq 720 ] || fail "window is ${WIDTH}x${HEIGHT}"
+    expected="vorlund: --scale 5 does not fit the display (1024 x 768 usable); opening at --scale 3, 960 x 720"
+    [ "$(cat "$tmp/err")" = "$expected" ] || fail "note was: $(cat "$tmp/err")"
+    xdotool key --window "$win" Escape 2>/dev/null
+    wait_for_exit "$pid" 10
+    [ "$rc" -eq 0 ] || fail "exit $rc, expected 0"
+    ;;
+  fullscreen)
+    sleep 0.3
+    eval "$(xdotool getwindowgeometry --shell "$win")"
+    [ "$X$Y${WIDTH}x$HEIGHT" = "001280x720" ] || fail "window is ${WIDTH}x${HEIGHT}+$X+$Y"
+    # The 4:3 picture is 960 x 720 at x 160: black bars left and right, and
+    # whatever is drawn lies between them and spans them.
+    seen=""
+    for ((shot = 0; shot < 10; shot++)); do
+      sleep 0.3
+      import -window root "$tmp/root.png" || fail "no screenshot"
+      bars=$(convert "$tmp/root.png" \( -clone 0 -crop 160x720+0+0 \) \( -clone 0 -crop 160x720+1120+0 \) \
+        -delete 0 -append -colorspace gray -format '%[fx:maxima]' info:)
+      read -r bw bh bx by < <(convert "$tmp/root.png" -fuzz 3% -trim -format '%w %h %X %Y' info:)
+      bx=${bx#+}
+      if awk -v b="$bars" -v w="$bw" -v h="$bh" -v x="$bx" \
+        'BEGIN { exit !(b == 0 && x >= 160 && x + w <= 1120 && w >= 0.97 * 960 && h >= 0.85 * 720) }'; then
+        seen=yes
+        break
+      fi
+    done
+    [ -n "$seen" ] || fail "picture: bars $bars, drawn ${bw}x${bh}+${bx}+${by}"
+    if [ -x "$pointer_shown" ]; then
+      xdotool mousemove 600 400 && sleep 0.3
+      "$pointer_shown" && fail "the pointer shows in fullscreen"
+    else
+      echo "no pointer_shown tool: pointer not checked"
+    fi
+    xdotool key --window "$win" Escape 2>/dev/null
+    wait_for_exit "$pid" 10
+    [ "$rc" -eq 0 ] || fail "exit $rc, expected 0"
+    ;;
+  pointer)
+    eval "$(xdotool getwindowgeometry --shell "$win")"
+    xdotool mousemove $((X + 100)) $((Y + 100)) && sleep 0.3
+    "$pointer_shown" || fail "the pointer does not show after it moved"
+    sleep 2.5
+    "$pointer_shown" && fail "the pointer still shows after 2.5 idle seconds"
+    xdotool mousemove $((X + 120)) $((Y + 110)) && sleep 0.3
+    "$pointer_shown" || fail "the pointer does not show again when it moves"
+    xdotool key --window "$win" Escape 2>/dev/null
+    wait_for_exit "$pid" 10
+    [ "$rc" -eq 0 ] || fail "exit $rc, expected 0"
     ;;
   close)
     sleep 0.3

@@ -8,8 +8,12 @@ KeyScriptPart::KeyScriptPart(const KeyScript& script) : script_(script) {
   for (const ScriptEvent& event : script_.events) {
     if (!event.atWait) frameEvents_.push_back(&event);
   }
-  std::stable_sort(frameEvents_.begin(), frameEvents_.end(),
-                   [](const ScriptEvent* a, const ScriptEvent* b) { return a->frame < b->frame; });
+  // In the order of their moments: before frame N's Esc test, after it, then
+  // frame N + 1.
+  std::stable_sort(
+      frameEvents_.begin(), frameEvents_.end(), [](const ScriptEvent* a, const ScriptEvent* b) {
+        return a->frame != b->frame ? a->frame < b->frame : !a->afterTest && b->afterTest;
+      });
 }
 
 void KeyScriptPart::Deliver(const ScriptEvent& event) {
@@ -32,8 +36,12 @@ void KeyScriptPart::Started(pc::KeyboardInput& keyboard, const pc::Screen& /*scr
 }
 
 Request KeyScriptPart::Presented(std::uint64_t frame, const pc::Screen& /*screen*/) {
-  while (nextEvent_ < frameEvents_.size() && frameEvents_[nextEvent_]->frame <= frame) {
-    if (frameEvents_[nextEvent_]->frame == frame) Deliver(*frameEvents_[nextEvent_]);
+  // Nothing reads the keyboard between the last frame's Esc test and this
+  // presentation, so the events after that test go in now, first.
+  while (nextEvent_ < frameEvents_.size()) {
+    const ScriptEvent& event = *frameEvents_[nextEvent_];
+    if (event.afterTest ? event.frame >= frame : event.frame > frame) break;
+    if (event.frame == (event.afterTest ? frame - 1u : frame)) Deliver(event);
     ++nextEvent_;
   }
   return {};

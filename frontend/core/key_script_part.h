@@ -1,6 +1,8 @@
 // --keys: types the key script. Frame events follow the presentation of their
-// frame (frame 0 is typed ahead, once the PC has booted); "wait" events go in
-// one at a time while the program waits for a keystroke with an empty ring.
+// frame (frame 0 is typed ahead, once the PC has booted), those after its Esc
+// test come with the next frame's presentation, ahead of its own; "wait"
+// events go in one at a time while the program waits for a keystroke with an
+// empty ring.
 #pragma once
 
 #include <cstddef>

@@ -5,6 +5,7 @@
 #include "frontend/capture/media_formats.h"
 #include "frontend/core/exit_codes.h"
 #include "frontend/core/option_checks.h"
+#include "frontend/keys/keymap.h"
 
 namespace host {
 namespace {
@@ -130,7 +131,7 @@ ParseResult ParseOptions(int argc, const char* const* argv, Options& options) {
   AddValue(app, "--frames", "N", framesText,
            "Press Esc after frame N has been presented, so N is the last frame");
   AddValue(app, "--keys", "SCRIPT", options.keysText,
-           "Scripted key events, such as \"0:a 5:+esc 5:-esc 9:ctrl+break\"");
+           "Scripted key events, such as \"0:a 3:esc\" (the flight ends after frame 4; see below)");
   AddValue(app, "--capture", "DIR", options.captureDir,
            "Write every presented frame to DIR/frame-NNNNNN.png");
   AddValue(app, "--memory", "BYTES", memoryText,
@@ -169,6 +170,21 @@ ParseResult ParseOptions(int argc, const char* const* argv, Options& options) {
            "Window: auto (default), software or accelerated presentation");
   AddValue(app, "--frame-log", "FILE", options.frameLog,
            "Window: for every presentation, write when it began and ended (monotonic ns) to FILE");
+  app.footer(
+      "Keys (these never reach the PC; every other key does, and Esc ends the flight):\n"
+      "  F1                  Show or hide the help (every key)\n"
+      "  Alt+Pause, Ctrl+F8  Pause or resume (Ctrl+F8 where no Pause key arrives: terminals)\n"
+      "  Ctrl+F9             Step one frame (pauses first if running)\n"
+      "  Ctrl+F11, Ctrl+F12  Slower, faster: 1/8x, 1/4x, 1/2x, 1x, 2x, 4x\n"
+      "  Ctrl+F2             Restart: boot a fresh PC\n"
+      "  Ctrl+F5             Screenshot\n"
+      "  Ctrl+F7             Start or stop a recording\n"
+      "  Alt+Enter           Fullscreen (window)\n"
+      "\n"
+      "--keys: N:KEY taps KEY while frame N shows (down after frame N's Esc test, up after\n"
+      "frame N+1's); N:+KEY and N:-KEY press and release before frame N's Esc test; wait:KEY\n"
+      "when the program waits for a keystroke.\nKey names: " +
+      std::string(kKeyNames));
 
   ParseResult result;
   auto fail = [&result](const std::string& message) {

@@ -33,6 +33,11 @@ std::span<const Key> Keys();
 
 // The set-1 code of a key script name.
 std::optional<KeyCode> KeyByName(std::string_view name);
+// Every key script name, compactly ("a-z, 0-9, f1-f12, esc, ..."), for
+// messages and help.
+inline constexpr std::string_view kKeyNames =
+    "a-z, 0-9, f1-f12, esc, enter, space, backspace, tab, minus, equals, ctrl, shift, alt, up, "
+    "down, left, right, home, end, pageup, pagedown, insert, delete, break";
 // The set-1 code of a USB HID usage ID (keyboard page), if the PC has that key.
 std::optional<KeyCode> Set1FromUsbUsage(std::uint16_t usage);
 // The USB HID usage ID of a KeyboardEvent.code name such as "KeyA" or "Escape".

@@ -1,6 +1,7 @@
 #include "frontend/keys/keyscript.h"
 
 #include <charconv>
+#include <limits>
 
 #include "frontend/keys/keymap.h"
 #include "pc/keyboard.h"
@@ -8,17 +9,24 @@
 namespace host {
 namespace {
 
+constexpr std::uint64_t kLastFrame = std::numeric_limits<std::uint64_t>::max();
+
 void AddKey(std::vector<std::uint8_t>& bytes, KeyCode key, bool release) {
   if (key.extended) bytes.push_back(pc::kExtendedPrefix);
   bytes.push_back(static_cast<std::uint8_t>(release ? (key.make | pc::kReleaseBit) : key.make));
 }
 
-bool SplitChord(std::string_view chord, std::vector<KeyCode>& keys) {
+// The keys of a chord such as "esc" or "ctrl+c"; on an unknown name, that
+// name in `unknown`.
+bool SplitChord(std::string_view chord, std::vector<KeyCode>& keys, std::string_view& unknown) {
   while (true) {
     const std::size_t plus = chord.find('+');
     const std::string_view name = chord.substr(0, plus);
     const auto key = KeyByName(name);
-    if (!key) return false;
+    if (!key) {
+      unknown = name;
+      return false;
+    }
     keys.push_back(*key);
     if (plus == std::string_view::npos) return true;
     chord.remove_prefix(plus + 1);
@@ -32,17 +40,15 @@ int HexDigit(char c) {
   return -1;
 }
 
-// The controller bytes of a press or release of a named chord, such as "esc"
-// or "ctrl+c"; empty when a name is unknown.
-std::vector<std::uint8_t> ChordBytes(std::string_view chord, char action) {
-  std::vector<KeyCode> keys;
+// The controller bytes of a chord's press ('+'), release ('-') or typematic
+// repeat ('*').
+std::vector<std::uint8_t> ChordBytes(const std::vector<KeyCode>& keys, char action) {
   std::vector<std::uint8_t> bytes;
-  if (chord.empty() || !SplitChord(chord, keys)) return bytes;
-  if (action == '+' || action == 't') {
+  if (action == '+') {
     for (const KeyCode key : keys) AddKey(bytes, key, false);
   }
   if (action == '*') AddKey(bytes, keys.back(), false);
-  if (action == '-' || action == 't') {
+  if (action == '-') {
     for (auto it = keys.rbegin(); it != keys.rend(); ++it) AddKey(bytes, *it, true);
   }
   return bytes;
@@ -104,10 +110,34 @@ bool ParseKeyScript(std::string_view text, KeyScript& script, std::string& error
         kind = action[0];
         action.remove_prefix(1);
       }
-      event.bytes = ChordBytes(action, kind);
-      if (event.bytes.empty()) {
-        error = "key script: unknown key in '" + shown + "'";
+      std::vector<KeyCode> keys;
+      std::string_view unknown;
+      if (action.empty() || !SplitChord(action, keys, unknown)) {
+        error =
+            "key script: " +
+            (unknown.empty() ? "'" + shown + "' lacks a key name"
+                             : "unknown key '" + std::string(unknown) + "' in '" + shown + "'") +
+            "; key names: " + std::string(kKeyNames);
         return false;
+      }
+      if (kind == 't' && !event.atWait) {
+        // A tap goes down once the program has looked at the port for this
+        // frame and comes up after its next look, which alone sees it.
+        event.afterTest = true;
+        event.bytes = ChordBytes(keys, '+');
+        ScriptEvent release = event;
+        release.frame = event.frame == kLastFrame ? event.frame : event.frame + 1u;
+        release.bytes = ChordBytes(keys, '-');
+        script.events.push_back(std::move(event));
+        script.events.push_back(std::move(release));
+        continue;
+      }
+      // Waiting, the program reads the BIOS ring, not the port: a tap there
+      // is a press and its release at once.
+      event.bytes = ChordBytes(keys, kind == 't' ? '+' : kind);
+      if (kind == 't') {
+        const std::vector<std::uint8_t> up = ChordBytes(keys, '-');
+        event.bytes.insert(event.bytes.end(), up.begin(), up.end());
       }
     }
     script.events.push_back(std::move(event));

@@ -12,6 +12,14 @@ Size InitialWindowSize(int scale, Aspect aspect) {
   return {w * scale, h * scale};
 }
 
+int FittingScale(int scale, Aspect aspect, Size area, Size frame) {
+  const Size unit = InitialWindowSize(1, aspect);
+  for (int n = scale; n > 1; --n) {
+    if (unit.w * n + frame.w <= area.w && unit.h * n + frame.h <= area.h) return n;
+  }
+  return 1;
+}
+
 Rect PictureRect(Size window, Aspect aspect) {
   if (window.w <= 0 || window.h <= 0) return {};
   // The picture's shape as a ratio of whole numbers: 4:3, or 320:200 = 8:5.

@@ -28,6 +28,10 @@ struct Size {
 
 // The window's first size: `scale` times 320 x 240 (4:3) or 320 x 200 (square).
 Size InitialWindowSize(int scale, Aspect aspect);
+// The largest scale from 1 to `scale` whose window, with `frame` (the window
+// manager's borders, 0 x 0 where none are known) around it, fits `area`; 1
+// when none does.
+int FittingScale(int scale, Aspect aspect, Size area, Size frame);
 // The largest rectangle of the picture's shape that fits the window, centred;
 // the rest is black. Empty for an empty window.
 Rect PictureRect(Size window, Aspect aspect);

@@ -11,6 +11,7 @@
 
 #include "frontend/core/exit_codes.h"
 #include "frontend/core/run.h"
+#include "frontend/window/x11_window.h"
 
 // SDL scancodes are USB HID usages; the key map relies on it.
 static_assert(SDL_SCANCODE_A == 0x04 && SDL_SCANCODE_Z == 0x1D);
@@ -29,6 +30,8 @@ constexpr char kTitle[] = "Vorlund";
 constexpr char kPausedTitle[] = "Vorlund (paused)";
 constexpr char kNoDisplay[] =
     "no display found (DISPLAY and WAYLAND_DISPLAY unset or unreachable); use --headless";
+// The pointer hides after this long without motion over the window.
+constexpr std::uint64_t kPointerIdleNs = 2'000'000'000u;
 
 WindowHost* instance = nullptr;  // for the X connection's error handler
 
@@ -171,10 +174,14 @@ Request WindowHost::Open() {
 bool WindowHost::OpenWindow() {
   // The surface path draws straight into the X server's image of the window.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  const Size size = InitialWindowSize(options_.scale, options_.aspect);
+  scale_ = options_.scale;
+  const Size size = InitialWindowSize(scale_, options_.aspect);
   window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.w, size.h,
                              SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
   if (window_ == nullptr) return false;
+  // The window manager's borders are known once it has framed the window.
+  FitToDisplay({});
+  framePending_ = true;
   SDL_SetWindowMinimumSize(window_, 80, 60);
   if (!software_) {
     Uint32 flags = SDL_RENDERER_ACCELERATED;
@@ -189,6 +196,61 @@ bool WindowHost::OpenWindow() {
   }
   SDL_StopTextInput();
   return true;
+}
+
+// Makes the window, with `frame` around it, fit the usable area of its
+// display (the desktop less panels and docks) at the largest scale that does.
+void WindowHost::FitToDisplay(Size frame) {
+  const int display = SDL_GetWindowDisplayIndex(window_);
+  SDL_Rect usable{};
+  if (display < 0 || SDL_GetDisplayUsableBounds(display, &usable) != 0) return;
+  const int scale = FittingScale(scale_, options_.aspect, {usable.w, usable.h}, frame);
+  if (scale == scale_) return;
+  scale_ = scale;
+  const Size size = InitialWindowSize(scale_, options_.aspect);
+  SDL_SetWindowSize(window_, size.w, size.h);
+  SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED_DISPLAY(display),
+                        SDL_WINDOWPOS_CENTERED_DISPLAY(display));
+  if (!scaleNoted_) {
+    Report("--scale " + std::to_string(options_.scale) + " does not fit the display (" +
+           std::to_string(usable.w) + " x " + std::to_string(usable.h) +
+           " usable); opening at --scale " + std::to_string(scale_) + ", " +
+           std::to_string(size.w) + " x " + std::to_string(size.h));
+    scaleNoted_ = true;
+  }
+}
+
+// Where no window manager resizes a window for fullscreen or back, SDL lays
+// the picture out for a size the window does not have: the window is given
+// that size here, the display's or the one it had before.
+void WindowHost::SetFullscreen(bool on) {
+  const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+  if (on && !full) {
+    SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+    SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
+  }
+  SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  if (on) {
+    SDL_Rect display{};
+    if (shown_ && SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(window_), &display) == 0) {
+      MatchX11Geometry(window_, display);
+    }
+  } else if (full && windowed_.w > 0 && windowed_.h > 0) {
+    SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
+    SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
+  }
+  redrawAll_ = true;
+  ShowPointer(HostNow());
+}
+
+// The pointer shows over a window while it moves, and never in fullscreen.
+void WindowHost::ShowPointer(std::uint64_t now) {
+  const bool full =
+      window_ != nullptr && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+  const bool show = !full && now < lastMotionNs_ + kPointerIdleNs;
+  if (show == pointerShown_) return;
+  SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
+  pointerShown_ = show;
 }
 
 void WindowHost::CloseWindow() {
@@ -221,9 +283,14 @@ void WindowHost::ModeSet(const pc::Screen& screen) {
     haveFrame_ = false;
     redrawAll_ = true;
     if (!shown_) {
-      if (options_.fullscreen) SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+      // Fullscreen before the window maps, so that a window manager never
+      // shows it otherwise; and again after, for when there is none.
+      if (options_.fullscreen) SetFullscreen(true);
       SDL_ShowWindow(window_);
       shown_ = true;
+      if (options_.fullscreen) SetFullscreen(true);
+      lastMotionNs_ = HostNow();
+      ShowPointer(lastMotionNs_);
     }
   } else {
     // Leaving graphics: the window goes and text goes to the terminal.
@@ -239,6 +306,7 @@ void WindowHost::Idle(std::uint64_t deadlineNs) {
     PumpEvents();
     if (Held()) Paused();
     std::uint64_t now = HostNow();
+    ShowPointer(now);
     if (options_.vsync && shown_ && now >= nextPresentNs_) {
       if (newFrame_) Present();
       nextPresentNs_ += refreshNs_;
@@ -299,6 +367,7 @@ void WindowHost::Paused() {
       while (SDL_PollEvent(&event) != 0) Handle(event);
     }
     if (redrawAll_ && haveFrame_) Present();
+    ShowPointer(HostNow());
   }
   pacer_.Resume(HostNow());
   SetTitle();
@@ -316,8 +385,23 @@ void WindowHost::Handle(const SDL_Event& event) {
       switch (event.window.event) {
         case SDL_WINDOWEVENT_CLOSE:
           End(kExitPowerOff);
+        case SDL_WINDOWEVENT_RESIZED:
+          framePending_ = false;  // someone chose this size: it stays
+          break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
         case SDL_WINDOWEVENT_EXPOSED:
+          if (framePending_ && event.window.event == SDL_WINDOWEVENT_EXPOSED &&
+              (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) == 0) {
+            int top = 0;
+            int left = 0;
+            int bottom = 0;
+            int right = 0;
+            if (SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) == 0 &&
+                top + left + bottom + right > 0) {
+              framePending_ = false;
+              FitToDisplay({left + right, top + bottom});
+            }
+          }
           redrawAll_ = true;
           // With the PC paused or presenting on the display's refresh, the
           // picture is drawn again here; otherwise at the next retrace.
@@ -336,6 +420,10 @@ void WindowHost::Handle(const SDL_Event& event) {
     case SDL_KEYUP:
       HandleKey(event.key);
       break;
+    case SDL_MOUSEMOTION:
+      lastMotionNs_ = HostNow();
+      ShowPointer(lastMotionNs_);
+      break;
     default:
       break;
   }
@@ -351,9 +439,7 @@ void WindowHost::HandleKey(const SDL_KeyboardEvent& key) {
   switch (route.shortcut) {
     case Shortcut::kFullscreen:
       if (window_ != nullptr) {
-        const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
-        SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-        redrawAll_ = true;
+        SetFullscreen((SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) == 0);
       }
       return;
     case Shortcut::kPause:

@@ -43,6 +43,9 @@ class WindowHost : public ComposedHost {
  private:
   bool OpenWindow();
   void CloseWindow();
+  void FitToDisplay(Size frame);
+  void SetFullscreen(bool on);
+  void ShowPointer(std::uint64_t now);
   void PumpEvents();
   void Handle(const SDL_Event& event);
   void HandleKey(const SDL_KeyboardEvent& key);
@@ -65,6 +68,12 @@ class WindowHost : public ComposedHost {
   Size textureSize_{};
   bool shown_ = false;
   bool paused_ = false;
+  int scale_ = 3;              // --scale, clamped to the display
+  bool scaleNoted_ = false;    // the clamp has been reported
+  bool framePending_ = false;  // the window manager's borders are not yet known
+  bool pointerShown_ = true;   // hidden in fullscreen and after two idle seconds
+  std::uint64_t lastMotionNs_ = 0;
+  SDL_Rect windowed_{};                   // where the window was before fullscreen
   bool redrawAll_ = true;                 // the window's contents are lost: draw the bars too
   bool haveFrame_ = false;                // a retrace has been seen in mode 13h
   bool newFrame_ = false;                 // --vsync: a frame not yet presented

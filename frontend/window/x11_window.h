@@ -1,0 +1,16 @@
+// What only the X server knows of a window. Without a window manager nobody
+// resizes a window that asks for fullscreen: SDL then believes it covers the
+// display while the X window keeps its size, and a picture laid out for the
+// display would be cropped. Xlib is reached the way SDL reaches it, loaded.
+#pragma once
+
+#include <SDL.h>
+
+namespace host {
+
+// When `window` is an X11 window whose size differs from `area` (in root
+// coordinates), moves and resizes it to `area` and waits until the X server
+// has done so. True when it had to.
+bool MatchX11Geometry(SDL_Window* window, const SDL_Rect& area);
+
+}  // namespace host
