@@ -45,6 +45,22 @@ function StartFrame() {
 
 function Say(message) { status.textContent = message; }
 
+// --- Layout ------------------------------------------------------------------
+
+// The monitor: the largest box of the chosen shape inside the stage, and the
+// text screen's letters 80 to the line where that is legible, never smaller
+// than 13 px.
+function Layout() {
+  const { width, height } = stage.getBoundingClientRect();
+  const aspect = square ? 16 / 10 : 4 / 3;
+  // Whole CSS pixels, so that no edge of the picture is blended with the page.
+  const w = Math.max(0, Math.floor(Math.min(width, height * aspect)));
+  monitor.style.width = `${w}px`;
+  monitor.style.height = `${Math.round(w / aspect)}px`;
+  monitor.style.setProperty("--letters", `${Math.max(13, w * 0.019)}px`);
+}
+new ResizeObserver(Layout).observe(stage);
+
 // --- Drawing -----------------------------------------------------------------
 
 let pending = null;  // what the module presented since the last animation frame
@@ -92,7 +108,7 @@ function Boot() {
   const Module = {
     present(pixels, palette, frame, pixelsChanged, paletteChanged) {
       if (!current()) return;
-      if (!state.firstShown) {
+      if (!state.firstShown && frame > 0) {
         state.firstShown = frame;
         if (state.pauseFirst) SetPaused(true);
         else Say("Click the picture for the keyboard; Esc ends the demo.");
@@ -363,7 +379,7 @@ document.addEventListener("fullscreenchange", () => {
 // names what it does.
 let square = params.get("aspect") === "16:10";
 function ApplyAspect() {
-  document.documentElement.style.setProperty("--aspect", square ? "16 / 10" : "4 / 3");
+  Layout();
   buttons.aspect.textContent = square ? "Show 4:3" : "Show 16:10";
 }
 buttons.aspect.addEventListener("click", () => { square = !square; ApplyAspect(); });

@@ -20,8 +20,8 @@ EM_JS(void, JsPresent,
       {
         if (Module.present) {
           Module.present(HEAPU8.subarray(pixels, pixels + 64000),
-                         HEAPU8.subarray(palette, palette + 768), frame, pixelsChanged != = 0,
-                         paletteChanged != = 0);
+                         HEAPU8.subarray(palette, palette + 768), frame, pixelsChanged,
+                         paletteChanged);
         }
       });
 // A frame written, as the capture outputs take it (only while the page asks).
