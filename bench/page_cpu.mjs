@@ -3,7 +3,10 @@
 // on 127.0.0.1, opened in a browser of its own, left to run for a warm-up,
 // then measured over a span of seconds. See bench/page_cpu.sh.
 //
-//   node bench/page_cpu.mjs [--seconds S] [--chromium PATH] NAME=DIST_DIR...
+//   node bench/page_cpu.mjs [--seconds S] [--chromium PATH] NAME=DIST_DIR[?QUERY]...
+//
+// VORLUND_CPU_BY_TYPE=1 also prints the share of each kind of process
+// (renderer, gpu-process, ...); VW and VH change the viewport.
 import { execFileSync } from "node:child_process";
 import fs from "node:fs";
 import http from "node:http";
