@@ -4,10 +4,11 @@
 //  - sharp: the window's sharp filter, pixel for pixel: nearest neighbour to
 //    the largest whole multiple, then linear to the canvas size, with the
 //    window's 1/256 weights and its truncating blends (columns, then rows);
-//  - crt: the monitor's 400 scan lines (each of the 200 rows twice) with a
-//    gaussian beam and a mild glow; below 800 device pixels of height the 400
-//    lines cannot show cleanly, so each row is one line down to 400 pixels,
-//    and below that it is sharp.
+//  - crt: the window's crt filter, pixel for pixel (up to the last bit of a
+//    rounded exp): the monitor's 400 scan lines (each of the 200 rows twice),
+//    a gaussian beam wider for brighter light and an 8% glow, sharp across
+//    the lines; below 800 device pixels of height each row is one line down
+//    to 400 pixels, and below that it is sharp.
 // Without WebGL, or with WebGL only in software, a 2D canvas shows the picture
 // at its own size, scaled by the browser without smoothing.
 
@@ -68,36 +69,92 @@ void main() {
 
 const kCrtShader = kCommonShader + `
 uniform sampler2D columns;
-uniform float lines;  // scan lines over the height: 400 or 200
-vec3 Row(vec2 cx, float y) {
-  vec3 c = Blend(Pixel(cx.x, y), Pixel(min(cx.x + 1.0, 319.0), y), cx.y) / 255.0;
-  return c * c;  // roughly linear light
+uniform sampler2D crtRows;  // per output row: lines a and b (source rows), phase, flags
+uniform sampler2D beam;     // light by channel value (x) and phase (y), in 1/16 steps
+float Light(float phase, float c) {
+  vec2 t = floor(texture2D(beam, vec2((c + 0.5) / 256.0, (phase + 0.5) / 34.0)).rg * 255.0 + 0.5);
+  return t.r + 256.0 * t.g;
 }
-float Beam(float d, vec3 c) {
-  // Brighter lines are wider, as a real beam's are.
-  float sigma = mix(0.30, 0.45, max(c.r, max(c.g, c.b)));
-  return exp(-0.5 * d * d / (sigma * sigma));
+vec3 Lights(float phase, vec3 c) {
+  return vec3(Light(phase, c.r), Light(phase, c.g), Light(phase, c.b));
+}
+// The glow of source pixel (x, y): [1 2 1] across rows, [1 4 6 4 1] along
+// them, edges repeated; 8 % of that, in 1/16 steps.
+vec3 Glow(float x, float y) {
+  vec3 sum = vec3(0.0);
+  for (int j = -1; j <= 1; ++j) {
+    float yy = clamp(y + float(j), 0.0, 199.0);
+    float wy = j == 0 ? 2.0 : 1.0;
+    for (int i = -2; i <= 2; ++i) {
+      float wx = i == 0 ? 6.0 : (i == 1 || i == -1) ? 4.0 : 1.0;
+      sum += wx * wy * Pixel(clamp(x + float(i), 0.0, 319.0), yy);
+    }
+  }
+  return floor(floor(sum / 64.0) * 1.28 + 0.5);
+}
+// The CRT colour of source column x on an output row.
+vec3 Crt(float x, vec4 row) {
+  float phase = row.z;
+  bool noA = mod(row.w, 2.0) >= 1.0, noB = row.w >= 2.0;
+  vec3 light = Lights(noA ? 33.0 : phase, Pixel(x, row.x)) + Lights(noB ? 33.0 : 32.0 - phase, Pixel(x, row.y));
+  light += Glow(x, phase <= 16.0 && !noA ? row.x : row.y);
+  return min(floor(light / 16.0), vec3(255.0));
 }
 void main() {
   vec2 o = vec2(floor(gl_FragCoord.x), outSize.y - 1.0 - floor(gl_FragCoord.y));
   vec3 t = floor(texture2D(columns, vec2((o.x + 0.5) / outSize.x, 0.5)).rgb * 255.0 + 0.5);
-  vec2 cx = vec2(t.r + 256.0 * t.g, t.b);
-  float s = (o.y + 0.5) / outSize.y * lines - 0.5;  // in scan lines
-  float n = floor(s);
-  float perRow = lines / 200.0;
-  vec3 light = vec3(0.0);
-  for (int i = -1; i <= 2; ++i) {
-    float line = n + float(i);
-    float y = clamp(floor(line / perRow), 0.0, 199.0);
-    vec3 c = Row(cx, y);
-    light += c * Beam(s - line, c);
-  }
-  // The glow: a little of the rows around.
-  float y = clamp(floor((n + 0.5) / perRow), 0.0, 199.0);
-  vec3 glow = (Row(cx, max(y - 1.0, 0.0)) + Row(cx, min(y + 1.0, 199.0))) * 0.5;
-  light = light * 1.15 + glow * 0.08;
-  gl_FragColor = vec4(sqrt(min(light, vec3(1.0))), 1.0);
+  vec4 row = floor(texture2D(crtRows, vec2((o.y + 0.5) / outSize.y, 0.5)) * 255.0 + 0.5);
+  float ax = t.r + 256.0 * t.g;
+  vec3 c = Crt(ax, row);
+  if (t.b > 0.0) c = Blend(c, Crt(min(ax + 1.0, 319.0), row), t.b);
+  gl_FragColor = vec4(c / 255.0, 1.0);
 }`;
+
+// The window's CRT filter (frontend/window/crt_beam.cpp): 400 scan lines
+// from 800 rows on, 200 from 400, none below.
+function CrtScanLines(height) {
+  return height >= 800 ? 400 : height >= 400 ? 200 : 0;
+}
+
+// Per output row: the source rows of the two nearest lines, the phase of the
+// first (0-32, in 1/32 of a line) and flags for lines outside the picture
+// (1: none above, 2: none below).
+function CrtRows(height) {
+  const lines = CrtScanLines(height), perRow = lines / 200;
+  const rows = new Uint8Array(height * 4);
+  if (lines === 0) return rows;
+  for (let y = 0; y < height; ++y) {
+    const pos = Math.floor(((2 * y + 1) * lines * 32 + height) / (2 * height)) - 16;
+    const n = pos >= 0 ? Math.floor(pos / 32) : -1;
+    const clampLine = (v) => Math.min(Math.max(v, 0), lines - 1);
+    rows[y * 4] = Math.floor(clampLine(n) / perRow);
+    rows[y * 4 + 1] = Math.floor(clampLine(n + 1) / perRow);
+    rows[y * 4 + 2] = pos - n * 32;
+    rows[y * 4 + 3] = (n < 0 ? 1 : 0) | (n + 1 >= lines ? 2 : 0);
+  }
+  return rows;
+}
+
+// The beam: a channel value c at phase q (distance q/32 of a line) gives
+// c * 1.05 * exp(-d^2 / (2 sigma^2)), sigma = 0.25 + 0.10 c / 255 but at
+// least 0.6 output rows, in 1/16 steps, as 16-bit values (low byte, high
+// byte). Phase 33 gives none.
+function CrtBeam(height) {
+  const lines = CrtScanLines(height);
+  const table = new Uint8Array(256 * 34 * 4);
+  if (lines === 0) return table;
+  const minSigma = (0.6 * lines) / height;
+  for (let q = 0; q <= 32; ++q) {
+    const d = q / 32;
+    for (let c = 0; c < 256; ++c) {
+      const sigma = Math.max(0.25 + (0.10 * c) / 255, minSigma);
+      const light = Math.round(c * 1.05 * Math.exp((-d * d) / (2 * sigma * sigma)) * 16);
+      table[(q * 256 + c) * 4] = light & 0xff;
+      table[(q * 256 + c) * 4 + 1] = light >> 8;
+    }
+  }
+  return table;
+}
 
 class GlPresenter {
   constructor(canvas, gl) {
@@ -112,6 +169,8 @@ class GlPresenter {
     this.palette = this.Texture(256, 1, gl.RGB, null);
     this.columns = this.Texture(1, 1, gl.RGBA, new Uint8Array(4));
     this.rows = this.Texture(1, 1, gl.RGBA, new Uint8Array(4));
+    this.crtRows = this.Texture(1, 1, gl.RGBA, new Uint8Array(4));
+    this.beam = this.Texture(256, 34, gl.RGBA, null);
     const buffer = gl.createBuffer();
     gl.bindBuffer(gl.ARRAY_BUFFER, buffer);
     gl.bufferData(gl.ARRAY_BUFFER, new Float32Array([-1, -1, 3, -1, -1, 3]), gl.STATIC_DRAW);
@@ -143,7 +202,7 @@ class GlPresenter {
     gl.linkProgram(program);
     if (!gl.getProgramParameter(program, gl.LINK_STATUS)) throw new Error(gl.getProgramInfoLog(program));
     const uniforms = {};
-    for (const name of ["indices", "palette", "columns", "rows", "outSize", "lines"]) {
+    for (const name of ["indices", "palette", "columns", "rows", "crtRows", "beam", "outSize"]) {
       uniforms[name] = gl.getUniformLocation(program, name);
     }
     return { program, uniforms };
@@ -159,6 +218,10 @@ class GlPresenter {
     gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA, width, 1, 0, gl.RGBA, gl.UNSIGNED_BYTE, SharpTaps(320, width));
     gl.bindTexture(gl.TEXTURE_2D, this.rows);
     gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA, height, 1, 0, gl.RGBA, gl.UNSIGNED_BYTE, SharpTaps(200, height));
+    gl.bindTexture(gl.TEXTURE_2D, this.crtRows);
+    gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA, height, 1, 0, gl.RGBA, gl.UNSIGNED_BYTE, CrtRows(height));
+    gl.bindTexture(gl.TEXTURE_2D, this.beam);
+    gl.texSubImage2D(gl.TEXTURE_2D, 0, 0, 0, 256, 34, gl.RGBA, gl.UNSIGNED_BYTE, CrtBeam(height));
     return true;
   }
 
@@ -177,7 +240,7 @@ class GlPresenter {
 
   // Scan lines that fit this height, or 0 for none.
   CrtLines() {
-    return this.height >= 800 ? 400 : this.height >= 400 ? 200 : 0;
+    return CrtScanLines(this.height);
   }
 
   Draw() {
@@ -187,7 +250,7 @@ class GlPresenter {
     const { program, uniforms } = this.programs[lines ? "crt" : "sharp"];
     gl.viewport(0, 0, this.width, this.height);
     gl.useProgram(program);
-    [this.indices, this.palette, this.columns, this.rows].forEach((texture, unit) => {
+    [this.indices, this.palette, this.columns, this.rows, this.crtRows, this.beam].forEach((texture, unit) => {
       gl.activeTexture(gl.TEXTURE0 + unit);
       gl.bindTexture(gl.TEXTURE_2D, texture);
     });
@@ -195,8 +258,9 @@ class GlPresenter {
     gl.uniform1i(uniforms.palette, 1);
     gl.uniform1i(uniforms.columns, 2);
     if (uniforms.rows) gl.uniform1i(uniforms.rows, 3);
+    if (uniforms.crtRows) gl.uniform1i(uniforms.crtRows, 4);
+    if (uniforms.beam) gl.uniform1i(uniforms.beam, 5);
     gl.uniform2f(uniforms.outSize, this.width, this.height);
-    if (uniforms.lines) gl.uniform1f(uniforms.lines, lines);
     gl.enableVertexAttribArray(0);
     gl.vertexAttribPointer(0, 2, gl.FLOAT, false, 0, 0);
     gl.drawArrays(gl.TRIANGLES, 0, 3);

@@ -13,7 +13,8 @@
 // runs from file:// (starting paused on frame 1 with reduced motion); a reload
 // without network runs after one visit; #frame=1000 shows frame 1000 first;
 // its screenshot and a clip equal the native screenshot and recording; the
-// Nu HTML checker finds no error.
+// WebGL shaders (sharp, CRT) and the 2D canvas draw what the window's scaler
+// draws; the Nu HTML checker finds no error.
 import { execFileSync, spawnSync } from "node:child_process";
 import fs from "node:fs";
 import http from "node:http";
@@ -294,6 +295,7 @@ async function Main() {
     await SingleFileChecks(browser);
     await OfflineChecks(browser, url);
     await MomentChecks(browser, url);
+    await ScalerChecks(browser);
     ValidatorChecks();
   } finally {
     await browser.close();
@@ -423,6 +425,68 @@ async function MomentChecks(browser, url) {
   } finally {
     fs.rmSync(dir, { recursive: true, force: true });
     await context.close();
+  }
+}
+
+// The page's pictures against the window's scaler (build/vorlund_scaler_preview
+// beside the native program): the WebGL shaders, sharp and CRT with 400 and
+// 200 lines, and the 2D canvas at its own size, on the same frame.
+async function ScalerChecks(browser) {
+  const preview = path.join(path.dirname(args.native), "vorlund_scaler_preview");
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), "vorlund-web-scaler-"));
+  const page = await browser.newPage();
+  try {
+    execFileSync(preview, ["source", path.join(dir, "source.bin"), "100"]);
+    const source = fs.readFileSync(path.join(dir, "source.bin")).toString("base64");
+    await page.setContent("<canvas></canvas>");
+    await page.addScriptTag({ content: fs.readFileSync(path.join(repo, "web/present.js"), "utf8") +
+      "\nwindow.CreatePresenter = CreatePresenter;" });
+    for (const [w, h, filter, kind] of [[1000, 750, "sharp", "webgl"], [333, 250, "sharp", "webgl"],
+      [1280, 960, "crt", "webgl"], [640, 480, "crt", "webgl"], [320, 200, "nearest", "2d"]]) {
+      const out = path.join(dir, "native.ppm");
+      execFileSync(preview, ["frame", out, String(w), String(h), filter, "100"]);
+      const ppm = fs.readFileSync(out);
+      const native = ppm.subarray(ppm.length - w * h * 3).toString("base64");
+      const result = await page.evaluate(({ w, h, filter, kind, source, native }) => {
+        const bytes = (text) => Uint8Array.from(atob(text), (c) => c.charCodeAt(0));
+        const picture = bytes(source), expected = bytes(native);
+        const canvas = document.createElement("canvas");
+        document.body.append(canvas);
+        const presenter = window.CreatePresenter(canvas, kind);
+        presenter.Resize(w, h);
+        presenter.filter = filter;
+        presenter.Upload(picture.subarray(0, 64000), picture.subarray(64000), 1, 1);
+        presenter.Draw();
+        let rgba, flipped = false;
+        if (presenter.gl) {
+          const gl = presenter.gl;
+          rgba = new Uint8Array(w * h * 4);
+          gl.readPixels(0, 0, w, h, gl.RGBA, gl.UNSIGNED_BYTE, rgba);
+          flipped = true;
+        } else {
+          rgba = presenter.context.getImageData(0, 0, w, h).data;
+        }
+        let worst = 0, off = 0;
+        for (let y = 0; y < h; ++y) {
+          const from = (flipped ? h - 1 - y : y) * w * 4;
+          for (let x = 0; x < w; ++x) {
+            for (let c = 0; c < 3; ++c) {
+              const d = Math.abs(rgba[from + x * 4 + c] - expected[(y * w + x) * 3 + c]);
+              if (d > 0) off += 1;
+              worst = Math.max(worst, d);
+            }
+          }
+        }
+        canvas.remove();
+        return { worst, off, kind: presenter.gl ? "webgl" : "2d" };
+      }, { w, h, filter, kind, source, native });
+      Check(result.kind === kind && result.worst <= 1,
+        `${kind} ${filter} at ${w} x ${h} equals the window's scaler (largest difference ${result.worst}, ` +
+        `${result.off} channels differ)`);
+    }
+  } finally {
+    await page.close();
+    fs.rmSync(dir, { recursive: true, force: true });
   }
 }
 
