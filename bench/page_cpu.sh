@@ -1,7 +1,8 @@
 #!/bin/sh
-# The page's CPU against the page as it was at commit 90647ac, in the same
-# run: headless Chromium without a GPU, 1280 x 720, all the browser's
-# processes summed from /proc (bench/page_cpu.mjs). Builds the old page from
+# The page's CPU against the page as it was at commit 90647ac and against the
+# floor (bench/page_floor: a bare 320 x 200 canvas redrawn at every animation
+# frame), in the same run: headless Chromium without a GPU, 1280 x 720, all
+# the browser's processes summed from /proc (bench/page_cpu.mjs). Builds the old page from
 # git into a temporary folder unless OLD_DIST names one; builds the current
 # one with web/build.sh unless web/dist has it.
 #
@@ -21,4 +22,4 @@ if [ -z "${OLD_DIST:-}" ]; then
   cmake --build "$work/build-web" -j "$(nproc)" >/dev/null
   OLD_DIST="$work/web/dist"
 fi
-node bench/page_cpu.mjs --seconds "$seconds" "old=$OLD_DIST" "new=web/dist"
+node bench/page_cpu.mjs --seconds "$seconds" "old=$OLD_DIST" "new=web/dist" "floor=bench/page_floor"
