@@ -1,8 +1,10 @@
 // Writes pictures to look at, as binary PPM files (convert them with
 // ImageMagick to view): frame N of the flight scaled by the window's scaler,
 // with the on-screen messages over it if asked, or the text screen the
-// program leaves.
+// program leaves; or the picture it scales, for scaling it elsewhere (the
+// page's shaders): 64,000 palette indices, then 256 RGB colours.
 //   vorlund_scaler_preview frame OUT.ppm W H FILTER [N] [overlay]
+//   vorlund_scaler_preview source OUT.bin [N]
 //   vorlund_scaler_preview text OUT.ppm
 // FILTER: sharp, nearest, linear or crt.
 #include <cstdio>
@@ -64,8 +66,29 @@ bool WritePpm(const char* path, const std::vector<std::uint32_t>& pixels, int w,
 int Usage() {
   std::fprintf(stderr,
                "usage: vorlund_scaler_preview frame OUT.ppm W H FILTER [N] [overlay]\n"
-               "       vorlund_scaler_preview text OUT.ppm\n");
+               "       vorlund_scaler_preview text OUT.ppm\n"
+               "       vorlund_scaler_preview source OUT.bin [N]\n");
   return 2;
+}
+
+// Frame `frame` of the flight as the monitor shows it at the next retrace.
+bool Capture(PreviewHost& host) {
+  pc::Boot(host, pc::BootConfig{});
+  randomSeed = 0;
+  cameraAngle = 0.0;
+  try {
+    ProgramMain();
+  } catch (const Stop&) {
+  }
+  return !host.indices.empty();
+}
+
+bool WriteSource(const char* path, const PreviewHost& host) {
+  std::FILE* file = std::fopen(path, "wb");
+  if (file == nullptr) return false;
+  bool ok = std::fwrite(host.indices.data(), 1, host.indices.size(), file) == host.indices.size();
+  for (const auto& rgb : host.palette) ok = ok && std::fwrite(rgb.data(), 1, 3, file) == 3;
+  return std::fclose(file) == 0 && ok;
 }
 
 }  // namespace
@@ -91,6 +114,12 @@ int main(int argc, char** argv) {
                               overlay::kTextScreenWidth * 4u);
     return WritePpm(argv[2], out, overlay::kTextScreenWidth, overlay::kTextScreenHeight) ? 0 : 1;
   }
+  if (argc >= 3 && std::strcmp(argv[1], "source") == 0) {
+    const int frame = argc > 3 ? std::atoi(argv[3]) : 100;
+    if (frame < 1) return Usage();
+    PreviewHost host(frame);
+    return Capture(host) && WriteSource(argv[2], host) ? 0 : 1;
+  }
   if (argc < 6 || std::strcmp(argv[1], "frame") != 0) return Usage();
   const int w = std::atoi(argv[3]);
   const int h = std::atoi(argv[4]);
@@ -104,14 +133,7 @@ int main(int argc, char** argv) {
   if (w <= 0 || h <= 0 || w > 8192 || h > 8192 || frame < 1) return Usage();
 
   PreviewHost host(frame);
-  pc::Boot(host, pc::BootConfig{});
-  randomSeed = 0;
-  cameraAngle = 0.0;
-  try {
-    ProgramMain();
-  } catch (const Stop&) {
-  }
-  if (host.indices.empty()) return 1;
+  if (!Capture(host)) return 1;
   std::vector<std::uint32_t> out(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
   host::FrameScaler scaler;
   scaler.Configure({w, h}, filter);

@@ -2,14 +2,46 @@
 
 #include <emscripten.h>
 
+#include <cstring>
+
 #include "frontend/core/digest.h"
 #include "frontend/keys/keymap.h"
 
 // The page's side of the host, called with views into the wasm memory. Each is
 // optional, so the module also runs on a page that shows less.
-EM_JS(void, JsPresent, (const std::uint8_t* rgba, int width, int height), {
-  if (Module.present)
-    Module.present(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height);
+//
+// A changed picture to draw at the next animation frame: 64,000 palette
+// indices and 256 RGB colours, which stay in place until the next call.
+EM_JS(void, JsPresent,
+      (const std::uint8_t* pixels, const std::uint8_t* palette, double frame, int pixelsChanged,
+       int paletteChanged),
+      {
+        if (Module.present) {
+          Module.present(HEAPU8.subarray(pixels, pixels + 64000),
+                         HEAPU8.subarray(palette, palette + 768), frame, pixelsChanged,
+                         paletteChanged);
+        }
+      });
+// A frame written, as the capture outputs take it (only while the page asks).
+EM_JS(void, JsFrameWritten, (const std::uint8_t* pixels, const std::uint8_t* palette, double frame),
+      {
+        if (Module.frameWritten) {
+          Module.frameWritten(HEAPU8.subarray(pixels, pixels + 64000),
+                              HEAPU8.subarray(palette, palette + 768), frame);
+        }
+      });
+// The text page changed (or is shown anew): 2,000 cells, character in the low
+// byte and attribute in the high, and the cursor. The page gets a copy.
+EM_JS(void, JsText, (const std::uint16_t* cells, int column, int row), {
+  if (Module.text) Module.text(HEAPU16.slice(cells >> 1, (cells >> 1) + 2000), column, row);
+});
+// Held by the player: resolves when the page resumes, steps, or stops the
+// program; without a page player, after a short while.
+EM_ASYNC_JS(void, JsWaitForPlayer, (), {
+  if (Module.waitForPlayer)
+    await Module.waitForPlayer();
+  else
+    await new Promise(function(resolve) { setTimeout(resolve, 16); });
 });
 EM_JS(void, JsModeSet, (int mode), {
   if (Module.modeSet) Module.modeSet(mode);
@@ -37,7 +69,17 @@ std::uint64_t NowNs() {
 
 }  // namespace
 
-WebHost::WebHost() : parts_{&digests_} {}
+WebHost::WebHost() : parts_{&player_} {}
+
+void WebHost::KeepDigests(bool on) {
+  if (on == keepDigests_) return;
+  keepDigests_ = on;
+  if (on) {
+    parts_.push_back(&digests_);
+  } else {
+    std::erase(parts_, static_cast<Part*>(&digests_));
+  }
+}
 
 void WebHost::Attached(pc::KeyboardInput& keyboard, const pc::Screen& screen) {
   keyboard_ = &keyboard;
@@ -48,7 +90,9 @@ void WebHost::Attached(pc::KeyboardInput& keyboard, const pc::Screen& screen) {
 
 void WebHost::Say(const std::string& message) {
   const std::string line = "vorlund: " + message + "\n";
-  JsWrite(2, reinterpret_cast<const std::uint8_t*>(line.data()), line.size());
+  // Handle 3: a note of the host's, not the PC's (whose standard output and
+  // error are on its text page already).
+  JsWrite(3, reinterpret_cast<const std::uint8_t*>(line.data()), line.size());
 }
 
 bool WebHost::Follow(const Request& request) {
@@ -63,7 +107,7 @@ bool WebHost::Follow(const Request& request) {
       return true;
     case Request::Kind::kRestart:
       // The page starts afresh by instantiating the module again; none of
-      // its parts asks for it yet.
+      // its parts asks for it here.
       return false;
   }
   return false;
@@ -71,27 +115,48 @@ bool WebHost::Follow(const Request& request) {
 
 void WebHost::Idle(std::uint64_t deadlineNs) {
   if (keyboard_ != nullptr) taps_.ProgramRan(*keyboard_);
-  std::uint64_t now = NowNs();
+  while (stopped_) JsSuspendForever();
+  if (player_.Unseen(frames_.frames())) {
+    // Before the start frame: no pacing, but the browser still gets the
+    // thread now and then.
+    if (NowNs() - lastYieldNs_ > kMaxBusyNs) {
+      emscripten_sleep(0);
+      lastYieldNs_ = NowNs();
+    }
+    return;
+  }
+  Wait(deadlineNs);
+}
+
+void WebHost::Wait(std::uint64_t deadlineNs) {
   bool slept = false;
+  bool held = false;
   for (;;) {
     bool hold = false;
     for (Part* part : parts_) hold = Follow(part->Idle(&pacer_)) || hold;
     if (!hold) break;
-    // Held by a part: the clock stops and the browser keeps the thread.
-    pacer_.Pause(now);
-    emscripten_sleep(16);
-    now = NowNs();
+    // Held by a part: the browser keeps the thread until the page acts.
+    JsWaitForPlayer();
+    while (stopped_) JsSuspendForever();
+    held = true;
     slept = true;
   }
-  if (pacer_.paused()) pacer_.Resume(now);
-  const std::uint64_t due = pacer_.Deadline(deadlineNs, now);
-  while (now < due) {
-    emscripten_sleep(static_cast<unsigned>((due - now + kNsPerMs - 1) / kNsPerMs));
-    slept = true;
-    now = NowNs();
+  // The held time and the steps never happened for the clock: it starts again
+  // from the next deadline.
+  if (held) pacer_.SetRate(player_.speed(), 8);
+  std::uint64_t now = NowNs();
+  if (!player_.Stepping()) {
+    const std::uint64_t due = pacer_.Deadline(deadlineNs, now);
+    while (now < due) {
+      emscripten_sleep(static_cast<unsigned>((due - now + kNsPerMs - 1) / kNsPerMs));
+      while (stopped_) JsSuspendForever();
+      slept = true;
+      now = NowNs();
+    }
   }
   if (!slept && now - lastYieldNs_ > kMaxBusyNs) {
     emscripten_sleep(0);
+    while (stopped_) JsSuspendForever();
     now = NowNs();
     slept = true;
   }
@@ -100,22 +165,53 @@ void WebHost::Idle(std::uint64_t deadlineNs) {
 
 void WebHost::Retrace(const pc::Screen& screen) {
   for (Part* part : parts_) part->Retrace(screen);
-  if (screen.mode != pc::kModeGraphics) return;
-  const pc::Palette8& palette = *screen.palette;
-  for (std::uint32_t i = 0; i < pc::kScreenBytes; ++i) {
-    const auto& rgb = palette[screen.pixels[i]];
-    std::uint8_t* out = &rgba_[static_cast<std::size_t>(i) * 4];
-    out[0] = rgb[0];
-    out[1] = rgb[1];
-    out[2] = rgb[2];
-    out[3] = 0xFF;
+  if (written_) {
+    onScreen_ ^= 1U;
+    written_ = false;
   }
-  JsPresent(rgba_.data(), pc::kScreenWidth, pc::kScreenHeight);
+  if (frames_.frames() < player_.startFrame()) return;  // not yet at the start frame
+  player_.Shown();
+  if (screen.mode == pc::kModeGraphics) {
+    Present(screen);
+  } else {
+    PresentText(screen);
+  }
+}
+
+void WebHost::Present(const pc::Screen& screen) {
+  const bool pixelsChanged = !shownValid_ || screen.pixelsVersion != shownPixelsVersion_;
+  const bool paletteChanged = !shownValid_ || screen.paletteVersion != shownPaletteVersion_;
+  if (!pixelsChanged && !paletteChanged) return;
+  if (pixelsChanged) std::memcpy(shownPixels_.data(), screen.pixels.data(), pc::kScreenBytes);
+  if (paletteChanged) shownPalette_ = *screen.palette;
+  shownPixelsVersion_ = screen.pixelsVersion;
+  shownPaletteVersion_ = screen.paletteVersion;
+  shownValid_ = true;
+  JsPresent(shownPixels_.data(), shownPalette_[0].data(), static_cast<double>(frames_.frames()),
+            pixelsChanged ? 1 : 0, paletteChanged ? 1 : 0);
+}
+
+void WebHost::PresentText(const pc::Screen& screen) {
+  if (textValid_ && screen.textVersion == shownTextVersion_) return;
+  shownTextVersion_ = screen.textVersion;
+  textValid_ = true;
+  JsText(screen.textPage.data(), screen.cursor.column, screen.cursor.row);
 }
 
 void WebHost::VideoBlockWritten(const pc::Screen& screen) {
   const std::uint64_t frame = frames_.Presented();
   for (Part* part : parts_) Follow(part->Presented(frame, screen));
+  if (player_.Unseen(frame)) return;
+  TakeSnapshot(frame, screen);
+}
+
+void WebHost::TakeSnapshot(std::uint64_t frame, const pc::Screen& screen) {
+  Snapshot& shot = snapshots_[onScreen_ ^ 1U];
+  shot.frame = static_cast<std::uint32_t>(frame);
+  std::memcpy(shot.pixels.data(), screen.pixels.data(), pc::kScreenBytes);
+  shot.palette = *screen.palette;
+  written_ = true;
+  if (reportFrames_) JsFrameWritten(shot.pixels.data(), shot.palette[0].data(), shot.frame);
 }
 
 std::uint32_t WebHost::Digest() const {
@@ -125,6 +221,8 @@ std::uint32_t WebHost::Digest() const {
 }
 
 void WebHost::ModeSet(const pc::Screen& screen) {
+  shownValid_ = false;
+  textValid_ = false;
   JsModeSet(screen.mode);
 }
 
@@ -145,6 +243,10 @@ void WebHost::PowerOff(int exitCode) {
   for (Part* part : parts_) {
     const Request request = part->Finish(exitCode);
     if (!request.message.empty()) Say(request.message);
+  }
+  // The text page as the program left it: what the page shows from now on.
+  if (screen_ != nullptr) {
+    JsText(screen_->textPage.data(), screen_->cursor.column, screen_->cursor.row);
   }
   JsPowerOff(exitCode);
   for (;;) JsSuspendForever();

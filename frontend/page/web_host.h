@@ -3,12 +3,15 @@
 // shape: waits for the retrace sleep in the browser's event loop (through
 // Asyncify), and the virtual 70.086 Hz clock is tied to performance.now().
 // Like the native front ends it counts frames with the core's counter and is
-// composed of parts (here the frame digests of the test hook).
+// composed of parts: the page's player (pause, step, speed, start frame) and,
+// when the page asks, the frame digests of the test hook. It reads only the
+// screen the PC hands it.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -17,6 +20,8 @@
 #include "frontend/core/part.h"
 #include "frontend/keys/tap_hold.h"
 #include "frontend/page/frame_digests.h"
+#include "frontend/page/page_player.h"
+#include "pc/dac.h"
 #include "pc/host.h"
 #include "pc/video.h"
 
@@ -42,22 +47,66 @@ class WebHost : public pc::Host {
   bool Key(std::string_view domCode, bool down);
 
   std::uint64_t frame() const { return frames_.frames(); }
+  PagePlayer& player() { return player_; }
+  // Keep a digest of every frame for the page's test hook (off by default:
+  // it costs a pass over graphics memory per frame). Asked before the PC boots.
+  void KeepDigests(bool on);
+  // Hand every presented frame to the page as it is written (for a clip).
+  void ReportFrames(bool on) { reportFrames_ = on; }
+  // The program stops for good at its next wait: the page has replaced it.
+  void Stop() { stopped_ = true; }
+
+  // A presented frame as the capture outputs take it: graphics memory and the
+  // DAC right after the frame's screen copy. The page reads it in place.
+  struct Snapshot {
+    std::uint32_t frame = 0;
+    std::array<std::uint8_t, pc::kScreenBytes> pixels{};
+    pc::Palette8 palette{};
+  };
+  // The frame the picture on screen shows, or frame 0 before the first.
+  const Snapshot& OnScreen() const { return snapshots_[onScreen_]; }
+
   // The digest of graphics memory as it stands.
   std::uint32_t Digest() const;
-  // The digest as frame `frame` left it, or -1 (see FrameDigests).
-  std::int64_t DigestOfFrame(std::uint64_t frame) const { return digests_.Of(frame); }
+  // The digest as frame `frame` left it, or -1 (see FrameDigests; always -1
+  // unless kept).
+  std::int64_t DigestOfFrame(std::uint64_t frame) const {
+    return keepDigests_ ? digests_.Of(frame) : -1;
+  }
 
  private:
   // Carries out what a part asked; true when it holds the PC.
   bool Follow(const Request& request);
   void Say(const std::string& message);
+  void Wait(std::uint64_t deadlineNs);
+  void TakeSnapshot(std::uint64_t frame, const pc::Screen& screen);
+  void Present(const pc::Screen& screen);
+  void PresentText(const pc::Screen& screen);
 
   FrameCounter frames_;
+  PagePlayer player_;
   FrameDigests digests_;
+  bool keepDigests_ = false;
   std::vector<Part*> parts_;
   pc::KeyboardInput* keyboard_ = nullptr;
   const pc::Screen* screen_ = nullptr;
-  std::array<std::uint8_t, pc::kScreenBytes * 4> rgba_{};
+  bool reportFrames_ = false;
+  bool stopped_ = false;
+  // The last frame written and the one on screen; a frame written goes into
+  // the slot not on screen, and the retrace after it puts it there.
+  std::array<Snapshot, 2> snapshots_{};
+  std::size_t onScreen_ = 0;
+  bool written_ = false;
+  // What the page was last handed to draw, by the screen's versions: an
+  // unchanged picture is neither copied nor sent. The copy stays in place
+  // until the next hand-over, for the page to draw at its next animation frame.
+  std::array<std::uint8_t, pc::kScreenBytes> shownPixels_{};
+  pc::Palette8 shownPalette_{};
+  std::uint64_t shownPixelsVersion_ = 0;
+  std::uint64_t shownPaletteVersion_ = 0;
+  std::uint64_t shownTextVersion_ = 0;
+  bool shownValid_ = false;
+  bool textValid_ = false;
   Pacer pacer_;                    // the virtual clock on performance.now()
   std::uint64_t lastYieldNs_ = 0;  // when the browser last had the thread
   TapHoldBack taps_;

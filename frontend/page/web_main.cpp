@@ -44,6 +44,44 @@ EMSCRIPTEN_KEEPALIVE double vorlund_digest_of_frame(double frame) {
   return static_cast<double>(webHost.DigestOfFrame(static_cast<std::uint64_t>(frame)));
 }
 
+// The player's controls (see page_player.h) and what the page reads.
+EMSCRIPTEN_KEEPALIVE void vorlund_set_paused(int paused) {
+  webHost.player().SetPaused(paused != 0);
+}
+
+EMSCRIPTEN_KEEPALIVE void vorlund_step() {
+  webHost.player().Step();
+}
+
+// Speed in eighths of real time: 1 (1/8x) to 32 (4x).
+EMSCRIPTEN_KEEPALIVE void vorlund_set_speed(int eighths) {
+  webHost.player().SetSpeed(static_cast<std::uint32_t>(eighths < 1 ? 1 : eighths));
+}
+
+// Frames before `frame` run unpaced and unshown; call before the first frame.
+EMSCRIPTEN_KEEPALIVE void vorlund_set_start_frame(double frame) {
+  webHost.player().SetStartFrame(frame >= 1 ? static_cast<std::uint64_t>(frame) : 0);
+}
+
+EMSCRIPTEN_KEEPALIVE void vorlund_keep_digests(int on) {
+  webHost.KeepDigests(on != 0);
+}
+
+EMSCRIPTEN_KEEPALIVE void vorlund_report_frames(int on) {
+  webHost.ReportFrames(on != 0);
+}
+
+EMSCRIPTEN_KEEPALIVE void vorlund_stop() {
+  webHost.Stop();
+}
+
+// The frame on screen as the capture outputs take it: its number (4 bytes),
+// then 64,000 palette indices, then 256 RGB colours.
+EMSCRIPTEN_KEEPALIVE const std::uint8_t* vorlund_on_screen() {
+  static_assert(sizeof(host::WebHost::Snapshot) == 4 + pc::kScreenBytes + 768);
+  return reinterpret_cast<const std::uint8_t*>(&webHost.OnScreen());
+}
+
 }  // extern "C"
 
 int main() {

@@ -8,7 +8,14 @@
 // instead of racing; graphics memory of every frame equals the native capture;
 // the canvas shows that picture with the DAC's colours; after Esc the page
 // shows the credit line and exit code 0; nothing is logged as an error.
-import { execFileSync } from "node:child_process";
+// Then the page as a product: on a phone with touch nothing overflows and the
+// on-screen Esc, typed during a pause, ends the run after it; the single file
+// runs from file:// (starting paused on frame 1 with reduced motion); a reload
+// without network runs after one visit; #frame=1000 shows frame 1000 first;
+// its screenshot and a clip equal the native screenshot and recording; the
+// WebGL shaders (sharp, CRT) and the 2D canvas draw what the window's scaler
+// draws; the Nu HTML checker finds no error.
+import { execFileSync, spawnSync } from "node:child_process";
 import fs from "node:fs";
 import http from "node:http";
 import os from "node:os";
@@ -97,7 +104,8 @@ function DecodePng(file) {
 
 // A static server of our own for the three files, on an ephemeral port.
 function Serve(dir) {
-  const types = { ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm" };
+  const types = { ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm",
+    ".png": "image/png", ".webmanifest": "application/manifest+json" };
   const server = http.createServer((request, response) => {
     const name = new URL(request.url, "http://127.0.0.1").pathname.replace(/^\/$/, "/index.html");
     const file = path.join(dir, path.normalize(name));
@@ -206,7 +214,8 @@ async function Main() {
       if (message.type() === "error" || message.type() === "warning") problems.push(message.text());
     });
     page.on("pageerror", (error) => problems.push(String(error)));
-    await page.goto(url);
+    // ?digests: the page keeps a digest of every frame for the comparison.
+    await page.goto(url + "?digests");
     if (!(await WaitFor(page, () => window.vorlund.frames >= 5, null, "the first frames"))) return;
 
     // About 70 frames per second, measured over two seconds on the page's clock.
@@ -280,10 +289,288 @@ async function Main() {
       Check((await page.evaluate(() => window.vorlund.frames)) === end.frames, "no frames after the end");
     }
     Check(problems.length === 0, `no console errors${problems.length ? ": " + problems.join(" | ") : ""}`);
+    await page.close();
+
+    await PhoneChecks(browser, url);
+    await SingleFileChecks(browser);
+    await OfflineChecks(browser, url);
+    await MomentChecks(browser, url);
+    await ScalerChecks(browser);
+    ValidatorChecks();
   } finally {
     await browser.close();
     await new Promise((resolve) => server.close(resolve));
   }
+}
+
+// A phone: nothing wider than the screen, every control on it and large
+// enough for a finger; Esc tapped during a pause ends the run once it resumes.
+async function PhoneChecks(browser, url) {
+  const context = await browser.newContext({ viewport: { width: 390, height: 844 }, deviceScaleFactor: 3,
+    isMobile: true, hasTouch: true });
+  const page = await context.newPage();
+  await page.goto(url);
+  if (await WaitFor(page, () => window.vorlund.frames >= 5, null, "the phone's first frames")) {
+    const layout = await page.evaluate(() => {
+      const controls = [...document.querySelectorAll("#controls button, #controls select")]
+        .filter((e) => e.offsetParent !== null).map((e) => {
+          const r = e.getBoundingClientRect();
+          return { name: e.textContent.trim().split("\n")[0], left: r.left, right: r.right, top: r.top,
+            bottom: r.bottom, width: r.width, height: r.height };
+        });
+      const monitor = document.getElementById("monitor").getBoundingClientRect();
+      return { scrollWidth: document.documentElement.scrollWidth, width: innerWidth, height: innerHeight,
+        controls, monitorWidth: monitor.width };
+    });
+    Check(layout.scrollWidth <= layout.width, `phone: no horizontal overflow (${layout.scrollWidth} px in ${layout.width})`);
+    const outside = layout.controls.filter((c) => c.left < 0 || c.right > layout.width || c.top < 0 || c.bottom > layout.height);
+    const small = layout.controls.filter((c) => c.width < 44 || c.height < 44);
+    Check(layout.controls.some((c) => c.name === "Esc") && outside.length === 0,
+      `phone: all ${layout.controls.length} controls, the on-screen keys too, inside the viewport` +
+      (outside.length ? `; outside: ${outside.map((c) => c.name).join(", ")}` : ""));
+    Check(small.length === 0, `phone: every control at least 44 x 44 px${small.length ? `; smaller: ${small.map((c) => c.name).join(", ")}` : ""}`);
+    Check(Math.abs(layout.monitorWidth - layout.width) < 1, `phone: the picture is the screen's width (${layout.monitorWidth} px)`);
+    await page.locator("#monitor").tap();
+    await page.locator("#pause").tap();
+    await page.locator("#keys button", { hasText: "Esc" }).tap();
+    await sleep(300);
+    Check(!(await page.evaluate(() => window.vorlund.ended)), "phone: Esc during a pause waits for the pause to end");
+    await page.locator("#pause").tap();
+    if (await WaitFor(page, () => window.vorlund.ended, null, "the end after the on-screen Esc", 5000)) {
+      const end = await page.evaluate(() => ({ output: window.vorlund.output, exitCode: window.vorlund.exitCode,
+        size: parseFloat(getComputedStyle(document.getElementById("text")).fontSize) }));
+      Check(end.output === kCredit && end.exitCode === 0, `phone: the on-screen Esc ends the run with the credit line and exit code ${end.exitCode}`);
+      Check(end.size >= 12, `phone: the text screen is legible (${end.size} px)`);
+    }
+  }
+  await context.close();
+}
+
+// The single file from disk; with reduced motion it starts paused on frame 1.
+async function SingleFileChecks(browser) {
+  const context = await browser.newContext({ reducedMotion: "reduce" });
+  const page = await context.newPage();
+  await page.goto("file://" + path.join(args.dist, "vorlund-standalone.html"));
+  if (await WaitFor(page, () => window.vorlund.firstShownFrame > 0, null, "the single file's first frame")) {
+    await sleep(300);
+    const state = await page.evaluate(() => ({ paused: window.vorlund.paused, shown: window.vorlund.onScreen.frame,
+      play: document.getElementById("pause").textContent }));
+    Check(state.paused && state.shown === 1 && state.play === "Play",
+      `file://: with reduced motion, paused on frame ${state.shown} with "${state.play}"`);
+    await page.locator("#pause").click();
+    await WaitFor(page, () => window.vorlund.frames >= 30, null, "the single file running");
+    Check(true, "file://: the single-file page runs");
+  }
+  await context.close();
+}
+
+// One visit online, then a reload with the network off.
+async function OfflineChecks(browser, url) {
+  const context = await browser.newContext();
+  const page = await context.newPage();
+  await page.goto(url);
+  await page.evaluate(() => navigator.serviceWorker.ready);
+  await WaitFor(page, () => window.vorlund.frames >= 5, null, "the online visit");
+  await context.setOffline(true);
+  await page.reload();
+  const ran = await WaitFor(page, () => window.vorlund && window.vorlund.frames >= 30, null, "the offline reload");
+  Check(ran, "offline: a reload without network runs");
+  await context.close();
+}
+
+// #frame=1000 paused: frame 1000 first, its screenshot equals the native one;
+// then a clip of a span equals the native recording of that span.
+async function MomentChecks(browser, url) {
+  const context = await browser.newContext({ acceptDownloads: true });
+  const page = await context.newPage();
+  await page.goto(url + "?paused#frame=1000");
+  if (!(await WaitFor(page, () => window.vorlund.firstShownFrame > 0, null, "frame 1000", 30000))) return;
+  await sleep(200);
+  const shown = await page.evaluate(() => ({ first: window.vorlund.firstShownFrame, onScreen: window.vorlund.onScreen }));
+  Check(shown.first === 1000 && shown.onScreen.frame === 1000, `#frame=1000 shows frame ${shown.first} first`);
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), "vorlund-web-moment-"));
+  try {
+    const [download] = await Promise.all([page.waitForEvent("download"), page.locator("#screenshot").click()]);
+    const pagePng = path.join(dir, "page.png");
+    await download.saveAs(pagePng);
+    execFileSync(args.native, ["--headless", "--frames", "1000", "--screenshot-at", "1000",
+      "--screenshot-format", "raw", "--screenshot-dir", dir]);
+    const native = DecodePng(path.join(dir, "vorlund-0001.png"));
+    const mine = DecodePng(pagePng);
+    Check(download.suggestedFilename() === "vorlund-0001.png", `screenshot named ${download.suggestedFilename()}`);
+    Check(Buffer.compare(Buffer.from(mine.pixels), Buffer.from(native.pixels)) === 0 &&
+      Buffer.compare(mine.palette, native.palette) === 0 && mine.width === 320 && mine.height === 200,
+      "the screenshot's pixels and palette equal the native screenshot of frame 1000");
+    Check(PngChunks(pagePng) === PngChunks(path.join(dir, "vorlund-0001.png")) && Fnv1a(native.pixels) === shown.onScreen.digest,
+      `the screenshot has the native chunks (${PngChunks(pagePng)})`);
+
+    // A clip while it runs: the native recording of the same frames.
+    await page.locator("#pause").click();
+    await page.locator("#clip").click();
+    await WaitFor(page, () => window.vorlund.frames >= 1100, null, "frame 1100");
+    const [clip] = await Promise.all([page.waitForEvent("download"), page.locator("#clip").click()]);
+    const pageGif = path.join(dir, "page.gif");
+    await clip.saveAs(pageGif);
+    const span = await page.evaluate(() => window.vorlund.lastClip);
+    const nativeGif = path.join(dir, "native.gif");
+    execFileSync(args.native, ["--headless", "--frames", String(span.last), "--capture-range",
+      `${span.first}:${span.last}`, "--record", nativeGif]);
+    const a = DecodeGif(pageGif), b = DecodeGif(nativeGif);
+    const same = a.length === b.length && a.every((f, i) => f.delay === b[i].delay &&
+      Buffer.compare(f.palette, b[i].palette) === 0 && Buffer.compare(f.pixels, b[i].pixels) === 0);
+    Check(clip.suggestedFilename() === "vorlund-0001.gif" && same && a.length === span.frames && a.length > 10,
+      `the clip (${clip.suggestedFilename()}, frames ${span.first}-${span.last}) decodes to the native recording's ${b.length} frames, delays and palettes`);
+    const info = spawnSync("gifsicle", ["--info", pageGif]);
+    Check(info.status === 0, "gifsicle reads the clip");
+  } finally {
+    fs.rmSync(dir, { recursive: true, force: true });
+    await context.close();
+  }
+}
+
+// The page's pictures against the window's scaler (build/vorlund_scaler_preview
+// beside the native program): the WebGL shaders, sharp and CRT with 400 and
+// 200 lines, and the 2D canvas at its own size, on the same frame.
+async function ScalerChecks(browser) {
+  const preview = path.join(path.dirname(args.native), "vorlund_scaler_preview");
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), "vorlund-web-scaler-"));
+  const page = await browser.newPage();
+  try {
+    execFileSync(preview, ["source", path.join(dir, "source.bin"), "100"]);
+    const source = fs.readFileSync(path.join(dir, "source.bin")).toString("base64");
+    await page.setContent("<canvas></canvas>");
+    await page.addScriptTag({ content: fs.readFileSync(path.join(repo, "web/present.js"), "utf8") +
+      "\nwindow.CreatePresenter = CreatePresenter;" });
+    for (const [w, h, filter, kind] of [[1000, 750, "sharp", "webgl"], [333, 250, "sharp", "webgl"],
+      [1280, 960, "crt", "webgl"], [640, 480, "crt", "webgl"], [320, 200, "nearest", "2d"]]) {
+      const out = path.join(dir, "native.ppm");
+      execFileSync(preview, ["frame", out, String(w), String(h), filter, "100"]);
+      const ppm = fs.readFileSync(out);
+      const native = ppm.subarray(ppm.length - w * h * 3).toString("base64");
+      const result = await page.evaluate(({ w, h, filter, kind, source, native }) => {
+        const bytes = (text) => Uint8Array.from(atob(text), (c) => c.charCodeAt(0));
+        const picture = bytes(source), expected = bytes(native);
+        const canvas = document.createElement("canvas");
+        document.body.append(canvas);
+        const presenter = window.CreatePresenter(canvas, kind);
+        presenter.Resize(w, h);
+        presenter.filter = filter;
+        presenter.Upload(picture.subarray(0, 64000), picture.subarray(64000), 1, 1);
+        presenter.Draw();
+        let rgba, flipped = false;
+        if (presenter.gl) {
+          const gl = presenter.gl;
+          rgba = new Uint8Array(w * h * 4);
+          gl.readPixels(0, 0, w, h, gl.RGBA, gl.UNSIGNED_BYTE, rgba);
+          flipped = true;
+        } else {
+          rgba = presenter.context.getImageData(0, 0, w, h).data;
+        }
+        let worst = 0, off = 0;
+        for (let y = 0; y < h; ++y) {
+          const from = (flipped ? h - 1 - y : y) * w * 4;
+          for (let x = 0; x < w; ++x) {
+            for (let c = 0; c < 3; ++c) {
+              const d = Math.abs(rgba[from + x * 4 + c] - expected[(y * w + x) * 3 + c]);
+              if (d > 0) off += 1;
+              worst = Math.max(worst, d);
+            }
+          }
+        }
+        canvas.remove();
+        return { worst, off, kind: presenter.gl ? "webgl" : "2d" };
+      }, { w, h, filter, kind, source, native });
+      Check(result.kind === kind && result.worst <= 1,
+        `${kind} ${filter} at ${w} x ${h} equals the window's scaler (largest difference ${result.worst}, ` +
+        `${result.off} channels differ)`);
+    }
+  } finally {
+    await page.close();
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+}
+
+function PngChunks(file) {
+  const data = fs.readFileSync(file);
+  const chunks = [];
+  for (let offset = 8; offset < data.length; offset += 12 + data.readUInt32BE(offset)) {
+    const type = data.toString("latin1", offset + 4, offset + 8);
+    chunks.push(type === "pHYs" ? `pHYs ${data.subarray(offset + 8, offset + 17).toString("hex")}` : type);
+  }
+  return [...new Set(chunks)].join(" ");
+}
+
+// Every image of a GIF: delay, local palette (768 bytes) and indices.
+function DecodeGif(file) {
+  const data = fs.readFileSync(file);
+  let at = 13 + (data[10] & 0x80 ? 3 << ((data[10] & 7) + 1) : 0);
+  const frames = [];
+  let delay = 0;
+  while (at < data.length && data[at] !== 0x3b) {
+    if (data[at] === 0x21) {
+      if (data[at + 1] === 0xf9) delay = data.readUInt16LE(at + 4);
+      at += 2;
+      while (data[at] !== 0) at += data[at] + 1;
+      at += 1;
+      continue;
+    }
+    const width = data.readUInt16LE(at + 5), height = data.readUInt16LE(at + 7), flags = data[at + 9];
+    at += 10;
+    const size = flags & 0x80 ? 3 << ((flags & 7) + 1) : 0;
+    const palette = data.subarray(at, at + size);
+    at += size;
+    const minimum = data[at++];
+    const parts = [];
+    while (data[at] !== 0) {
+      parts.push(data.subarray(at + 1, at + 1 + data[at]));
+      at += data[at] + 1;
+    }
+    at += 1;
+    frames.push({ delay, palette, pixels: Lzw(Buffer.concat(parts), minimum, width * height) });
+  }
+  return frames;
+}
+
+function Lzw(codes, minimum, count) {
+  const out = Buffer.alloc(count);
+  const clear = 1 << minimum;
+  let size = minimum + 1, next = clear + 2, bits = 0, held = 0, at = 0, previous = -1;
+  const prefix = new Int32Array(4096), suffix = new Uint8Array(4096), length = new Int32Array(4096);
+  for (let i = 0; i < clear; ++i) { suffix[i] = i; length[i] = 1; }
+  const first = (code) => { while (length[code] > 1) code = prefix[code]; return suffix[code]; };
+  const put = (code) => {
+    for (let k = length[code] - 1, c = code; k >= 0; --k, c = prefix[c]) if (at + k < count) out[at + k] = suffix[c];
+    at += length[code];
+  };
+  for (let i = 0; i < codes.length && at < count; ++i) {
+    held |= codes[i] << bits;
+    bits += 8;
+    while (bits >= size && at < count) {
+      const code = held & ((1 << size) - 1);
+      held >>>= size;
+      bits -= size;
+      if (code === clear) { size = minimum + 1; next = clear + 2; previous = -1; continue; }
+      if (code === clear + 1) return out;
+      if (previous >= 0 && next < 4096) {
+        prefix[next] = previous;
+        suffix[next] = first(code < next ? code : previous);
+        length[next] = length[previous] + 1;
+        next += 1;
+        if (next === 1 << size && size < 12) size += 1;
+      }
+      put(code);
+      previous = code;
+    }
+  }
+  return out;
+}
+
+// The Nu HTML checker: no error in either page.
+function ValidatorChecks() {
+  const jar = path.join(here, "node_modules/vnu-jar/build/dist/vnu.jar");
+  const pages = ["index.html", "vorlund-standalone.html"].map((name) => path.join(args.dist, name));
+  const run = spawnSync("java", ["-jar", jar, "--errors-only", ...pages], { encoding: "utf8" });
+  Check(run.status === 0, `the Nu HTML checker finds no error${run.status === 0 ? "" : ": " + (run.stderr || run.stdout).trim()}`);
 }
 
 await Main();
