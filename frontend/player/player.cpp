@@ -106,15 +106,16 @@ void Player::Key(KeyCode code, bool pressed) {
   kept_.push_back({code, pressed});
 }
 
-void Player::HandOverKept() {
+bool Player::HandOverKept() {
   // One press a wait, so that each is seen at the keyboard port for a frame
   // of its own; the releases before the next press go with it.
   while (!kept_.empty()) {
     const KeptKey key = kept_.front();
     kept_.pop_front();
     Send(key.code, key.pressed);
-    if (key.pressed) break;
+    if (key.pressed) return true;
   }
+  return false;
 }
 
 void Player::Started(pc::KeyboardInput& keyboard, const pc::Screen& /*screen*/) {
@@ -157,9 +158,8 @@ Request Player::Idle(Pacer* pacer) {
   }
   NewWait();
   if (Holds()) return Request::Hold();
-  if (!handedOver_ && !Unseen() && (!paused_ || steps_ > 0)) {
-    handedOver_ = true;
-    if (keyboard_ != nullptr) HandOverKept();
+  if (!handedOver_ && !Unseen() && (!paused_ || steps_ > 0) && keyboard_ != nullptr) {
+    handedOver_ = HandOverKept();
   }
   return {};
 }

@@ -97,7 +97,8 @@ class Player : public Part {
   // go out.
   void NewWait();
   void Send(KeyCode code, bool pressed);
-  void HandOverKept();
+  // The kept keys up to the next press; true when a press went.
+  bool HandOverKept();
   void Say(std::string note);
 
   bool paused_;
@@ -110,7 +111,7 @@ class Player : public Part {
   std::uint64_t presented_ = 0;  // frames presented since the boot
   std::uint64_t shown_ = 0;      // frames presented at the last retrace
   bool programRan_ = false;      // a retrace has ended a wait since the last
-  bool handedOver_ = false;      // kept keys were handed over in this wait
+  bool handedOver_ = false;      // a kept press was handed over in this wait
   pc::KeyboardInput* keyboard_ = nullptr;
   TapHoldBack taps_;
   std::deque<KeptKey> kept_;

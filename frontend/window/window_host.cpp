@@ -246,10 +246,13 @@ void WindowHost::Attached(pc::KeyboardInput& keyboard, const pc::Screen& screen)
   ComposedHost::Attached(keyboard, screen);
 }
 
-void WindowHost::IdleUnseen() {
+void WindowHost::IdleUnseen(std::uint64_t deadlineNs) {
   CheckSignals();
   PartsHold(&pacer_);  // never holds while unseen
   const std::uint64_t now = HostNow();
+  // Should the retrace now due be the first one shown, the next is a
+  // refresh after it.
+  pacer_.StartAt(deadlineNs, now);
   if (now < nextUnseenPumpNs_) return;
   nextUnseenPumpNs_ = now + kUnseenPumpNs;
   PumpEvents();
@@ -274,7 +277,7 @@ void WindowHost::ClearPicture() {
 
 void WindowHost::Idle(std::uint64_t deadlineNs) {
   if (player_.Unseen()) {
-    IdleUnseen();
+    IdleUnseen(deadlineNs);
     return;
   }
   for (;;) {

@@ -51,7 +51,7 @@ class WindowHost : public ComposedHost {
   void Paused();
   bool Held();
   // The frames before --start-at: no waiting, no picture; events now and then.
-  void IdleUnseen();
+  void IdleUnseen(std::uint64_t deadlineNs);
   void ClearPicture();
   void Present();
   bool PresentToSurface();
