@@ -415,6 +415,9 @@ TEST(WindowOptions, ValuesAreCheckedWithOneLine) {
        2,
        "vorlund: --renderer: 'gpu' is not one of auto, software, accelerated\n"},
       {{"vorlund", "--frame-log", ""}, 2, "vorlund: --frame-log: needs a file name\n"},
+      {{"vorlund", "--start-at", "50", "--frames", "10"},
+       2,
+       "vorlund: --start-at 50 is past --frames 10: the run would end before showing anything\n"},
   };
   for (const Case& c : cases) {
     Options options;
@@ -434,6 +437,19 @@ TEST(WindowOptions, ValuesAreCheckedWithOneLine) {
   EXPECT_EQ(options.renderer, Renderer::kSoftware);
   EXPECT_TRUE(options.vsync);
   EXPECT_TRUE(options.fullscreen);
+  // The player's speeds by every name they go by.
+  const struct {
+    const char* text;
+    std::size_t speed;
+  } speeds[] = {{"0.125", 0}, {"1/8", 0}, {"1/4x", 1}, {"0.5", 2},
+                {"1", 3},     {"1x", 3},  {"2", 4},    {"4x", 5}};
+  for (const auto& speed : speeds) {
+    const char* given[] = {"vorlund", "--speed", speed.text, "--start-at", "7", "--paused"};
+    ASSERT_TRUE(ParseOptions(6, given, options).run) << speed.text;
+    EXPECT_EQ(options.speed, speed.speed) << speed.text;
+    EXPECT_EQ(options.startAt, 7u);
+    EXPECT_TRUE(options.paused);
+  }
   const char* zero[] = {"vorlund", "--scale", "0"};
   const ParseResult bad = ParseOptions(3, zero, options);
   EXPECT_EQ(bad.exitCode, 2);

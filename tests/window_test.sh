@@ -9,6 +9,9 @@
 #   term       SIGTERM ends the run at once: 143
 #   lost       the X server goes away: one line and exit 4
 #   nodisplay  no X server at all: one line and exit 4 before anything runs
+#   paused     --paused holds the first frame: the title says so, Esc waits
+#              for the resume (Ctrl+F8), then ends the flight; Ctrl+F12 is 2x
+#   startat    --start-at: the frames before it are never presented
 # Exits 77 (skipped) when Xvfb, xdotool or ImageMagick is missing.
 set -u
 vorlund=$1
@@ -77,6 +80,8 @@ unset WAYLAND_DISPLAY SDL_VIDEODRIVER
 
 args=()
 [ "$mode" = frames ] && args=(--frames 40 --summary)
+[ "$mode" = paused ] && args=(--paused --frame-log "$tmp/log")
+[ "$mode" = startat ] && args=(--start-at 3000 --frames 3020 --frame-log "$tmp/log")
 "$vorlund" "${args[@]}" >"$tmp/out" 2>"$tmp/err" &
 pid=$!
 
@@ -86,6 +91,36 @@ if [ "$mode" = frames ]; then
   [ "$(od -c <"$tmp/out")" = "$(printf '%s' "$credit" | od -c)" ] || fail "standard output: $(od -c "$tmp/out")"
   grep -qx "vorlund: 40 frames presented, exit code 0, BIOS keyboard buffer: empty" "$tmp/err" ||
     fail "no summary"
+  exit 0
+fi
+
+if [ "$mode" = startat ]; then
+  wait_for_exit "$pid" 60
+  [ "$rc" -eq 0 ] || fail "exit $rc, expected 0"
+  # Frames 3000 to 3019 at most, each presented once, and none before.
+  lines=$(wc -l <"$tmp/log")
+  [ "$lines" -ge 1 ] && [ "$lines" -le 20 ] || fail "$lines presentations, expected 1 to 20"
+  exit 0
+fi
+
+if [ "$mode" = paused ]; then
+  win=$(timeout 20 xdotool search --sync --onlyvisible --name '^Vorlund \(paused\)$' | head -n1)
+  [ -n "$win" ] || fail "no paused window appeared"
+  sleep 0.5
+  xdotool key --window "$win" Escape 2>/dev/null
+  sleep 0.5
+  kill -0 "$pid" 2>/dev/null || fail "Esc while paused ended the run before the resume"
+  xdotool key --window "$win" ctrl+F12 2>/dev/null
+  timeout 5 xdotool search --sync --name '^Vorlund \(paused, 2x\)$' >/dev/null ||
+    fail "title after Ctrl+F12: $(xdotool getwindowname "$win")"
+  xdotool key --window "$win" ctrl+F8 2>/dev/null
+  wait_for_exit "$pid" 10
+  [ "$rc" -eq 0 ] || fail "exit $rc, expected 0"
+  [ "$(od -c <"$tmp/out")" = "$(printf '%s' "$credit" | od -c)" ] || fail "standard output: $(od -c "$tmp/out")"
+  # The picture before frame 1 and frame 1 while paused, then at most the
+  # frame the Esc ended: nothing ran on while paused.
+  lines=$(wc -l <"$tmp/log")
+  [ "$lines" -le 4 ] || fail "$lines presentations"
   exit 0
 fi
 
