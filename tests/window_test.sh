@@ -11,7 +11,8 @@
 #   nodisplay  no X server at all: one line and exit 4 before anything runs
 #   paused     --paused holds the first frame: the title says so, Esc waits
 #              for the resume (Ctrl+F8), then ends the flight; Ctrl+F12 is 2x
-#   startat    --start-at: the frames before it are never presented
+#   startat    --start-at: the title shows the fast-forward, the frames before
+#              it are never presented, --paused holds the first one shown
 # Exits 77 (skipped) when Xvfb, xdotool or ImageMagick is missing.
 set -u
 vorlund=$1
@@ -81,7 +82,7 @@ unset WAYLAND_DISPLAY SDL_VIDEODRIVER
 args=()
 [ "$mode" = frames ] && args=(--frames 40 --summary)
 [ "$mode" = paused ] && args=(--paused --frame-log "$tmp/log")
-[ "$mode" = startat ] && args=(--start-at 3000 --frames 3020 --frame-log "$tmp/log")
+[ "$mode" = startat ] && args=(--start-at 30000 --paused --frame-log "$tmp/log")
 "$vorlund" "${args[@]}" >"$tmp/out" 2>"$tmp/err" &
 pid=$!
 
@@ -95,11 +96,26 @@ if [ "$mode" = frames ]; then
 fi
 
 if [ "$mode" = startat ]; then
-  wait_for_exit "$pid" 60
+  # The title tells how far the fast-forward has come; then frame 30000 is
+  # shown, paused.
+  seen=""
+  for ((i = 0; i < 3000; i++)); do
+    if xdotool search --name '^Vorlund \(fast-forward [0-9]+%\)$' >/dev/null 2>&1; then
+      seen=yes
+      break
+    fi
+    xdotool search --name '^Vorlund \(paused\)$' >/dev/null 2>&1 && break
+    sleep 0.02
+  done
+  [ -n "$seen" ] || fail "no fast-forward in the title"
+  win=$(timeout 60 xdotool search --sync --onlyvisible --name '^Vorlund \(paused\)$' | head -n1)
+  [ -n "$win" ] || fail "not paused after the fast-forward"
+  xdotool key --window "$win" Escape ctrl+F8 2>/dev/null
+  wait_for_exit "$pid" 30
   [ "$rc" -eq 0 ] || fail "exit $rc, expected 0"
-  # Frames 3000 to 3019 at most, each presented once, and none before.
+  # Frame 30000 and what came after the resume; none of the frames before.
   lines=$(wc -l <"$tmp/log")
-  [ "$lines" -ge 1 ] && [ "$lines" -le 20 ] || fail "$lines presentations, expected 1 to 20"
+  [ "$lines" -ge 1 ] && [ "$lines" -le 3 ] || fail "$lines presentations, expected 1 to 3"
   exit 0
 fi
 

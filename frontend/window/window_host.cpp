@@ -258,6 +258,7 @@ void WindowHost::IdleUnseen(std::uint64_t deadlineNs) {
   PumpEvents();
   if (redrawAll_) ClearPicture();
   SetTitle();
+  fastForwardTitle_ = true;
 }
 
 void WindowHost::ClearPicture() {
@@ -279,6 +280,10 @@ void WindowHost::Idle(std::uint64_t deadlineNs) {
   if (player_.Unseen()) {
     IdleUnseen(deadlineNs);
     return;
+  }
+  if (fastForwardTitle_) {
+    fastForwardTitle_ = false;
+    SetTitle();
   }
   for (;;) {
     CheckSignals();

@@ -86,6 +86,7 @@ class WindowHost : public ComposedHost {
   std::vector<SDL_Rect> changed_;       // the parts of the window to hand over
   std::FILE* frameLog_ = nullptr;
   std::uint64_t nextUnseenPumpNs_ = 0;  // when IdleUnseen next looks at events
+  bool fastForwardTitle_ = false;       // the title shows the fast-forward
   std::string title_;
 };
 
