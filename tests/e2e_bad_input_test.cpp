@@ -100,6 +100,14 @@ const BadInput kBadInputs[] = {
     {{"--frame-log", ""}, "--frame-log"},
     {{"--vsync=1"}, "--vsync"},
     {{"--fullscreen=no"}, "--fullscreen"},
+    // the player: bad values, and nothing for it in a headless run
+    {{"--speed", "3"}, "--speed: '3' is not one of"},
+    {{"--speed", "0.5x", "--speed", "2"}, "given more than once"},
+    {{"--start-at", "0"}, "out of range"},
+    {{"--start-at", "5"}, "--start-at needs the window"},
+    {{"--speed", "1/2"}, "--speed needs the window"},
+    {{"--paused"}, "--paused needs the window"},
+    {{"--quiet=1"}, "--quiet"},
     // flags take no value
     {{"--headless=yes"}, "--headless"},
     {{"--headless=0"}, "--headless"},

@@ -359,7 +359,8 @@ TEST(KeyRouter, KeysReachThePcAndShortcutsNeverDo) {
   const KeyCode up{0x48, true};
   const KeyCode pause{0x46, true};
   // USB usages, which are SDL's scancodes: 0x29 Escape, 0x52 Up, 0xE2 left
-  // Alt, 0xE0 left Ctrl, 0x28 Enter, 0x48 Pause, 0x3E F5, 0x40 F7, 0x04 A.
+  // Alt, 0xE0 left Ctrl, 0x28 Enter, 0x48 Pause, 0x3A F1, 0x3B F2, 0x3E F5,
+  // 0x40 F7, 0x41 F8, 0x42 F9, 0x44 F11, 0x45 F12, 0x04 A.
   const Step steps[] = {
       {{0x29, true}, Shortcut::kNone, PcKey{esc, true}},
       {{0x29, true}, Shortcut::kNone, PcKey{esc, true}},  // a typematic repeat: make again
@@ -380,6 +381,24 @@ TEST(KeyRouter, KeysReachThePcAndShortcutsNeverDo) {
       {{0x3E, false, true}, Shortcut::kNone, std::nullopt},
       {{0x40, true, true}, Shortcut::kRecording, std::nullopt},
       {{0x40, false, true}, Shortcut::kNone, std::nullopt},
+      // The player's: Ctrl+F8 pause, Ctrl+F9 step, Ctrl+F11/F12 speed, Ctrl+F2
+      // restart, F1 help; without Ctrl (or with Alt too) they are the PC's.
+      {{0x41, true, true}, Shortcut::kPause, std::nullopt},
+      {{0x41, false, true}, Shortcut::kNone, std::nullopt},
+      {{0x42, true, true}, Shortcut::kStep, std::nullopt},
+      {{0x42, false, true}, Shortcut::kNone, std::nullopt},
+      {{0x44, true, true}, Shortcut::kSlower, std::nullopt},
+      {{0x44, false, true}, Shortcut::kNone, std::nullopt},
+      {{0x45, true, true}, Shortcut::kFaster, std::nullopt},
+      {{0x45, false, true}, Shortcut::kNone, std::nullopt},
+      {{0x3B, true, true}, Shortcut::kRestart, std::nullopt},
+      {{0x3B, false, true}, Shortcut::kNone, std::nullopt},
+      {{0x3A, true}, Shortcut::kHelp, std::nullopt},
+      {{0x3A, false}, Shortcut::kNone, std::nullopt},
+      {{0x42, true}, Shortcut::kNone, PcKey{{0x43, false}, true}},  // F9 alone
+      {{0x42, false}, Shortcut::kNone, PcKey{{0x43, false}, false}},
+      {{0x42, true, true, true}, Shortcut::kNone, PcKey{{0x43, false}, true}},  // Ctrl+Alt+F9
+      {{0x42, false, true, true}, Shortcut::kNone, PcKey{{0x43, false}, false}},
       {{0x06, true, true}, Shortcut::kNone, PcKey{{0x2E, false}, true}},  // Ctrl+C
       {{0x06, false, true}, Shortcut::kNone, PcKey{{0x2E, false}, false}},
       {{0xE0, false}, Shortcut::kNone, PcKey{ctrl, false}},
@@ -419,6 +438,9 @@ TEST(WindowOptions, ValuesAreCheckedWithOneLine) {
        2,
        "vorlund: --renderer: 'gpu' is not one of auto, software, accelerated\n"},
       {{"vorlund", "--frame-log", ""}, 2, "vorlund: --frame-log: needs a file name\n"},
+      {{"vorlund", "--start-at", "50", "--frames", "10"},
+       2,
+       "vorlund: --start-at 50 is past --frames 10: the run would end before showing anything\n"},
   };
   for (const Case& c : cases) {
     Options options;
@@ -438,6 +460,19 @@ TEST(WindowOptions, ValuesAreCheckedWithOneLine) {
   EXPECT_EQ(options.renderer, Renderer::kSoftware);
   EXPECT_TRUE(options.vsync);
   EXPECT_TRUE(options.fullscreen);
+  // The player's speeds by every name they go by.
+  const struct {
+    const char* text;
+    std::size_t speed;
+  } speeds[] = {{"0.125", 0}, {"1/8", 0}, {"1/4x", 1}, {"0.5", 2},
+                {"1", 3},     {"1x", 3},  {"2", 4},    {"4x", 5}};
+  for (const auto& speed : speeds) {
+    const char* given[] = {"vorlund", "--speed", speed.text, "--start-at", "7", "--paused"};
+    ASSERT_TRUE(ParseOptions(6, given, options).run) << speed.text;
+    EXPECT_EQ(options.speed, speed.speed) << speed.text;
+    EXPECT_EQ(options.startAt, 7u);
+    EXPECT_TRUE(options.paused);
+  }
   const char* zero[] = {"vorlund", "--scale", "0"};
   const ParseResult bad = ParseOptions(3, zero, options);
   EXPECT_EQ(bad.exitCode, 2);

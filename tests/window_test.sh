@@ -16,6 +16,10 @@
 #              again when it moves
 # POINTER_SHOWN is the tool that tells whether the pointer shows (XFixes);
 # without it the pointer checks are skipped.
+#   paused     --paused holds the first frame: the title says so, Esc waits
+#              for the resume (Ctrl+F8), then ends the flight; Ctrl+F12 is 2x
+#   startat    --start-at: the title shows the fast-forward, the frames before
+#              it are never presented, --paused holds the first one shown
 # Exits 77 (skipped) when Xvfb, xdotool or ImageMagick is missing.
 set -u
 vorlund=$1
@@ -92,6 +96,8 @@ args=()
 [ "$mode" = frames ] && args=(--frames 40 --summary)
 [ "$mode" = scale ] && args=(--scale 5)
 [ "$mode" = fullscreen ] && args=(--fullscreen)
+[ "$mode" = paused ] && args=(--paused --frame-log "$tmp/log")
+[ "$mode" = startat ] && args=(--start-at 30000 --paused --frame-log "$tmp/log")
 "$vorlund" "${args[@]}" >"$tmp/out" 2>"$tmp/err" &
 pid=$!
 
@@ -101,6 +107,51 @@ if [ "$mode" = frames ]; then
   [ "$(od -c <"$tmp/out")" = "$(printf '%s' "$credit" | od -c)" ] || fail "standard output: $(od -c "$tmp/out")"
   grep -qx "vorlund: 40 frames presented, exit code 0, BIOS keyboard buffer: empty" "$tmp/err" ||
     fail "no summary"
+  exit 0
+fi
+
+if [ "$mode" = startat ]; then
+  # The title tells how far the fast-forward has come; then frame 30000 is
+  # shown, paused.
+  seen=""
+  for ((i = 0; i < 3000; i++)); do
+    if xdotool search --name '^Vorlund \(fast-forward [0-9]+%\)$' >/dev/null 2>&1; then
+      seen=yes
+      break
+    fi
+    xdotool search --name '^Vorlund \(paused\)$' >/dev/null 2>&1 && break
+    sleep 0.02
+  done
+  [ -n "$seen" ] || fail "no fast-forward in the title"
+  win=$(timeout 60 xdotool search --sync --onlyvisible --name '^Vorlund \(paused\)$' | head -n1)
+  [ -n "$win" ] || fail "not paused after the fast-forward"
+  xdotool key --window "$win" Escape ctrl+F8 2>/dev/null
+  wait_for_exit "$pid" 30
+  [ "$rc" -eq 0 ] || fail "exit $rc, expected 0"
+  # Frame 30000 and what came after the resume; none of the frames before.
+  lines=$(wc -l <"$tmp/log")
+  [ "$lines" -ge 1 ] && [ "$lines" -le 3 ] || fail "$lines presentations, expected 1 to 3"
+  exit 0
+fi
+
+if [ "$mode" = paused ]; then
+  win=$(timeout 20 xdotool search --sync --onlyvisible --name '^Vorlund \(paused\)$' | head -n1)
+  [ -n "$win" ] || fail "no paused window appeared"
+  sleep 0.5
+  xdotool key --window "$win" Escape 2>/dev/null
+  sleep 0.5
+  kill -0 "$pid" 2>/dev/null || fail "Esc while paused ended the run before the resume"
+  xdotool key --window "$win" ctrl+F12 2>/dev/null
+  timeout 5 xdotool search --sync --name '^Vorlund \(paused, 2x\)$' >/dev/null ||
+    fail "title after Ctrl+F12: $(xdotool getwindowname "$win")"
+  xdotool key --window "$win" ctrl+F8 2>/dev/null
+  wait_for_exit "$pid" 10
+  [ "$rc" -eq 0 ] || fail "exit $rc, expected 0"
+  [ "$(od -c <"$tmp/out")" = "$(printf '%s' "$credit" | od -c)" ] || fail "standard output: $(od -c "$tmp/out")"
+  # The picture before frame 1 and frame 1 while paused, then at most the
+  # frame the Esc ended: nothing ran on while paused.
+  lines=$(wc -l <"$tmp/log")
+  [ "$lines" -le 4 ] || fail "$lines presentations"
   exit 0
 fi
 

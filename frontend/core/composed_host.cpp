@@ -5,6 +5,7 @@
 #include "frontend/core/host_streams.h"
 #include "frontend/core/run.h"
 #include "frontend/core/signals.h"
+#include "frontend/core/status_line.h"
 
 namespace host {
 
@@ -65,6 +66,7 @@ int ComposedHost::WriteStandardOutput(const std::uint8_t* data, std::size_t size
 }
 
 void ComposedHost::WriteStandardError(const std::uint8_t* data, std::size_t size) {
+  ClearStatusLine();
   WriteStandardErrorAll(data, size);
 }
 

@@ -5,11 +5,13 @@
 #include <cerrno>
 
 #include "frontend/core/standard_streams.h"
+#include "frontend/core/status_line.h"
 
 namespace host {
 
 int WriteStandardOutputAll(const std::uint8_t* data, std::size_t size) {
   if (StandardStreamClosed(STDOUT_FILENO)) return EBADF;  // /dev/null stands in for it
+  ClearStatusLine();                                      // the same terminal, perhaps
   while (size > 0) {
     const ssize_t n = write(STDOUT_FILENO, data, size);
     if (n < 0) {

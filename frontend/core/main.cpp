@@ -22,7 +22,7 @@ int main(int argc, char** argv) {
   host::Options options;
   const host::ParseResult parsed = host::ParseOptions(argc, argv, options);
   if (!parsed.run) return host::PrintText(parsed.output, parsed.exitCode == 0, parsed.exitCode);
-  host::PrintText(parsed.output, false, 0);  // warnings
+  if (!options.quiet) host::PrintText(parsed.output, false, 0);  // warnings
   std::unique_ptr<host::ComposedHost> frontEnd;
   if (options.headless) {
     frontEnd = std::make_unique<host::HeadlessHost>(options);

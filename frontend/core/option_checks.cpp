@@ -68,6 +68,25 @@ RequestCheck CheckRequests(const Options& options) {
     return check;
   }
 
+  // The player's requests: a headless run follows no clock and shows nothing.
+  if (options.headless) {
+    if (options.startAt > 1) {
+      check.error =
+          "--start-at needs the window: a headless run shows no frames and runs every one at full "
+          "speed already (--capture-range limits what is written)";
+    } else if (options.speed != kRealTime) {
+      check.error = "--speed needs the window: a headless run follows no clock";
+    } else if (options.paused) {
+      check.error = "--paused needs the window: a headless run has no keys to resume it";
+    }
+    if (!check.error.empty()) return check;
+  }
+  if (options.frames && options.startAt > *options.frames) {
+    check.error = "--start-at " + std::to_string(options.startAt) + " is past --frames " +
+                  std::to_string(*options.frames) + ": the run would end before showing anything";
+    return check;
+  }
+
   // Requests the run can never reach: perhaps meant for a longer run.
   if (!options.frames) return check;
   const std::uint64_t last = *options.frames;

@@ -123,6 +123,8 @@ ParseResult ParseOptions(int argc, const char* const* argv, Options& options) {
   std::string filter = "sharp";
   std::string renderer = "auto";
   std::string scaleText;
+  std::string speedText;
+  std::string startAtText;
 
   CLI::App app{"Vorlund: a flight over a fractal landscape, on an emulated VGA PC.", "vorlund"};
   app.set_version_flag("--version", kVersion, "Print the version and exit");
@@ -157,6 +159,18 @@ ParseResult ParseOptions(int argc, const char* const* argv, Options& options) {
   AddFlag(app, "--summary", options.summary,
           "At the end, print the frames presented, the exit code and the keystrokes left in the "
           "BIOS keyboard buffer on standard error");
+  AddFlag(app, "--quiet", options.quiet,
+          "Print no notes (screenshot or recording saved, warnings) and no progress; errors "
+          "still");
+  AddValue(app, "--speed", "X", speedText,
+           "Window: run at X times real time: 0.125, 0.25, 0.5, 1 (default), 2 or 4 (also 1/8, "
+           "1/4, 1/2); Ctrl+F11 and Ctrl+F12 change it");
+  AddValue(app, "--start-at", "N", startAtText,
+           "Window: run frames before N unseen at full speed, then show the flight in real time "
+           "from frame N");
+  AddFlag(app, "--paused", options.paused,
+          "Window: start paused on the first frame shown (Alt+Pause or Ctrl+F8 resumes, Ctrl+F9 "
+          "steps)");
   AddFlag(app, "--vsync", options.vsync,
           "Window: present on the display's refresh (the PC still runs at 70.086 Hz)");
   AddValue(app, "--aspect", "SHAPE", aspect,
@@ -294,6 +308,15 @@ ParseResult ParseOptions(int argc, const char* const* argv, Options& options) {
                          {"software", Renderer::kSoftware},
                          {"accelerated", Renderer::kAccelerated}},
                         options.renderer, error)) {
+    return fail(error);
+  }
+  if (app.count("--speed") > 0) {
+    const std::optional<std::size_t> speed = SpeedOfName(speedText);
+    if (!speed) return fail("--speed: '" + speedText + "' is not one of " + SpeedNames());
+    options.speed = *speed;
+  }
+  if (app.count("--start-at") > 0 &&
+      !ParseNumber("--start-at", startAtText, 1, UINT64_MAX, options.startAt, error)) {
     return fail(error);
   }
   // Requests that cannot be met together are refused; warnings go out before the run.

@@ -9,6 +9,7 @@
 #include "frontend/capture/media_encoder.h"
 #include "frontend/capture/screenshot.h"
 #include "frontend/keys/keyscript.h"
+#include "frontend/player/speed.h"
 #include "frontend/window/view_geometry.h"
 #include "pc/memory.h"
 
@@ -26,6 +27,7 @@ struct Options {
   std::string captureDir;
   std::uint64_t memory = pc::kDefaultFreeMemory;
   bool summary = false;  // one line on stderr at the end: frames, exit code, BIOS buffer
+  bool quiet = false;    // no notes (saved files, warnings) and no progress; errors still
   // Screenshots and recordings.
   std::string screenshotDir;  // empty: the XDG Pictures folder, else the current one
   ScreenshotFormat screenshotFormat = ScreenshotFormat::kUpscaled;
@@ -35,6 +37,11 @@ struct Options {
   std::uint64_t captureFirst = 1;                // --capture-range: --capture and --record
   std::uint64_t captureLast = UINT64_MAX;
   int quality = 18;  // H.264 constant rate factor
+
+  // The player (real-time front ends).
+  std::size_t speed = kRealTime;  // an index in kSpeeds
+  std::uint64_t startAt = 1;      // frames before it run unseen at full speed
+  bool paused = false;            // start paused on the first frame shown
 
   // The window.
   bool vsync = false;  // present on the display's refresh instead of the demo's

@@ -29,7 +29,8 @@ class OutputsPart : public Part {
   std::string ToggleRecording();
 
  private:
-  // The outputs' notes and failures since last asked, one a line.
+  // The outputs' notes and failures since last asked, one a line; with
+  // --quiet, the failures alone.
   std::string Notes();
 
   const Options& options_;

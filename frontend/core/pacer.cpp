@@ -36,6 +36,12 @@ void Pacer::SetRate(std::uint32_t virtualNs, std::uint32_t hostNs) {
   started_ = false;
 }
 
+void Pacer::StartAt(std::uint64_t virtualNs, std::uint64_t hostNowNs) {
+  started_ = true;
+  hostOrigin_ = hostNowNs;
+  virtualOrigin_ = virtualNs;
+}
+
 void Pacer::Pause(std::uint64_t hostNowNs) {
   if (paused_) return;
   paused_ = true;

@@ -26,6 +26,10 @@ class Pacer {
   // host's clock (1 for 1 at first; each at most 1,024). The clock starts
   // again from the next deadline asked for.
   void SetRate(std::uint32_t virtualNs, std::uint32_t hostNs);
+  // Virtual time `virtualNs` is due at `hostNowNs` and the clock runs on from
+  // there: for a host that ran the PC unpaced until now (a fast-forward), so
+  // that the next deadline is a whole refresh away.
+  void StartAt(std::uint64_t virtualNs, std::uint64_t hostNowNs);
   void Pause(std::uint64_t hostNowNs);
   void Resume(std::uint64_t hostNowNs);
   bool paused() const { return paused_; }

@@ -4,6 +4,8 @@
 #include <cstdlib>
 
 #include "driver/program.h"
+#include "driver/reset.h"
+#include "frontend/core/status_line.h"
 
 namespace host {
 namespace {
@@ -37,6 +39,7 @@ int Finish(ComposedHost& host, int exitCode, const std::string& message) {
 void Report(const std::string& message) {
   // One line a note: "vorlund: " before each.
   if (message.empty()) return;
+  ClearStatusLine();
   std::size_t start = 0;
   while (start <= message.size()) {
     std::size_t end = message.find('\n', start);
@@ -57,6 +60,8 @@ int RunProgram(ComposedHost& host, const pc::BootConfig& config) {
   running = &host;
   for (;;) {
     try {
+      // A PC booted again runs the program as loaded, not as it was left.
+      ResetProgram();
       pc::Boot(host, config);
       ProgramMain();
     } catch (const RunEnded& end) {

@@ -8,8 +8,8 @@
 // to: the host throws RunEnded from within its call from the PC, and the
 // program's stack unwinds to RunProgram. A part that asks for a restart has
 // RestartRequested thrown the same way, and RunProgram boots a fresh PC and
-// runs the program again; the program's own globals need their start values
-// back before that (the driver is to offer a reset for it).
+// runs the program again, with the program's own globals as at its load
+// (ResetProgram).
 #pragma once
 
 #include <string>

@@ -46,7 +46,13 @@ std::optional<std::uint16_t> UsbUsageFromDomCode(std::string_view code);
 // USB usages of the keys the front ends treat specially.
 inline constexpr std::uint16_t kUsbPause = 0x48;
 inline constexpr std::uint16_t kUsbEnter = 0x28;
+inline constexpr std::uint16_t kUsbF1 = 0x3A;
+inline constexpr std::uint16_t kUsbF2 = 0x3B;
 inline constexpr std::uint16_t kUsbF5 = 0x3E;
 inline constexpr std::uint16_t kUsbF7 = 0x40;
+inline constexpr std::uint16_t kUsbF8 = 0x41;
+inline constexpr std::uint16_t kUsbF9 = 0x42;
+inline constexpr std::uint16_t kUsbF11 = 0x44;
+inline constexpr std::uint16_t kUsbF12 = 0x45;
 
 }  // namespace host

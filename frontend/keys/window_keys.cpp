@@ -8,9 +8,26 @@ namespace {
 Shortcut ShortcutOf(const KeyEvent& event) {
   if (event.alt && event.usage == kUsbEnter) return Shortcut::kFullscreen;
   if (event.alt && event.usage == kUsbPause) return Shortcut::kPause;
-  if (event.ctrl && !event.alt && event.usage == kUsbF5) return Shortcut::kScreenshot;
-  if (event.ctrl && !event.alt && event.usage == kUsbF7) return Shortcut::kRecording;
-  return Shortcut::kNone;
+  if (!event.ctrl && !event.alt && event.usage == kUsbF1) return Shortcut::kHelp;
+  if (!event.ctrl || event.alt) return Shortcut::kNone;
+  switch (event.usage) {
+    case kUsbF2:
+      return Shortcut::kRestart;
+    case kUsbF5:
+      return Shortcut::kScreenshot;
+    case kUsbF7:
+      return Shortcut::kRecording;
+    case kUsbF8:
+      return Shortcut::kPause;
+    case kUsbF9:
+      return Shortcut::kStep;
+    case kUsbF11:
+      return Shortcut::kSlower;
+    case kUsbF12:
+      return Shortcut::kFaster;
+    default:
+      return Shortcut::kNone;
+  }
 }
 
 }  // namespace

@@ -2,10 +2,11 @@
 // Events name keys by USB HID usage, which is what SDL scancodes are.
 //
 // Host shortcuts never reach the PC, neither the press, its repeats nor its
-// release: Alt+Enter (fullscreen), Alt+Pause (pause), Ctrl+F5 (screenshot),
-// Ctrl+F7 (recording). The modifiers themselves do reach the PC, as on a real
-// keyboard. Every other key the PC has becomes its set-1 make code on a press
-// and on each typematic repeat, and its break code on the release.
+// release: F1 (help), Alt+Enter (fullscreen), Alt+Pause or Ctrl+F8 (pause),
+// Ctrl+F9 (step), Ctrl+F11 and Ctrl+F12 (slower, faster), Ctrl+F2 (restart),
+// Ctrl+F5 (screenshot), Ctrl+F7 (recording). The modifiers themselves do
+// reach the PC, as on a real keyboard. Every other key the PC has becomes its set-1 make code on a
+// press and on each typematic repeat, and its break code on the release.
 #pragma once
 
 #include <bitset>
@@ -17,7 +18,18 @@
 
 namespace host {
 
-enum class Shortcut { kNone, kFullscreen, kPause, kScreenshot, kRecording };
+enum class Shortcut {
+  kNone,
+  kHelp,
+  kFullscreen,
+  kPause,
+  kStep,
+  kSlower,
+  kFaster,
+  kRestart,
+  kScreenshot,
+  kRecording,
+};
 
 struct KeyEvent {
   std::uint16_t usage = 0;

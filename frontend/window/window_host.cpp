@@ -27,7 +27,8 @@ namespace host {
 namespace {
 
 constexpr char kTitle[] = "Vorlund";
-constexpr char kPausedTitle[] = "Vorlund (paused)";
+// How often the fast-forward to --start-at looks at the window's events.
+constexpr std::uint64_t kUnseenPumpNs = 50'000'000;
 constexpr char kNoDisplay[] =
     "no display found (DISPLAY and WAYLAND_DISPLAY unset or unreachable); use --headless";
 // The pointer hides after this long without motion over the window.
@@ -104,7 +105,11 @@ bool SoftwareOnlyOpenGl() {
 
 }  // namespace
 
-WindowHost::WindowHost(const Options& options) : options_(options), standard_(options, *this) {
+WindowHost::WindowHost(const Options& options)
+    : options_(options),
+      standard_(options, *this),
+      player_({options.paused, options.speed, options.startAt}) {
+  Add(player_);
   instance = this;
 }
 
@@ -183,6 +188,7 @@ bool WindowHost::OpenWindow() {
   FitToDisplay({});
   framePending_ = true;
   SDL_SetWindowMinimumSize(window_, 80, 60);
+  title_ = kTitle;
   if (!software_) {
     Uint32 flags = SDL_RENDERER_ACCELERATED;
     if (options_.vsync) flags |= SDL_RENDERER_PRESENTVSYNC;
@@ -292,6 +298,7 @@ void WindowHost::ModeSet(const pc::Screen& screen) {
       lastMotionNs_ = HostNow();
       ShowPointer(lastMotionNs_);
     }
+    SetTitle();
   } else {
     // Leaving graphics: the window goes and text goes to the terminal.
     CloseWindow();
@@ -299,8 +306,52 @@ void WindowHost::ModeSet(const pc::Screen& screen) {
   }
 }
 
+void WindowHost::Attached(pc::KeyboardInput& keyboard, const pc::Screen& screen) {
+  // A fresh PC's clock starts at 0: so does the pacer's.
+  pacer_ = Pacer{};
+  haveFrame_ = false;
+  ComposedHost::Attached(keyboard, screen);
+}
+
+void WindowHost::IdleUnseen(std::uint64_t deadlineNs) {
+  CheckSignals();
+  PartsHold(&pacer_);  // never holds while unseen
+  const std::uint64_t now = HostNow();
+  // Should the retrace now due be the first one shown, the next is a
+  // refresh after it.
+  pacer_.StartAt(deadlineNs, now);
+  if (now < nextUnseenPumpNs_) return;
+  nextUnseenPumpNs_ = now + kUnseenPumpNs;
+  PumpEvents();
+  if (redrawAll_) ClearPicture();
+  SetTitle();
+  fastForwardTitle_ = true;
+}
+
+void WindowHost::ClearPicture() {
+  if (window_ == nullptr || !shown_) return;
+  if (software_) {
+    if (SDL_Surface* surface = SDL_GetWindowSurface(window_)) {
+      SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+      SDL_UpdateWindowSurface(window_);
+    }
+  } else {
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    SDL_RenderPresent(renderer_);
+  }
+  redrawAll_ = false;
+}
+
 void WindowHost::Idle(std::uint64_t deadlineNs) {
-  taps_.ProgramRan(*keyboard());
+  if (player_.Unseen()) {
+    IdleUnseen(deadlineNs);
+    return;
+  }
+  if (fastForwardTitle_) {
+    fastForwardTitle_ = false;
+    SetTitle();
+  }
   for (;;) {
     CheckSignals();
     PumpEvents();
@@ -323,7 +374,7 @@ void WindowHost::Idle(std::uint64_t deadlineNs) {
 
 void WindowHost::Retrace(const pc::Screen& screen) {
   ComposedHost::Retrace(screen);
-  if (window_ == nullptr || screen.mode != pc::kModeGraphics) return;
+  if (window_ == nullptr || screen.mode != pc::kModeGraphics || player_.Unseen()) return;
   // What the monitor shows for this refresh: graphics memory and the DAC now.
   // When both are as they were (the PC paused by its program, or waiting for
   // a key), the window already shows them.
@@ -349,10 +400,9 @@ void WindowHost::PumpEvents() {
   while (SDL_PollEvent(&event) != 0) Handle(event);
 }
 
-// Paused by its key, or held by a part.
+// Held by a part: the player while paused.
 bool WindowHost::Held() {
-  const bool partsHold = PartsHold(&pacer_);
-  return paused_ || partsHold;
+  return PartsHold(&pacer_);
 }
 
 void WindowHost::Paused() {
@@ -373,8 +423,23 @@ void WindowHost::Paused() {
   SetTitle();
 }
 
+// "Vorlund", "Vorlund (paused, 1/2x)", "Vorlund (fast-forward 24%)".
 void WindowHost::SetTitle() {
-  if (window_ != nullptr) SDL_SetWindowTitle(window_, paused_ ? kPausedTitle : kTitle);
+  if (window_ == nullptr) return;
+  const PlayerState state = player_.State();
+  std::string what;
+  if (state.fastForward) {
+    what = "fast-forward " + std::to_string(state.frame * 100 / state.startAt) + "%";
+  } else {
+    if (state.paused) what = "paused";
+    if (state.speed != kRealTime) {
+      what += (what.empty() ? "" : ", ") + std::string(kSpeeds[state.speed].name);
+    }
+  }
+  std::string title = what.empty() ? kTitle : std::string(kTitle) + " (" + what + ")";
+  if (title == title_) return;
+  title_ = std::move(title);
+  SDL_SetWindowTitle(window_, title_.c_str());
 }
 
 void WindowHost::Handle(const SDL_Event& event) {
@@ -405,12 +470,10 @@ void WindowHost::Handle(const SDL_Event& event) {
           redrawAll_ = true;
           // With the PC paused or presenting on the display's refresh, the
           // picture is drawn again here; otherwise at the next retrace.
-          if ((paused_ || options_.vsync) && haveFrame_) Present();
+          if ((player_.paused() || options_.vsync) && haveFrame_) Present();
           break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
-          for (const PcKey& key : keys_.ReleaseAll()) {
-            pc::ReleaseKey(*keyboard(), key.code.make, key.code.extended);
-          }
+          for (const PcKey& key : keys_.ReleaseAll()) player_.Key(key.code, false);
           break;
         default:
           break;
@@ -442,8 +505,26 @@ void WindowHost::HandleKey(const SDL_KeyboardEvent& key) {
         SetFullscreen((SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) == 0);
       }
       return;
+    case Shortcut::kHelp:
+      return;  // reserved: the help goes over the picture
     case Shortcut::kPause:
-      paused_ = !paused_;
+      player_.TogglePause();
+      SetTitle();
+      return;
+    case Shortcut::kStep:
+      player_.Step();
+      SetTitle();
+      return;
+    case Shortcut::kSlower:
+      player_.Slower();
+      SetTitle();
+      return;
+    case Shortcut::kFaster:
+      player_.Faster();
+      SetTitle();
+      return;
+    case Shortcut::kRestart:
+      player_.Restart();
       return;
     case Shortcut::kScreenshot:
       Report(standard_.outputs.Screenshot());
@@ -454,10 +535,8 @@ void WindowHost::HandleKey(const SDL_KeyboardEvent& key) {
     case Shortcut::kNone:
       break;
   }
-  if (!route.pc) return;
-  // A paused PC takes no new keys; releases still arrive so that none sticks.
-  if (paused_ && route.pc->pressed) return;
-  taps_.Send(*keyboard(), event.usage, route.pc->code, route.pc->pressed);
+  // Kept while the PC is paused, to reach it in order when it runs again.
+  if (route.pc) player_.Key(route.pc->code, route.pc->pressed);
 }
 
 void WindowHost::Present() {

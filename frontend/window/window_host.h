@@ -9,14 +9,15 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "frontend/core/composed_host.h"
 #include "frontend/core/options.h"
 #include "frontend/core/pacer.h"
 #include "frontend/core/standard_parts.h"
-#include "frontend/keys/tap_hold.h"
 #include "frontend/keys/window_keys.h"
+#include "frontend/player/player.h"
 #include "frontend/window/frame_scaler.h"
 #include "frontend/window/view_geometry.h"
 #include "pc/video.h"
@@ -33,6 +34,7 @@ class WindowHost : public ComposedHost {
   Request Open() override;
   void Finish() override;
 
+  void Attached(pc::KeyboardInput& keyboard, const pc::Screen& screen) override;
   void Idle(std::uint64_t deadlineNs) override;
   void Retrace(const pc::Screen& screen) override;
   void ModeSet(const pc::Screen& screen) override;
@@ -51,6 +53,9 @@ class WindowHost : public ComposedHost {
   void HandleKey(const SDL_KeyboardEvent& key);
   void Paused();
   bool Held();
+  // The frames before --start-at: no waiting, no picture; events now and then.
+  void IdleUnseen(std::uint64_t deadlineNs);
+  void ClearPicture();
   void Present();
   bool PresentToSurface();
   bool PresentToRenderer();
@@ -58,6 +63,7 @@ class WindowHost : public ComposedHost {
 
   const Options& options_;
   StandardParts standard_;
+  Player player_;
   Pacer pacer_;
   KeyRouter keys_;
   FrameScaler scaler_;
@@ -67,7 +73,6 @@ class WindowHost : public ComposedHost {
   SDL_Texture* texture_ = nullptr;
   Size textureSize_{};
   bool shown_ = false;
-  bool paused_ = false;
   int scale_ = 3;              // --scale, clamped to the display
   bool scaleNoted_ = false;    // the clamp has been reported
   bool framePending_ = false;  // the window manager's borders are not yet known
@@ -89,7 +94,9 @@ class WindowHost : public ComposedHost {
   std::vector<std::uint32_t> staging_;  // for a window surface of another pixel format
   std::vector<SDL_Rect> changed_;       // the parts of the window to hand over
   std::FILE* frameLog_ = nullptr;
-  TapHoldBack taps_;
+  std::uint64_t nextUnseenPumpNs_ = 0;  // when IdleUnseen next looks at events
+  bool fastForwardTitle_ = false;       // the title shows the fast-forward
+  std::string title_;
 };
 
 }  // namespace host

@@ -1,0 +1,71 @@
+#include "frontend/core/progress_part.h"
+
+#include <time.h>
+
+#include "frontend/core/status_line.h"
+
+namespace host {
+namespace {
+
+std::uint64_t MonotonicNs() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<std::uint64_t>(ts.tv_sec) * 1'000'000'000u +
+         static_cast<std::uint64_t>(ts.tv_nsec);
+}
+
+}  // namespace
+
+ProgressPlan PlanProgress(const Options& options, bool terminal) {
+  ProgressPlan plan;
+  if (!terminal || options.quiet) return plan;
+  if (options.headless) {
+    plan.show =
+        !options.captureDir.empty() || !options.recordFile.empty() || !options.screenshotAt.empty();
+    plan.total = options.frames.value_or(0);
+  } else if (options.startAt > 1) {
+    plan.show = true;
+    plan.label = "fast-forward";
+    plan.total = options.startAt;
+    plan.last = options.startAt;
+  }
+  return plan;
+}
+
+ProgressPart::ProgressPart(const ProgressPlan& plan, Clock clock)
+    : show_(plan.show),
+      last_(plan.last),
+      clock_(clock != nullptr ? clock : MonotonicNs),
+      meter_(plan.label, plan.total) {}
+
+void ProgressPart::Done() {
+  if (!show_) return;
+  show_ = false;
+  ClearStatusLine();
+}
+
+void ProgressPart::Started(pc::KeyboardInput& /*keyboard*/, const pc::Screen& /*screen*/) {
+  // The work is the first boot's; a restart starts none.
+  if (booted_) Done();
+  booted_ = true;
+  if (show_) meter_.Update(0, clock_());
+}
+
+Request ProgressPart::Presented(std::uint64_t frame, const pc::Screen& /*screen*/) {
+  if (!show_) return {};
+  if (frame >= last_) {
+    Done();
+    return {};
+  }
+  if (const std::string line = meter_.Update(frame, clock_()); !line.empty()) {
+    ShowStatusLine("vorlund: " + line);
+  }
+  return {};
+}
+
+Request ProgressPart::Finish(int /*exitCode*/) {
+  Done();
+  return {};
+}
+
+}  // namespace host

@@ -1,0 +1,122 @@
+// The player: pause, frame step, speed, restart and the start at a later
+// frame, the same in every front end that shows the PC in real time. It is a
+// part, so it acts only through the hooks a host calls and the requests it
+// answers with (part.h): it holds the PC inside Idle while paused, sets the
+// pacer's rate for the speed, and asks for a restart. The PC never learns of
+// it: its virtual clock always sees 70.086 Hz refreshes, only the host's
+// clock runs them faster or slower.
+//
+// How a front end plugs it in:
+// - Add it to the host's parts; call its commands (TogglePause, Step,
+//   Slower, Faster, Restart) from the host's shortcut keys.
+// - Hand it every key meant for the PC (Key): it passes them on, holding a
+//   quick tap's release back until the program has looked at its port, and
+//   keeps them while the PC is paused or running unseen, to hand them over in
+//   order, one press a refresh, once the PC runs again.
+// - In its Idle, while Unseen() is true, return without waiting on the clock
+//   (the frames before --start-at run at full speed); in its Retrace, show
+//   nothing while Unseen() is true. The first picture shown is frame N.
+// - Show State(): paused, the speed, the fast-forward's progress, and the
+//   latest note ("Paused", "Resumed", "Speed 1/2x", "Restart").
+//
+// A step is one refresh: the PC runs to its next vertical retrace and is
+// held again. Frames are counted as the screen shows them: frame N is shown
+// from the retrace after its block move on.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <string>
+
+#include "frontend/core/part.h"
+#include "frontend/keys/keymap.h"
+#include "frontend/keys/tap_hold.h"
+#include "frontend/player/speed.h"
+
+namespace host {
+
+struct PlayerSettings {
+  bool paused = false;            // --paused: hold on the first frame shown
+  std::size_t speed = kRealTime;  // an index in kSpeeds (--speed)
+  std::uint64_t startAt = 1;      // --start-at: the first frame shown (first boot only)
+};
+
+// What a front end shows of the player.
+struct PlayerState {
+  bool paused = false;
+  std::size_t speed = kRealTime;  // an index in kSpeeds
+  bool fastForward = false;       // running unseen towards startAt
+  std::uint64_t frame = 0;        // the frame the screen shows (0: none yet)
+  std::uint64_t startAt = 1;
+  // The latest note, and a number that grows with each new one (0: none yet),
+  // so that a front end shows each note once.
+  std::string note;
+  std::uint64_t noteSerial = 0;
+};
+
+class Player : public Part {
+ public:
+  // At most this many key events are kept while the PC is paused; presses
+  // beyond it are dropped (releases are kept, so that no key sticks).
+  static constexpr std::size_t kMaxKept = 256;
+
+  explicit Player(const PlayerSettings& settings);
+
+  // The commands of the player's keys.
+  void TogglePause();
+  // One refresh while paused; pauses when running.
+  void Step();
+  void Slower();
+  void Faster();
+  // Boots a fresh PC at the next wait (with the pause as it stands).
+  void Restart();
+
+  // A key for the PC goes down (again, for a typematic repeat) or up.
+  void Key(KeyCode code, bool pressed);
+
+  // The frames before the start frame run: show nothing, wait for nothing.
+  bool Unseen() const { return startAt_ > 1 && shown_ < startAt_; }
+  bool paused() const { return paused_; }
+  PlayerState State() const;
+
+  void Started(pc::KeyboardInput& keyboard, const pc::Screen& screen) override;
+  Request Presented(std::uint64_t frame, const pc::Screen& screen) override;
+  void Retrace(const pc::Screen& screen) override;
+  Request Idle(Pacer* pacer) override;
+
+ private:
+  struct KeptKey {
+    KeyCode code;
+    bool pressed;
+  };
+
+  bool Holds() const { return paused_ && !Unseen() && shown_ >= 1 && steps_ == 0; }
+  bool Keeps() const { return paused_ || Unseen() || !kept_.empty(); }
+  // The first call in a wait after the program ran: the releases held back
+  // go out.
+  void NewWait();
+  void Send(KeyCode code, bool pressed);
+  // The kept keys up to the next press; true when a press went.
+  bool HandOverKept();
+  void Say(std::string note);
+
+  bool paused_;
+  std::size_t speed_;
+  std::uint64_t startAt_;
+  bool rateChanged_ = true;  // the pacer is to be given the speed
+  bool restart_ = false;
+  bool booted_ = false;
+  std::uint64_t steps_ = 0;      // refreshes still to run while paused
+  std::uint64_t presented_ = 0;  // frames presented since the boot
+  std::uint64_t shown_ = 0;      // frames presented at the last retrace
+  bool programRan_ = false;      // a retrace has ended a wait since the last
+  bool handedOver_ = false;      // a kept press was handed over in this wait
+  pc::KeyboardInput* keyboard_ = nullptr;
+  TapHoldBack taps_;
+  std::deque<KeptKey> kept_;
+  std::string note_;
+  std::uint64_t noteSerial_ = 0;
+};
+
+}  // namespace host

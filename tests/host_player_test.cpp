@@ -1,0 +1,302 @@
+// The player in a real-time host whose clock is the test's: the host waits on
+// the pacer as the window does, but its clock jumps to the next deadline (or
+// the next thing the "user" does) instead of sleeping. Every picture the host
+// would show is recorded with its host time, so pause, step, speed, restart
+// and the start at a frame are checked by when which frame appears, and the
+// frames themselves against a plain headless run.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "frontend/core/composed_host.h"
+#include "frontend/core/digest.h"
+#include "frontend/core/frame_limit_part.h"
+#include "frontend/core/headless.h"
+#include "frontend/core/pacer.h"
+#include "frontend/core/run.h"
+#include "frontend/keys/keymap.h"
+#include "frontend/player/player.h"
+#include "pc/keyboard.h"
+#include "pc/machine.h"
+#include "pc/vga_timing.h"
+
+namespace {
+
+using host::Player;
+using host::PlayerSettings;
+
+constexpr std::uint64_t kMs = 1'000'000;
+// One refresh of the VGA: 359,200 dots of 40,000/1,007 ns.
+constexpr double kRefreshNs = 359'200.0 * 40'000.0 / 1'007.0;
+constexpr std::uint64_t kStartNs = 1'000 * kMs;  // the host clock at boot
+
+std::uint32_t DigestOf(const pc::Screen& screen) {
+  return host::Fnv1a32(screen.pixels.data(), screen.pixels.size());
+}
+
+struct Shown {
+  std::uint64_t atNs;  // host time
+  std::uint64_t frame;
+  std::uint32_t digest;
+};
+
+// What the user does at a host time.
+struct Action {
+  std::uint64_t atNs;
+  std::function<void(Player&)> act;
+};
+
+class ClockedHost : public host::ComposedHost {
+ public:
+  ClockedHost(const PlayerSettings& settings, std::uint64_t frames, std::vector<Action> actions)
+      : player(settings), limit_(frames), actions_(std::move(actions)) {
+    Add(player);
+    Add(limit_);
+  }
+
+  void Attached(pc::KeyboardInput& keyboard, const pc::Screen& screen) override {
+    pacer_ = host::Pacer{};
+    ComposedHost::Attached(keyboard, screen);
+  }
+
+  // As the window's: no waiting while unseen; held, the clock runs on to the
+  // user's next action.
+  void Idle(std::uint64_t deadlineNs) override {
+    if (player.Unseen()) {
+      PartsHold(&pacer_);
+      pacer_.StartAt(deadlineNs, nowNs_);
+      return;
+    }
+    for (;;) {
+      Act();
+      if (PartsHold(&pacer_)) {
+        pacer_.Pause(nowNs_);
+        if (next_ == actions_.size()) {
+          ADD_FAILURE() << "held with nothing left to do";
+          End(99);
+        }
+        nowNs_ = actions_[next_].atNs;
+        continue;
+      }
+      pacer_.Resume(nowNs_);
+      const std::uint64_t due = pacer_.Deadline(deadlineNs, nowNs_);
+      if (nowNs_ >= due) return;
+      nowNs_ = next_ < actions_.size() ? std::min(due, actions_[next_].atNs) : due;
+    }
+  }
+
+  void Retrace(const pc::Screen& screen) override {
+    ComposedHost::Retrace(screen);
+    if (screen.mode != pc::kModeGraphics || player.Unseen()) return;
+    shows.push_back({nowNs_, frame(), DigestOf(screen)});
+  }
+
+  int WriteStandardOutput(const std::uint8_t* data, std::size_t size) override {
+    out.append(reinterpret_cast<const char*>(data), size);
+    return 0;
+  }
+
+  std::vector<std::uint16_t> Keystrokes() const { return keyboard()->PendingKeystrokes(); }
+
+  Player player;
+  std::vector<Shown> shows;
+  std::string out;
+
+ private:
+  void Act() {
+    while (next_ < actions_.size() && actions_[next_].atNs <= nowNs_) actions_[next_++].act(player);
+  }
+
+  host::FrameLimitPart limit_;
+  host::Pacer pacer_;
+  std::vector<Action> actions_;
+  std::size_t next_ = 0;
+  std::uint64_t nowNs_ = kStartNs;
+};
+
+// The digest of every frame of a plain headless run, by frame number.
+class DigestPart : public host::Part {
+ public:
+  host::Request Presented(std::uint64_t frame, const pc::Screen& screen) override {
+    digests[frame] = DigestOf(screen);
+    return {};
+  }
+  std::map<std::uint64_t, std::uint32_t> digests;
+};
+
+const std::map<std::uint64_t, std::uint32_t>& Reference() {
+  static const std::map<std::uint64_t, std::uint32_t> digests = [] {
+    host::Options options;
+    options.headless = true;
+    options.frames = 200;
+    host::HeadlessHost headless(options);
+    DigestPart part;
+    headless.Add(part);
+    testing::internal::CaptureStdout();
+    host::RunProgram(headless, pc::BootConfig{});
+    testing::internal::GetCapturedStdout();
+    return part.digests;
+  }();
+  return digests;
+}
+
+// The shows after `fromNs` (host time), and their frames.
+std::vector<Shown> After(const std::vector<Shown>& shows, std::uint64_t fromNs) {
+  std::vector<Shown> later;
+  for (const Shown& shown : shows) {
+    if (shown.atNs >= fromNs) later.push_back(shown);
+  }
+  return later;
+}
+
+// The mean time between shows from `first` to `last` (indices).
+double Period(const std::vector<Shown>& shows, std::size_t first, std::size_t last) {
+  return static_cast<double>(shows[last].atNs - shows[first].atNs) /
+         static_cast<double>(last - first);
+}
+
+// Every shown frame is the frame of that number in a plain run.
+void ExpectFramesAsHeadless(const std::vector<Shown>& shows) {
+  const auto& reference = Reference();
+  for (const Shown& shown : shows) {
+    if (shown.frame == 0) continue;  // the cleared screen before frame 1
+    ASSERT_TRUE(reference.contains(shown.frame)) << shown.frame;
+    EXPECT_EQ(shown.digest, reference.at(shown.frame)) << "frame " << shown.frame;
+  }
+}
+
+TEST(Player, EverySpeedPresentsAtItsFractionOfTheRefreshRate) {
+  for (std::size_t speed = 0; speed < host::kSpeeds.size(); ++speed) {
+    ClockedHost run({false, speed, 1}, 40, {});
+    EXPECT_EQ(host::RunProgram(run, pc::BootConfig{}), 0);
+    ASSERT_GE(run.shows.size(), 35u);
+    const double expected =
+        kRefreshNs * host::kSpeeds[speed].hostNs / host::kSpeeds[speed].virtualNs;
+    EXPECT_NEAR(Period(run.shows, 5, 35), expected, 1.0) << host::kSpeeds[speed].name;
+    ExpectFramesAsHeadless(run.shows);
+  }
+  // 1/2x: 35.043 Hz.
+  EXPECT_NEAR(1e9 / (kRefreshNs * 2), 35.043, 0.001);
+}
+
+TEST(Player, SpeedKeysChangeTheRateFromTheNextRefresh) {
+  const std::uint64_t change = kStartNs + 300 * kMs;
+  ClockedHost run({false, host::kRealTime, 1}, 80, {{change, [](Player& p) { p.Slower(); }}});
+  EXPECT_EQ(host::RunProgram(run, pc::BootConfig{}), 0);
+  EXPECT_EQ(run.player.State().note, "Speed 1/2x");
+  const std::vector<Shown> before = run.shows;
+  const std::vector<Shown> after = After(run.shows, change + 50 * kMs);
+  ASSERT_GE(after.size(), 20u);
+  EXPECT_NEAR(Period(before, 2, 15), kRefreshNs, 1.0);
+  EXPECT_NEAR(Period(after, 0, 19), 2 * kRefreshNs, 1.0);
+  ExpectFramesAsHeadless(run.shows);
+}
+
+TEST(Player, PauseHoldsTheFrameStepsShowOneRefreshEachAndResumeGoesOn) {
+  const std::uint64_t pause = kStartNs + 200 * kMs;
+  const std::uint64_t step1 = pause + 1'000 * kMs;
+  const std::uint64_t step2 = step1 + 1'000 * kMs;
+  const std::uint64_t resume = step2 + 1'000 * kMs;
+  ClockedHost run({false, host::kRealTime, 1}, 60,
+                  {{pause, [](Player& p) { p.TogglePause(); }},
+                   {step1, [](Player& p) { p.Step(); }},
+                   {step2, [](Player& p) { p.Step(); }},
+                   {resume, [](Player& p) { p.TogglePause(); }}});
+  EXPECT_EQ(host::RunProgram(run, pc::BootConfig{}), 0);
+  ExpectFramesAsHeadless(run.shows);
+  // Paused: nothing until the first step, one refresh for each step.
+  const std::vector<Shown> paused = After(run.shows, pause + 20 * kMs);
+  ASSERT_GE(paused.size(), 3u);
+  EXPECT_GE(paused[0].atNs, step1);
+  EXPECT_LT(paused[0].atNs, step1 + 15 * kMs);
+  EXPECT_GE(paused[1].atNs, step2);
+  EXPECT_LT(paused[1].atNs, step2 + 15 * kMs);
+  EXPECT_GE(paused[2].atNs, resume);
+  // No frame is lost or skipped: the PC never ran while held.
+  const Shown last = run.shows[run.shows.size() - paused.size() - 1];
+  EXPECT_EQ(paused[0].frame, last.frame + 1);
+  EXPECT_EQ(paused[1].frame, last.frame + 2);
+  EXPECT_EQ(paused[2].frame, last.frame + 3);
+  // Resumed, at the real-time rate again.
+  EXPECT_NEAR(Period(paused, 3, 15), kRefreshNs, 1.0);
+  // Frame 60 is the last presented; the flight ends before a retrace shows it.
+  EXPECT_EQ(run.shows.back().frame, 59u);
+}
+
+TEST(Player, StartsPausedOnTheFirstFrameWhenAsked) {
+  const std::uint64_t resume = kStartNs + 5'000 * kMs;
+  ClockedHost run({true, host::kRealTime, 1}, 10, {{resume, [](Player& p) { p.TogglePause(); }}});
+  EXPECT_EQ(host::RunProgram(run, pc::BootConfig{}), 0);
+  const std::vector<Shown> first = After(run.shows, 0);
+  std::size_t i = 0;
+  while (i < first.size() && first[i].frame < 1) ++i;
+  ASSERT_LT(i + 1, first.size());
+  EXPECT_EQ(first[i].frame, 1u);
+  EXPECT_LT(first[i].atNs, kStartNs + 100 * kMs);
+  EXPECT_EQ(first[i + 1].frame, 2u);
+  EXPECT_GE(first[i + 1].atNs, resume);
+}
+
+TEST(Player, StartAtShowsFrameNFirstWithoutWaitingForTheFramesBefore) {
+  ClockedHost run({false, host::kRealTime, 150}, 170, {});
+  EXPECT_EQ(host::RunProgram(run, pc::BootConfig{}), 0);
+  ASSERT_FALSE(run.shows.empty());
+  EXPECT_EQ(run.shows.front().frame, 150u);
+  EXPECT_EQ(run.shows.front().atNs, kStartNs);  // 149 frames and no time
+  EXPECT_NEAR(Period(run.shows, 0, 15), kRefreshNs, 1.0);
+  ExpectFramesAsHeadless(run.shows);
+}
+
+TEST(Player, KeysTypedWhilePausedArriveInOrderAfterIt) {
+  const std::uint64_t pause = kStartNs + 200 * kMs;
+  const std::uint64_t resume = pause + 2'000 * kMs;
+  const host::KeyCode a = *host::KeyByName("a");
+  const host::KeyCode esc = *host::KeyByName("esc");
+  ClockedHost run({false, host::kRealTime, 1}, 500,
+                  {{pause, [](Player& p) { p.TogglePause(); }},
+                   {pause + 500 * kMs,
+                    [&](Player& p) {
+                      p.Key(a, true);
+                      p.Key(a, true);  // a typematic repeat
+                      p.Key(a, false);
+                      p.Key(esc, true);
+                      p.Key(esc, false);
+                    }},
+                   {resume, [](Player& p) { p.TogglePause(); }}});
+  EXPECT_EQ(host::RunProgram(run, pc::BootConfig{}), 0);
+  EXPECT_EQ(run.out, "Coded by Pilvo / Vorlund 1997\r\n");  // Esc ended the flight
+  const std::vector<Shown> after = After(run.shows, pause + 20 * kMs);
+  ASSERT_FALSE(after.empty());
+  EXPECT_GE(after.front().atNs, resume);  // nothing reached the PC while paused
+  // The PC had presented the frame after the one shown when it was held.
+  // "a" had a frame of its own, then Esc ended the flight; the BIOS took "a"
+  // as the keystroke it waits for at the end and Esc is left.
+  const std::uint64_t paused = run.shows[run.shows.size() - after.size() - 1].frame;
+  EXPECT_EQ(run.frame(), paused + 3);
+  EXPECT_EQ(run.Keystrokes(), (std::vector<std::uint16_t>{0x011B}));
+}
+
+TEST(Player, ARestartRunsTheFlightAgainFrameForFrame) {
+  const std::uint64_t restart = kStartNs + 300 * kMs;  // some 20 frames in
+  ClockedHost run({false, host::kRealTime, 1}, 30, {{restart, [](Player& p) { p.Restart(); }}});
+  EXPECT_EQ(host::RunProgram(run, pc::BootConfig{}), 0);
+  std::uint64_t boots = 0;
+  std::uint64_t before = 0;
+  for (std::size_t i = 1; i < run.shows.size(); ++i) {
+    if (run.shows[i].frame < run.shows[i - 1].frame) {
+      ++boots;
+      before = run.shows[i - 1].frame;
+    }
+  }
+  EXPECT_EQ(boots, 1u);
+  EXPECT_GE(before, 15u);
+  EXPECT_LT(before, 30u);  // the restart came before --frames ended the first boot
+  EXPECT_EQ(run.frame(), 30u);
+  ExpectFramesAsHeadless(run.shows);  // the second flight is the first one again
+}
+
+}  // namespace
