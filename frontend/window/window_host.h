@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "frontend/capture/frame_log.h"
 #include "frontend/core/composed_host.h"
 #include "frontend/core/options.h"
 #include "frontend/core/pacer.h"
@@ -31,7 +32,8 @@ class WindowHost : public ComposedHost {
   // A display and a window, before the parts prepare; the frame log after.
   Request Prepare() override;
   Request Open() override;
-  void Finish() override;
+  void Abandon() override { frameLog_.Discard(); }
+  Request Finish(int exitCode) override;
 
   void Idle(std::uint64_t deadlineNs) override;
   void Retrace(const pc::Screen& screen) override;
@@ -79,7 +81,7 @@ class WindowHost : public ComposedHost {
   std::uint64_t paletteVersion_ = 0;
   std::vector<std::uint32_t> staging_;  // for a window surface of another pixel format
   std::vector<SDL_Rect> changed_;       // the parts of the window to hand over
-  std::FILE* frameLog_ = nullptr;
+  FrameLog frameLog_;
   TapHoldBack taps_;
 };
 
