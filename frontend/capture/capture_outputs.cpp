@@ -1,5 +1,7 @@
 #include "frontend/capture/capture_outputs.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -44,9 +46,11 @@ EncoderSettings CaptureOutputs::Settings(MediaFormat format) const {
 Status CaptureOutputs::ScreenshotDir(std::string& dir) {
   if (!screenshotDirChecked_) {
     const bool given = !options_->screenshotDir.empty();
-    screenshotDir_ = given ? options_->screenshotDir : DefaultPicturesDir();
+    std::string source;
+    screenshotDir_ = given ? options_->screenshotDir : DefaultPicturesDir(&source);
     if (Status status = CheckOutputDir(screenshotDir_, given); !status.ok()) {
-      return status.Prefixed("--screenshot-dir: ");
+      // Named by the option, or by where the default came from.
+      return status.Prefixed(given ? "--screenshot-dir: " : "screenshot folder (" + source + "): ");
     }
     screenshotDirChecked_ = true;
   }
@@ -82,6 +86,13 @@ Status CaptureOutputs::Prepare(const Options& options) {
     if (!options.captureDir.empty() && SamePath(options.recordFile, options.captureDir)) {
       return Status::Usage("--record " + shown + ": is also the --capture folder");
     }
+  }
+  // A --screenshot-dir that is a file is refused now, not at the first Ctrl+F5.
+  struct stat info {};
+  if (!options.screenshotDir.empty() && stat(options.screenshotDir.c_str(), &info) == 0 &&
+      !S_ISDIR(info.st_mode)) {
+    return Status::Output("--screenshot-dir: " + Printable(options.screenshotDir) +
+                          " is not a folder");
   }
   std::string dir;
   if (!screenshotFrames_.empty()) return ScreenshotDir(dir);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "frontend/core/module_file.h"
+#include "frontend/core/quote.h"
 
 namespace host {
 namespace {
@@ -52,7 +53,7 @@ void* ModuleSymbol(const std::string& name, const char* symbol, std::string& err
       handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
       if (handle == nullptr) {
         const char* why = dlerror();
-        reason = why != nullptr ? why : path;
+        reason = Printable(why != nullptr ? why : path);  // dlerror names the path
       }
       break;
     }
