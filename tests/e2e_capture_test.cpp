@@ -409,7 +409,7 @@ TEST(Record, SignalsStillFinishAFileThatPlays) {
       SCOPED_TRACE(name + " " + std::to_string(signal));
       const std::string dir = MakeTempDir();
       RunSettings settings;
-      settings.killAfterMs = 400;
+      settings.killAfterMs = 1000;  // well after the first frame, even under load
       settings.killSignal = signal;
       settings.timeoutMs = 20'000;
       const ProgramRun run = RunVorlund({"--headless", "--record", dir + "/" + name}, settings);

@@ -277,8 +277,9 @@ TEST(Fault, FileSizeLimitIsAWriteFailure) {
     rlim_t limit;                   // bytes: a frame takes about 3,800
     std::string cause;              // the error line names it
   };
-  std::vector<Case> cases = {{{"--capture", "DIR"}, 4000, "File too large"},
-                             {{"--screenshot-at", "1", "--screenshot-dir", "DIR"}, 4000, "File too large"}};
+  std::vector<Case> cases = {
+      {{"--capture", "DIR"}, 4000, "File too large"},
+      {{"--screenshot-at", "1", "--screenshot-dir", "DIR"}, 4000, "File too large"}};
   for (const std::string& name : RecordingNames()) {
     cases.push_back({{"--record", "DIR/" + name}, 64 * 1024, "File too large"});
   }
@@ -364,8 +365,8 @@ TEST(Fault, MemoryLimitsNeverAbortAndLeaveNothingHalfDone) {
   for (const char* name : {"flight.avi", "flight.mp4", "flight.mkv"}) outputs.push_back(name);
 #endif
   int failures = 0;
-  for (const int kib : {7168, 7400, 8200, 9216, 12288, 15700, 16384, 32768, 200 << 10, 260 << 10,
-                        400 << 10}) {
+  for (const int kib :
+       {7168, 7400, 8200, 9216, 12288, 15700, 16384, 32768, 200 << 10, 260 << 10, 400 << 10}) {
     for (const std::string& output : outputs) {
       SCOPED_TRACE(output + " " + std::to_string(kib) + " KiB");
       const std::string dir = MakeTempDir();

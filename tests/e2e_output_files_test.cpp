@@ -66,13 +66,14 @@ TEST(HostileFolder, PlantedSymlinksAndFifosUnderEveryOutputAreLeftAlone) {
   EXPECT_TRUE(ReadGif(dir + "/rec/flight.gif", gif));
   for (const char* sub : {"/frames", "/shots", "/rec"}) ExpectNoTemporaryFiles(dir + sub);
 
-  // The video formats: a symlink under the name is replaced, its target kept.
+    // The video formats: a symlink under the name is replaced, its target kept.
 #ifdef VORLUND_TEST_VIDEO
   for (const std::string name : {"flight.avi", "flight.mp4", "flight.mkv"}) {
     SCOPED_TRACE(name);
-    const std::string path = dir + "/rec/" + name;
+    const std::string path = (dir + "/rec/").append(name);
     ASSERT_EQ(symlink(victim.c_str(), path.c_str()), 0);
-    const ProgramRun video = RunVorlund({"--headless", "--frames", "4", "--record", path}, settings);
+    const ProgramRun video =
+        RunVorlund({"--headless", "--frames", "4", "--record", path}, settings);
     ASSERT_EQ(video.exitCode, 0) << video.err;
     EXPECT_EQ(ReadFile(victim), "precious");
     EXPECT_TRUE(IsRegular(path));
@@ -145,9 +146,8 @@ TEST(HostileFolder, TheLongestNamesWork) {
   const std::string record = dir + "/" + std::string(251, 'r') + ".gif";
   const std::string capture = dir + "/" + std::string(255, 'c');
   const std::string shots = dir + "/" + std::string(255, 's');
-  const ProgramRun run =
-      RunVorlund({"--headless", "--frames", "2", "--record", record, "--capture", capture,
-                  "--screenshot-at", "2", "--screenshot-dir", shots});
+  const ProgramRun run = RunVorlund({"--headless", "--frames", "2", "--record", record, "--capture",
+                                     capture, "--screenshot-at", "2", "--screenshot-dir", shots});
   ASSERT_EQ(run.exitCode, 0) << run.err;
   GifFile gif;
   EXPECT_TRUE(ReadGif(record, gif));

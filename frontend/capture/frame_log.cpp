@@ -27,9 +27,9 @@ Status FrameLog::Failed(const Status& status) {
 Status FrameLog::Add(std::uint64_t startNs, std::uint64_t endNs) {
   if (!file_.open()) return {};
   char line[48];
-  const int size = std::snprintf(line, sizeof line, "%llu %llu\n",
-                                 static_cast<unsigned long long>(startNs),
-                                 static_cast<unsigned long long>(endNs));
+  const int size =
+      std::snprintf(line, sizeof line, "%llu %llu\n", static_cast<unsigned long long>(startNs),
+                    static_cast<unsigned long long>(endNs));
   pending_.append(line, static_cast<std::size_t>(size));  // within the capacity reserved
   if (pending_.size() < kPieceBytes) return {};
   Status status = file_.Write(pending_.data(), pending_.size());

@@ -74,9 +74,8 @@ Status Recorder::Begin(const Target& target, const EncoderSettings& settings) {
   if (Status status = OutputFile::Create(dir, file_); !status.ok()) {
     return status.Prefixed("cannot write in " + Printable(dir) + ": ");
   }
-  const Status opened = Guarded([&] {
-    return encoder_->Open(file_.fd(), error) ? Status() : Status::Output(error);
-  });
+  const Status opened =
+      Guarded([&] { return encoder_->Open(file_.fd(), error) ? Status() : Status::Output(error); });
   if (!opened.ok()) return opened.Prefixed("cannot write " + Shown() + ": ");
   dropWhenFull_ = settings.realTime;
   step_ = encoder_->FrameStep();
@@ -87,8 +86,7 @@ Status Recorder::Begin(const Target& target, const EncoderSettings& settings) {
     worker_ = std::thread([this] { Work(); });
   } catch (const std::system_error& e) {
     // No thread to be had (a process or thread limit, or no memory for its stack).
-    return Status::Output("cannot start the recording's thread: " +
-                          std::string(ResourceCause(e)));
+    return Status::Output("cannot start the recording's thread: " + std::string(ResourceCause(e)));
   }
   return {};
 }
@@ -160,8 +158,8 @@ void Recorder::Encode() {
       frame = std::move(queue_.front());
       queue_.erase(queue_.begin());
     }
-    const Status written = Guarded(
-        [&] { return encoder_->Write(*frame, error) ? Status() : Status::Output(error); });
+    const Status written =
+        Guarded([&] { return encoder_->Write(*frame, error) ? Status() : Status::Output(error); });
     std::lock_guard lock(mutex_);
     spare_.push_back(std::move(frame));  // within the capacity reserved at the start
     changed_.notify_all();
@@ -181,9 +179,8 @@ void Recorder::Encode() {
   } else if (encoded_ == 0) {
     ok = false;
     error = "no frame was recorded for " + Shown();
-  } else if (const Status closed = Guarded([&] {
-               return encoder_->Close(error) ? Status() : Status::Output(error);
-             });
+  } else if (const Status closed =
+                 Guarded([&] { return encoder_->Close(error) ? Status() : Status::Output(error); });
              !closed.ok()) {
     ok = false;
     error = "cannot write " + Shown() + ": " + closed.message();

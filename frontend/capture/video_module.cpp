@@ -176,7 +176,8 @@ class FfmpegEncoder : public host::MediaEncoder {
     // The library's own last error line names what "Generic error in an
     // external library" does not (x264: "malloc of size 4100081 failed").
     const std::string said = host::LastLibraryError();
-    error = std::string(what) + ": " + (code == AVERROR_EXTERNAL && !said.empty() ? said : Reason(code));
+    error = std::string(what) + ": " +
+            (code == AVERROR_EXTERNAL && !said.empty() ? said : Reason(code));
     return false;
   }
 

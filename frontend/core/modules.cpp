@@ -45,7 +45,10 @@ void* ModuleSymbol(const std::string& name, const char* symbol, std::string& err
     if (exeDir.empty()) return nullptr;
     std::string reason;
     for (const std::string& dir : {exeDir, exeDir + "/../lib/vorlund"}) {
-      const std::string path = dir + "/" + name + ".so";
+      std::string path = dir;
+      path += '/';
+      path += name;
+      path += ".so";
       if (access(path.c_str(), F_OK) != 0) continue;
       // The first one found is the one: a damaged module is not passed over
       // for another.

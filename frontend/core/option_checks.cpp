@@ -72,8 +72,8 @@ RequestCheck CheckRequests(const Options& options) {
       return check;
     }
     // A folder that is the file, or lies inside it.
-    for (const Named& folder :
-         {Named{"--capture", options.captureDir}, Named{"--screenshot-dir", options.screenshotDir}}) {
+    for (const Named& folder : {Named{"--capture", options.captureDir},
+                                Named{"--screenshot-dir", options.screenshotDir}}) {
       if (folder.value.empty()) continue;
       const fs::path dir = Resolved(folder.value);
       if (dir == path || IsInside(dir, path)) {
