@@ -360,44 +360,64 @@ bool OnlyOwnLines(const std::string& err) {
 // abort. The limits are where each kind has been seen to run out.
 TEST(Fault, MemoryLimitsNeverAbortAndLeaveNothingHalfDone) {
   if (kSanitized) GTEST_SKIP() << "the sanitizer cannot run under an address-space limit";
-  std::vector<std::string> outputs = {"flight.gif", "capture", "screenshot", "raw screenshot"};
+  // Where each runs out depends on the libraries' sizes: the limits sweep
+  // across the whole range, from where the program just starts (reaches
+  // --version, past the loader and the libraries' static set-up) to where
+  // the output succeeds.
+  const auto limited = [](rlim_t kib) {
+    return [kib] {
+      const rlimit limit{kib << 10, kib << 10};
+      setrlimit(RLIMIT_AS, &limit);
+    };
+  };
+  rlim_t startKib = 4 << 10;
+  for (; startKib < 64 << 10; startKib += 64) {
+    RunSettings settings;
+    settings.inChild = limited(startKib);
+    if (RunVorlund({"--version"}, settings).exitCode == 0) break;
+  }
+  struct Sweep {
+    std::vector<std::string> outputs;
+    rlim_t fromKib, toKib, stepKib;
+  };
+  std::vector<Sweep> sweeps = {{{"flight.gif", "capture", "screenshot", "raw screenshot"},
+                                startKib,
+                                startKib + (12 << 10),
+                                256}};
 #ifdef VORLUND_TEST_VIDEO
-  for (const char* name : {"flight.avi", "flight.mp4", "flight.mkv"}) outputs.push_back(name);
+  sweeps.push_back({{"flight.avi", "flight.mp4", "flight.mkv"}, 170 << 10, 430 << 10, 20 << 10});
 #endif
   int failures = 0;
-  for (const int kib :
-       {7168, 7400, 8200, 9216, 12288, 15700, 16384, 32768, 200 << 10, 260 << 10, 400 << 10}) {
-    for (const std::string& output : outputs) {
-      SCOPED_TRACE(output + " " + std::to_string(kib) + " KiB");
-      const std::string dir = MakeTempDir();
-      std::vector<std::string> args = {"--headless", "--frames", "20"};
-      if (output == "capture") {
-        args.insert(args.end(), {"--capture", dir});
-      } else if (output.ends_with("screenshot")) {
-        args.insert(args.end(), {"--screenshot-at", "3", "--screenshot-dir", dir});
-        if (output.starts_with("raw")) args.insert(args.end(), {"--screenshot-format", "raw"});
-      } else {
-        args.insert(args.end(), {"--record", dir + "/" + output});
-      }
-      RunSettings settings;
-      settings.inChild = [kib] {
-        const rlim_t bytes = static_cast<rlim_t>(kib) << 10;
-        const rlimit limit{bytes, bytes};
-        setrlimit(RLIMIT_AS, &limit);
-      };
-      const ProgramRun run = RunVorlund(args, settings);
-      if (run.exitCode == 0) {
-        for (const std::string& name : ListDir(dir)) EXPECT_TRUE(Decodes(dir + "/" + name));
-        EXPECT_EQ(ListDir(dir).size(), output == "capture" ? 20u : 1u);
-        continue;
-      }
-      ++failures;
-      EXPECT_TRUE(run.exitCode >= 1 && run.exitCode <= 3) << run.exitCode << " " << run.err;
-      EXPECT_TRUE(OnlyOwnLines(run.err)) << run.err;
-      if (output == "capture") {
-        ExpectCompleteFrames(dir);
-      } else {
-        EXPECT_EQ(ListDir(dir), std::vector<std::string>{});
+  for (const Sweep& sweep : sweeps) {
+    for (rlim_t kib = sweep.fromKib; kib <= sweep.toKib; kib += sweep.stepKib) {
+      for (const std::string& output : sweep.outputs) {
+        SCOPED_TRACE(output + " " + std::to_string(kib) + " KiB");
+        const std::string dir = MakeTempDir();
+        std::vector<std::string> args = {"--headless", "--frames", "20"};
+        if (output == "capture") {
+          args.insert(args.end(), {"--capture", dir});
+        } else if (output.ends_with("screenshot")) {
+          args.insert(args.end(), {"--screenshot-at", "3", "--screenshot-dir", dir});
+          if (output.starts_with("raw")) args.insert(args.end(), {"--screenshot-format", "raw"});
+        } else {
+          args.insert(args.end(), {"--record", dir + "/" + output});
+        }
+        RunSettings settings;
+        settings.inChild = limited(kib);
+        const ProgramRun run = RunVorlund(args, settings);
+        if (run.exitCode == 0) {
+          for (const std::string& name : ListDir(dir)) EXPECT_TRUE(Decodes(dir + "/" + name));
+          EXPECT_EQ(ListDir(dir).size(), output == "capture" ? 20u : 1u);
+          continue;
+        }
+        ++failures;
+        EXPECT_TRUE(run.exitCode >= 1 && run.exitCode <= 3) << run.exitCode << " " << run.err;
+        EXPECT_TRUE(OnlyOwnLines(run.err)) << run.err;
+        if (output == "capture") {
+          ExpectCompleteFrames(dir);
+        } else {
+          EXPECT_EQ(ListDir(dir), std::vector<std::string>{});
+        }
       }
     }
   }

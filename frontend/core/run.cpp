@@ -75,10 +75,10 @@ int RunProgram(ComposedHost& host, const pc::BootConfig& config) {
     } catch (const RestartRequested&) {
       continue;
     } catch (const std::bad_alloc&) {
-      // The PC's own memory could not be had: what the outputs hold so far
-      // is finished, as at any other end.
+      // Memory that no output could have guarded (the PC's own) could not be
+      // had: what the outputs hold so far is finished, as at any other end.
       const int exitCode =
-          Finish(host, kExitInternal, std::string("the PC's memory: ") + std::strerror(ENOMEM));
+          Finish(host, kExitInternal, std::string("cannot go on: ") + std::strerror(ENOMEM));
       running = nullptr;
       return exitCode;
     }
