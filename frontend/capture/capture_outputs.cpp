@@ -158,10 +158,18 @@ void CaptureOutputs::Screenshot(const pc::Screen& screen) {
   // emulation's thread.
   auto save = [this, shot, dir, format = options_->screenshotFormat] {
     std::string saved;
-    if (Status status = SaveScreenshot(*shot, format, dir, saved); status.ok()) {
-      events_.Add(false, "screenshot saved as " + Printable(saved));
-    } else {
-      events_.Add(true, "screenshot: " + status.message());
+    bool ok = false;
+    try {
+      if (Status status = SaveScreenshot(*shot, format, dir, saved); status.ok()) {
+        ok = true;
+        events_.Add(false, "screenshot saved as " + Printable(saved));
+      } else {
+        events_.Add(true, "screenshot: " + status.message());
+      }
+    } catch (const std::bad_alloc&) {
+      // Not even the note could be had; the exit code tells.
+    }
+    if (!ok) {
       std::lock_guard lock(screenshotMutex_);
       screenshotFailed_ = true;
     }
