@@ -80,6 +80,9 @@ const BadInput kBadInputs[] = {
     {{"--capture", "out/", "--record", "./out"}, "--capture folder"},
     {{"--frame-log", "frames/frame-000003.png"}, "--frame-log"},
     {{"--record", "a.gif", "--frame-log", "x/../a.gif"}, "same file"},
+    {{"--capture", "rec.gif/frames", "--record", "rec.gif"}, "lies inside the --record file"},
+    {{"--screenshot-dir", "log", "--frame-log", "log"}, "is also the --frame-log file"},
+    {{"--screenshot-dir", "./a.mkv/", "--record", "a.mkv"}, "is also the --record file"},
     {{"--record-format", "webm"}, "--record-format"},
     {{"--quality", "52"}, "out of range"},
     {{"--quality", "-1"}, "--quality"},
@@ -174,6 +177,9 @@ TEST(BadInput, UnreachableRequestsRunWithAWarning) {
        "vorlund: --screenshot-at 9 is past --frames 5: that screenshot is never taken\n"},
       {{"--capture-range", "7:", "--capture", "frames"},
        "vorlund: --capture-range starts at frame 7, past --frames 5: nothing is captured or "
+       "recorded\n"},
+      {{"--capture-range", "2:3"},
+       "vorlund: --capture-range without --capture or --record: nothing is captured or "
        "recorded\n"},
   };
   for (const Case& c : cases) {

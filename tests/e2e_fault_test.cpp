@@ -66,13 +66,6 @@ void ExpectOnly(const std::string& dir, const std::vector<std::string>& names) {
   for (const std::string& name : names) EXPECT_TRUE(Decodes(dir + "/" + name)) << name;
 }
 
-// The last line of `text`, without its line end.
-std::string LastLine(std::string text) {
-  if (text.ends_with('\n')) text.pop_back();
-  const std::size_t newline = text.rfind('\n');
-  return newline == std::string::npos ? text : text.substr(newline + 1);
-}
-
 // Every file in `dir` is a whole frame, and they are frames 1, 2, ... in turn.
 void ExpectCompleteFrames(const std::string& dir) {
   const auto files = ListDir(dir);
@@ -284,8 +277,9 @@ TEST(Fault, FileSizeLimitIsAWriteFailure) {
     rlim_t limit;                   // bytes: a frame takes about 3,800
     std::string cause;              // the error line names it
   };
-  std::vector<Case> cases = {{{"--capture", "DIR"}, 4000, "File too large"},
-                             {{"--screenshot-at", "1", "--screenshot-dir", "DIR"}, 4000, ""}};
+  std::vector<Case> cases = {
+      {{"--capture", "DIR"}, 4000, "File too large"},
+      {{"--screenshot-at", "1", "--screenshot-dir", "DIR"}, 4000, "File too large"}};
   for (const std::string& name : RecordingNames()) {
     cases.push_back({{"--record", "DIR/" + name}, 64 * 1024, "File too large"});
   }
@@ -340,52 +334,90 @@ TEST(Fault, ThreadLimitFailsTheRecordingNotTheProcess) {
     EXPECT_EQ(run.exitCode, 3) << run.err;
     EXPECT_EQ(run.out, "");
     EXPECT_TRUE(IsOneLine(run.err)) << run.err;
+    EXPECT_NE(run.err.find("thread"), std::string::npos) << run.err;
     EXPECT_EQ(ListDir(dir), std::vector<std::string>{});
   }
 }
 
+// Every line of `err` is one of the program's own ("vorlund: ..."): no
+// library's line (x264's "malloc of size ... failed") and no abort.
+bool OnlyOwnLines(const std::string& err) {
+  std::size_t start = 0;
+  while (start < err.size()) {
+    if (err.compare(start, 9, "vorlund: ") != 0) return false;
+    const std::size_t end = err.find('\n', start);
+    if (end == std::string::npos) return false;
+    start = end + 1;
+  }
+  return !err.empty();
+}
+
 // Address-space limits from tight to loose: whatever runs out (a thread's
-// stack, an encoder's buffers, a library's mapping), each run either succeeds
-// with files that decode or ends with a line of its own and exit 2 or 3,
-// leaving nothing behind; never an abort.
+// stack, an encoder's buffers, the frame queue, the screenshot's upscaled
+// picture, a library's mapping), each run either succeeds with files that
+// decode or ends with lines of its own only and exit 1 (the PC's own memory),
+// 2 (a module that cannot be mapped) or 3, leaving nothing behind; never an
+// abort. The limits are where each kind has been seen to run out.
 TEST(Fault, MemoryLimitsNeverAbortAndLeaveNothingHalfDone) {
   if (kSanitized) GTEST_SKIP() << "the sanitizer cannot run under an address-space limit";
-  std::vector<std::string> outputs = {"flight.gif", "capture", "screenshot"};
+  // Where each runs out depends on the libraries' sizes: the limits sweep
+  // across the whole range, from where the program just starts (reaches
+  // --version, past the loader and the libraries' static set-up) to where
+  // the output succeeds.
+  const auto limited = [](rlim_t kib) {
+    return [kib] {
+      const rlimit limit{kib << 10, kib << 10};
+      setrlimit(RLIMIT_AS, &limit);
+    };
+  };
+  rlim_t startKib = 4 << 10;
+  for (; startKib < 64 << 10; startKib += 64) {
+    RunSettings settings;
+    settings.inChild = limited(startKib);
+    if (RunVorlund({"--version"}, settings).exitCode == 0) break;
+  }
+  struct Sweep {
+    std::vector<std::string> outputs;
+    rlim_t fromKib, toKib, stepKib;
+  };
+  std::vector<Sweep> sweeps = {{{"flight.gif", "capture", "screenshot", "raw screenshot"},
+                                startKib,
+                                startKib + (12 << 10),
+                                256}};
 #ifdef VORLUND_TEST_VIDEO
-  outputs.push_back("flight.mp4");
+  sweeps.push_back({{"flight.avi", "flight.mp4", "flight.mkv"}, 170 << 10, 430 << 10, 20 << 10});
 #endif
   int failures = 0;
-  for (const int mib : {12, 16, 32, 400}) {
-    for (const std::string& output : outputs) {
-      SCOPED_TRACE(output + " " + std::to_string(mib) + " MiB");
-      const std::string dir = MakeTempDir();
-      std::vector<std::string> args = {"--headless", "--frames", "20"};
-      if (output == "capture") {
-        args.insert(args.end(), {"--capture", dir});
-      } else if (output == "screenshot") {
-        args.insert(args.end(), {"--screenshot-at", "3", "--screenshot-dir", dir});
-      } else {
-        args.insert(args.end(), {"--record", dir + "/" + output});
-      }
-      RunSettings settings;
-      settings.inChild = [mib] {
-        const rlim_t bytes = static_cast<rlim_t>(mib) << 20;
-        const rlimit limit{bytes, bytes};
-        setrlimit(RLIMIT_AS, &limit);
-      };
-      const ProgramRun run = RunVorlund(args, settings);
-      if (run.exitCode == 0) {
-        for (const std::string& name : ListDir(dir)) EXPECT_TRUE(Decodes(dir + "/" + name));
-        EXPECT_EQ(ListDir(dir).size(), output == "capture" ? 20u : 1u);
-        continue;
-      }
-      ++failures;
-      EXPECT_TRUE(run.exitCode == 2 || run.exitCode == 3) << run.exitCode << " " << run.err;
-      EXPECT_TRUE(LastLine(run.err).starts_with("vorlund: ")) << run.err;
-      if (output == "capture") {
-        ExpectCompleteFrames(dir);
-      } else {
-        EXPECT_EQ(ListDir(dir), std::vector<std::string>{});
+  for (const Sweep& sweep : sweeps) {
+    for (rlim_t kib = sweep.fromKib; kib <= sweep.toKib; kib += sweep.stepKib) {
+      for (const std::string& output : sweep.outputs) {
+        SCOPED_TRACE(output + " " + std::to_string(kib) + " KiB");
+        const std::string dir = MakeTempDir();
+        std::vector<std::string> args = {"--headless", "--frames", "20"};
+        if (output == "capture") {
+          args.insert(args.end(), {"--capture", dir});
+        } else if (output.ends_with("screenshot")) {
+          args.insert(args.end(), {"--screenshot-at", "3", "--screenshot-dir", dir});
+          if (output.starts_with("raw")) args.insert(args.end(), {"--screenshot-format", "raw"});
+        } else {
+          args.insert(args.end(), {"--record", dir + "/" + output});
+        }
+        RunSettings settings;
+        settings.inChild = limited(kib);
+        const ProgramRun run = RunVorlund(args, settings);
+        if (run.exitCode == 0) {
+          for (const std::string& name : ListDir(dir)) EXPECT_TRUE(Decodes(dir + "/" + name));
+          EXPECT_EQ(ListDir(dir).size(), output == "capture" ? 20u : 1u);
+          continue;
+        }
+        ++failures;
+        EXPECT_TRUE(run.exitCode >= 1 && run.exitCode <= 3) << run.exitCode << " " << run.err;
+        EXPECT_TRUE(OnlyOwnLines(run.err)) << run.err;
+        if (output == "capture") {
+          ExpectCompleteFrames(dir);
+        } else {
+          EXPECT_EQ(ListDir(dir), std::vector<std::string>{});
+        }
       }
     }
   }

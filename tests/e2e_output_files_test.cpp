@@ -66,13 +66,37 @@ TEST(HostileFolder, PlantedSymlinksAndFifosUnderEveryOutputAreLeftAlone) {
   EXPECT_TRUE(ReadGif(dir + "/rec/flight.gif", gif));
   for (const char* sub : {"/frames", "/shots", "/rec"}) ExpectNoTemporaryFiles(dir + sub);
 
+    // The video formats: a symlink under the name is replaced, its target kept.
+#ifdef VORLUND_TEST_VIDEO
+  for (const std::string name : {"flight.avi", "flight.mp4", "flight.mkv"}) {
+    SCOPED_TRACE(name);
+    const std::string path = (dir + "/rec/").append(name);
+    ASSERT_EQ(symlink(victim.c_str(), path.c_str()), 0);
+    const ProgramRun video =
+        RunVorlund({"--headless", "--frames", "4", "--record", path}, settings);
+    ASSERT_EQ(video.exitCode, 0) << video.err;
+    EXPECT_EQ(ReadFile(victim), "precious");
+    EXPECT_TRUE(IsRegular(path));
+    std::vector<VideoFrameData> frames;
+    std::string error;
+    EXPECT_TRUE(DecodeVideo(path, 100, frames, error)) << error;
+    EXPECT_EQ(frames.size(), 4u);
+  }
+#endif
+  ExpectNoTemporaryFiles(dir + "/rec");
+
   // A FIFO as the --record file is refused before the run, without waiting.
-  const std::string fifo = dir + "/rec/fifo.gif";
-  ASSERT_EQ(mkfifo(fifo.c_str(), 0666), 0);
-  const ProgramRun refused =
-      RunVorlund({"--headless", "--frames", "2", "--record", fifo}, settings);
-  EXPECT_EQ(refused.exitCode, 3) << refused.err;
-  EXPECT_NE(refused.err.find("not a regular file"), std::string::npos) << refused.err;
+  for (const char* extension : {"gif", "avi", "mp4", "mkv"}) {
+#ifndef VORLUND_TEST_VIDEO
+    if (std::string(extension) != "gif") continue;
+#endif
+    const std::string fifo = dir + "/rec/fifo." + extension;
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0666), 0);
+    const ProgramRun refused =
+        RunVorlund({"--headless", "--frames", "2", "--record", fifo}, settings);
+    EXPECT_EQ(refused.exitCode, 3) << refused.err;
+    EXPECT_NE(refused.err.find("not a regular file"), std::string::npos) << refused.err;
+  }
 }
 
 // The second run starts while the first one runs; neither has made the
@@ -121,12 +145,16 @@ TEST(HostileFolder, TheLongestNamesWork) {
   const std::string dir = MakeTempDir();
   const std::string record = dir + "/" + std::string(251, 'r') + ".gif";
   const std::string capture = dir + "/" + std::string(255, 'c');
-  const ProgramRun run =
-      RunVorlund({"--headless", "--frames", "2", "--record", record, "--capture", capture});
+  const std::string shots = dir + "/" + std::string(255, 's');
+  const ProgramRun run = RunVorlund({"--headless", "--frames", "2", "--record", record, "--capture",
+                                     capture, "--screenshot-at", "2", "--screenshot-dir", shots});
   ASSERT_EQ(run.exitCode, 0) << run.err;
   GifFile gif;
   EXPECT_TRUE(ReadGif(record, gif));
   EXPECT_EQ(ListDir(capture), (std::vector<std::string>{FrameName(1), FrameName(2)}));
+  IndexedPng shot;
+  EXPECT_TRUE(ReadIndexedPng(shots + "/vorlund-0001.png", shot));
+  EXPECT_EQ(ListDir(shots), std::vector<std::string>{"vorlund-0001.png"});
   // One byte more is refused before the run, not after it.
   const ProgramRun tooLong = RunVorlund(
       {"--headless", "--frames", "2", "--record", dir + "/" + std::string(252, 'r') + ".gif"});

@@ -192,10 +192,15 @@ TEST(Run, UnwritableCaptureFolderFailsBeforeTheRun) {
     std::FILE* f = std::fopen(file.c_str(), "w");
     std::fclose(f);
   }
-  const ProgramRun run = RunVorlund({"--headless", "--frames", "1", "--capture", file});
-  EXPECT_EQ(run.exitCode, 3);
-  EXPECT_EQ(run.out, "");
-  EXPECT_NE(run.err.find("not a folder"), std::string::npos);
+  // A --screenshot-dir that is a file too, even before a screenshot is asked for.
+  for (const char* option : {"--capture", "--screenshot-dir"}) {
+    const ProgramRun run = RunVorlund({"--headless", "--frames", "1", option, file});
+    EXPECT_EQ(run.exitCode, 3) << option;
+    EXPECT_EQ(run.out, "");
+    EXPECT_TRUE(IsOneLine(run.err)) << run.err;
+    EXPECT_NE(run.err.find("not a folder"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(option), std::string::npos) << run.err;
+  }
 }
 
 TEST(Run, HelpAndVersion) {

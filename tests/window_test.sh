@@ -20,6 +20,12 @@
 #              for the resume (Ctrl+F8), then ends the flight; Ctrl+F12 is 2x
 #   startat    --start-at: the title shows the fast-forward, the frames before
 #              it are never presented, --paused holds the first one shown
+#   closed     standard output and error closed (numbers 1 and 2 free for the
+#              X connection): Ctrl+F5 saves a screenshot that decodes, the
+#              --frame-log replaces a planted symlink without writing through
+#              it, Esc ends the run (exit 6: the credit line had no standard
+#              output), SIGTERM still ends another run: 143; a FIFO as the
+#              frame log is refused (3), never waited on
 # Exits 77 (skipped) when Xvfb, xdotool or ImageMagick is missing.
 set -u
 vorlund=$1
@@ -80,6 +86,7 @@ done
 screen=1280x1024
 [ "$mode" = scale ] && screen=1024x768
 [ "$mode" = fullscreen ] && screen=1280x720
+[ "$mode" != closed ] || command -v pngcheck >/dev/null || { echo "pngcheck is not installed: skipped"; exit 77; }
 
 # Xvfb picks a free display itself and tells which on fd 3.
 Xvfb -displayfd 3 -screen 0 "${screen}x24" -nolisten tcp 3>"$tmp/display" 2>"$tmp/xvfb.log" &
@@ -98,7 +105,14 @@ args=()
 [ "$mode" = fullscreen ] && args=(--fullscreen)
 [ "$mode" = paused ] && args=(--paused --frame-log "$tmp/log")
 [ "$mode" = startat ] && args=(--start-at 30000 --paused --frame-log "$tmp/log")
-"$vorlund" "${args[@]}" >"$tmp/out" 2>"$tmp/err" &
+if [ "$mode" = closed ]; then
+  mkdir "$tmp/shots"
+  echo precious >"$tmp/victim"
+  ln -s "$tmp/victim" "$tmp/frames.log"
+  "$vorlund" --screenshot-dir "$tmp/shots" --frame-log "$tmp/frames.log" >&- 2>&- &
+else
+  "$vorlund" "${args[@]}" >"$tmp/out" 2>"$tmp/err" &
+fi
 pid=$!
 
 if [ "$mode" = frames ]; then
@@ -265,6 +279,36 @@ case "$mode" in
     [ "$rc" -eq 4 ] || fail "exit $rc, expected 4"
     [ ! -s "$tmp/out" ] || fail "standard output not empty"
     [ "$(cat "$tmp/err")" = "vorlund: lost the connection to the display" ] || fail "message: $(cat "$tmp/err")"
+    ;;
+  closed)
+    sleep 0.5
+    xdotool key --window "$win" ctrl+F5 2>/dev/null
+    for ((i = 0; i < 100; i++)); do
+      [ -e "$tmp/shots/vorlund-0001.png" ] && break
+      sleep 0.1
+    done
+    pngcheck -q "$tmp/shots/vorlund-0001.png" >/dev/null || fail "no screenshot that decodes: $(ls -A "$tmp/shots")"
+    xdotool key --window "$win" Escape 2>/dev/null
+    wait_for_exit "$pid" 10
+    [ "$rc" -eq 6 ] || fail "exit $rc, expected 6"
+    [ "$(cat "$tmp/victim")" = precious ] || fail "the frame log was written through a symlink"
+    [ -f "$tmp/frames.log" ] && [ ! -L "$tmp/frames.log" ] || fail "no frame log of its own"
+    awk 'NF != 2 || $2 < $1 { bad = 1 } END { exit bad || NR < 10 }' "$tmp/frames.log" ||
+      fail "frame log: $(head -n3 "$tmp/frames.log")"
+    [ -z "$(find "$tmp" -name '.vl-*')" ] || fail "temporary files left: $(find "$tmp" -name '.vl-*')"
+    "$vorlund" >&- 2>&- &
+    pid=$!
+    timeout 20 xdotool search --sync --onlyvisible --name '^Vorlund$' >/dev/null || fail "no second window"
+    sleep 0.3
+    kill -TERM "$pid"
+    wait_for_exit "$pid" 5
+    [ "$rc" -eq 143 ] || fail "exit $rc after SIGTERM, expected 143"
+    # A FIFO as the frame log is refused, never waited on.
+    mkfifo "$tmp/fifo.log"
+    rc=0
+    timeout 20 "$vorlund" --frame-log "$tmp/fifo.log" >"$tmp/out" 2>"$tmp/err" || rc=$?
+    [ "$rc" -eq 3 ] || fail "exit $rc with a FIFO as the frame log, expected 3"
+    grep -q "^vorlund: --frame-log: .*not a regular file" "$tmp/err" || fail "message: $(cat "$tmp/err")"
     ;;
   *)
     fail "unknown mode"

@@ -1,10 +1,16 @@
 #include "frontend/capture/capture_outputs.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <new>
 #include <system_error>
 
 #include "frontend/capture/output_files.h"
+#include "frontend/capture/resource_guard.h"
 #include "frontend/core/quote.h"
 
 namespace host {
@@ -40,9 +46,11 @@ EncoderSettings CaptureOutputs::Settings(MediaFormat format) const {
 Status CaptureOutputs::ScreenshotDir(std::string& dir) {
   if (!screenshotDirChecked_) {
     const bool given = !options_->screenshotDir.empty();
-    screenshotDir_ = given ? options_->screenshotDir : DefaultPicturesDir();
+    std::string source;
+    screenshotDir_ = given ? options_->screenshotDir : DefaultPicturesDir(&source);
     if (Status status = CheckOutputDir(screenshotDir_, given); !status.ok()) {
-      return status.Prefixed("--screenshot-dir: ");
+      // Named by the option, or by where the default came from.
+      return status.Prefixed(given ? "--screenshot-dir: " : "screenshot folder (" + source + "): ");
     }
     screenshotDirChecked_ = true;
   }
@@ -65,8 +73,12 @@ Status CaptureOutputs::Prepare(const Options& options) {
     // A video format this build or machine lacks is refused here too, before
     // the capture folder is made.
     std::string error;
-    if (CreateEncoder(Settings(*format), error) == nullptr) {
-      return Status::Usage("--record " + shown + ": " + error);
+    if (Status status = Guarded([&] {
+          return CreateEncoder(Settings(*format), error) == nullptr ? Status::Usage(error)
+                                                                    : Status();
+        });
+        !status.ok()) {
+      return status.Prefixed("--record " + shown + ": ");
     }
     if (Status status = CheckOutputFile(options.recordFile); !status.ok()) {
       return status.Prefixed("--record: ");
@@ -74,6 +86,13 @@ Status CaptureOutputs::Prepare(const Options& options) {
     if (!options.captureDir.empty() && SamePath(options.recordFile, options.captureDir)) {
       return Status::Usage("--record " + shown + ": is also the --capture folder");
     }
+  }
+  // A --screenshot-dir that is a file is refused now, not at the first Ctrl+F5.
+  struct stat info {};
+  if (!options.screenshotDir.empty() && stat(options.screenshotDir.c_str(), &info) == 0 &&
+      !S_ISDIR(info.st_mode)) {
+    return Status::Output("--screenshot-dir: " + Printable(options.screenshotDir) +
+                          " is not a folder");
   }
   std::string dir;
   if (!screenshotFrames_.empty()) return ScreenshotDir(dir);
@@ -85,9 +104,10 @@ Status CaptureOutputs::Start() {
   if (options.recordFile.empty()) return {};
   const auto format = FormatOfPath(options.recordFile);
   record_ = std::make_unique<Recorder>(events_);
-  if (Status status = record_->Start({options.recordFile, ""}, Settings(*format)); !status.ok()) {
+  if (Status status = record_->Start({options.recordFile, "", "--record: "}, Settings(*format));
+      !status.ok()) {
     record_.reset();
-    return status.Prefixed("--record " + Printable(options.recordFile) + ": ");
+    return status.Prefixed("--record: ");
   }
   return {};
 }
@@ -105,7 +125,7 @@ bool CaptureOutputs::FramePresented(std::uint64_t frame, const pc::Screen& scree
       events_.Add(false,
                   "screenshot of frame " + std::to_string(frame) + " saved as " + Printable(saved));
     } else {
-      events_.Add(true, "screenshot: " + status.message());
+      events_.Add(true, "--screenshot-at " + std::to_string(frame) + ": " + status.message());
       ok = false;
     }
   }
@@ -126,24 +146,38 @@ void CaptureOutputs::Screenshot(const pc::Screen& screen) {
     events_.Add(true, status.message());
     return;
   }
-  auto shot = std::make_shared<VideoFrame>();
+  std::shared_ptr<VideoFrame> shot(new (std::nothrow) VideoFrame);
+  if (shot == nullptr) {
+    events_.Add(true, "screenshot: " + std::string(std::strerror(ENOMEM)));
+    std::lock_guard lock(screenshotMutex_);
+    screenshotFailed_ = true;
+    return;
+  }
   TakeFrame(screen, *shot);
   // Encoding a 1600 x 1200 picture takes a few frames' time: not on the
   // emulation's thread.
   auto save = [this, shot, dir, format = options_->screenshotFormat] {
     std::string saved;
-    if (Status status = SaveScreenshot(*shot, format, dir, saved); status.ok()) {
-      events_.Add(false, "screenshot saved as " + Printable(saved));
-    } else {
-      events_.Add(true, "screenshot: " + status.message());
+    bool ok = false;
+    try {
+      if (Status status = SaveScreenshot(*shot, format, dir, saved); status.ok()) {
+        ok = true;
+        events_.Add(false, "screenshot saved as " + Printable(saved));
+      } else {
+        events_.Add(true, "screenshot: " + status.message());
+      }
+    } catch (const std::bad_alloc&) {
+      // Not even the note could be had; the exit code tells.
+    }
+    if (!ok) {
       std::lock_guard lock(screenshotMutex_);
       screenshotFailed_ = true;
     }
   };
   try {
     screenshots_.emplace_back(save);
-  } catch (const std::system_error&) {
-    save();  // no thread to be had: the emulation waits for this one
+  } catch (const std::exception&) {
+    save();  // no thread (or no memory for one) to be had: the emulation waits for this one
   }
 }
 
@@ -161,7 +195,7 @@ void CaptureOutputs::ToggleRecording() {
   }
   const MediaFormat format = options_->recordFormat;
   auto recorder = std::make_unique<Recorder>(events_);
-  if (Status status = recorder->Start({"", dir}, Settings(format)); !status.ok()) {
+  if (Status status = recorder->Start({"", dir, "recording: "}, Settings(format)); !status.ok()) {
     events_.Add(true, "recording: " + status.message());
     return;
   }

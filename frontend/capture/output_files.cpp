@@ -198,8 +198,11 @@ void OutputFile::Discard() {
   path_.clear();
 }
 
-std::string DefaultPicturesDir() {
+std::string DefaultPicturesDir(std::string* source) {
+  std::string unused;
+  std::string& from = source != nullptr ? *source : unused;
   if (const char* dir = std::getenv("XDG_PICTURES_DIR"); dir != nullptr && *dir != '\0') {
+    from = "$XDG_PICTURES_DIR";
     return dir;
   }
   const char* homeEnv = std::getenv("HOME");
@@ -212,8 +215,12 @@ std::string DefaultPicturesDir() {
   }
   if (!config.empty()) {
     std::string dir = PicturesDirFromUserDirs(config + "/user-dirs.dirs", home);
-    if (!dir.empty() && IsDir(dir)) return dir;
+    if (!dir.empty() && IsDir(dir)) {
+      from = "XDG_PICTURES_DIR in " + Printable(config + "/user-dirs.dirs");
+      return dir;
+    }
   }
+  from = "the current folder, for want of a pictures folder";
   return ".";
 }
 

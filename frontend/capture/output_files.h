@@ -56,7 +56,8 @@ class OutputFile {
 // The folder for screenshots and window recordings when none is given:
 // $XDG_PICTURES_DIR, else XDG_PICTURES_DIR from $XDG_CONFIG_HOME/user-dirs.dirs
 // (~/.config by default) when that folder exists, else the current folder.
-std::string DefaultPicturesDir();
+// `source`, when given, names where it came from, for messages.
+std::string DefaultPicturesDir(std::string* source = nullptr);
 
 // The folder part of `path` ("." when it has none).
 std::string FolderOf(const std::string& path);

@@ -2,8 +2,11 @@
 
 #include <png.h>
 
+#include <cerrno>
+#include <cstring>
 #include <new>
 
+#include "frontend/capture/resource_guard.h"
 #include "frontend/core/quote.h"
 
 namespace host {
@@ -62,9 +65,7 @@ bool Encode(const IndexedImage& image, const std::vector<png_color>& colours,
   return true;
 }
 
-}  // namespace
-
-Status EncodeIndexedPng(const IndexedImage& image, std::vector<std::uint8_t>& bytes) {
+Status EncodeUnguarded(const IndexedImage& image, std::vector<std::uint8_t>& bytes) {
   bytes.clear();
   bytes.reserve(std::size_t{1} << 16);
   std::vector<png_color> colours(256);
@@ -77,16 +78,23 @@ Status EncodeIndexedPng(const IndexedImage& image, std::vector<std::uint8_t>& by
   }
   PngSink sink{&bytes, {}};
   if (!Encode(image, colours, rows, sink)) {
-    return Status::Output(sink.message.empty() ? "libpng failed" : sink.message);
+    // libpng names what failed; its structures alone fail without a word.
+    return Status::Output(sink.message.empty() ? std::strerror(ENOMEM) : sink.message);
   }
   return {};
+}
+
+}  // namespace
+
+Status EncodeIndexedPng(const IndexedImage& image, std::vector<std::uint8_t>& bytes) {
+  return Guarded([&] { return EncodeUnguarded(image, bytes); });
 }
 
 Status WriteIndexedPng(const std::string& path, const IndexedImage& image) {
   std::vector<std::uint8_t> bytes;
   Status status = EncodeIndexedPng(image, bytes);
   OutputFile file;
-  if (status.ok()) status = OutputFile::Create(FolderOf(path), file);
+  if (status.ok()) status = Guarded([&] { return OutputFile::Create(FolderOf(path), file); });
   if (status.ok()) status = file.Write(bytes.data(), bytes.size());
   if (status.ok()) status = file.CommitAs(path);
   if (!status.ok()) return status.Prefixed("cannot write " + Printable(path) + ": ");

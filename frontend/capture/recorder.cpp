@@ -1,9 +1,12 @@
 #include "frontend/capture/recorder.h"
 
+#include <cerrno>
 #include <cstring>
+#include <new>
 #include <system_error>
 
 #include "frontend/capture/gif_encoder.h"
+#include "frontend/capture/resource_guard.h"
 #include "frontend/capture/screenshot.h"
 #include "frontend/core/modules.h"
 #include "frontend/core/quote.h"
@@ -47,6 +50,21 @@ std::string Recorder::Shown() const {
 }
 
 Status Recorder::Start(const Target& target, const EncoderSettings& settings) {
+  // Memory that cannot be had fails the recording, leaving nothing.
+  Status status;
+  try {
+    status = Begin(target, settings);
+  } catch (const std::bad_alloc& e) {
+    status = Status::Output("cannot write " + Shown() + ": " + ResourceCause(e));
+  }
+  if (!status.ok() && !worker_.joinable()) {
+    encoder_.reset();
+    file_.Discard();
+  }
+  return status;
+}
+
+Status Recorder::Begin(const Target& target, const EncoderSettings& settings) {
   target_ = target;
   extension_ = ExtensionOf(settings.format);
   std::string error;
@@ -54,26 +72,21 @@ Status Recorder::Start(const Target& target, const EncoderSettings& settings) {
   if (encoder_ == nullptr) return Status::Usage(error);
   const std::string dir = target.path.empty() ? target.dir : FolderOf(target.path);
   if (Status status = OutputFile::Create(dir, file_); !status.ok()) {
-    encoder_.reset();
     return status.Prefixed("cannot write in " + Printable(dir) + ": ");
   }
-  if (!encoder_->Open(file_.fd(), error)) {
-    const std::string name = target.path.empty() ? dir + "/vorlund." + extension_ : target.path;
-    encoder_.reset();
-    file_.Discard();
-    return Status::Output("cannot write " + Printable(name) + ": " + error);
-  }
+  const Status opened =
+      Guarded([&] { return encoder_->Open(file_.fd(), error) ? Status() : Status::Output(error); });
+  if (!opened.ok()) return opened.Prefixed("cannot write " + Shown() + ": ");
   dropWhenFull_ = settings.realTime;
   step_ = encoder_->FrameStep();
   capacity_ = dropWhenFull_ ? kRealTimeQueue : kHeadlessQueue;
+  queue_.reserve(capacity_);
+  spare_.reserve(capacity_ + 1);
   try {
     worker_ = std::thread([this] { Work(); });
   } catch (const std::system_error& e) {
-    // No thread to be had (a process or thread limit): nothing is left.
-    encoder_.reset();
-    file_.Discard();
-    return Status::Output("cannot start the recording: " +
-                          std::string(std::strerror(e.code().value())));
+    // No thread to be had (a process or thread limit, or no memory for its stack).
+    return Status::Output("cannot start the recording's thread: " + std::string(ResourceCause(e)));
   }
   return {};
 }
@@ -97,14 +110,22 @@ bool Recorder::Offer(const pc::Screen& screen) {
     spare_.pop_back();
   }
   lock.unlock();
-  if (frame == nullptr) frame = std::make_unique<VideoFrame>();
+  if (frame == nullptr) {
+    frame.reset(new (std::nothrow) VideoFrame);
+    if (frame == nullptr) {
+      // The worker gives the file up and says why.
+      lock.lock();
+      outOfMemory_ = closing_ = true;
+      changed_.notify_all();
+      return true;
+    }
+  }
   TakeFrame(screen, *frame);
   lock.lock();
-  queue_.push_back(std::move(frame));
+  queue_.push_back(std::move(frame));  // within the capacity reserved at the start
   changed_.notify_all();
   return true;
 }
-
 void Recorder::Close() {
   std::lock_guard lock(mutex_);
   closing_ = true;
@@ -112,6 +133,20 @@ void Recorder::Close() {
 }
 
 void Recorder::Work() {
+  try {
+    Encode();
+  } catch (const std::bad_alloc&) {
+    // Not even the words of a message could be had here: the file goes, and
+    // Wait says why from the owner's thread.
+    std::lock_guard lock(mutex_);
+    encoder_.reset();
+    file_.Discard();
+    failed_ = unsaid_ = true;
+    changed_.notify_all();
+  }
+}
+
+void Recorder::Encode() {
   std::string error;
   bool ok = true;
   for (;;) {
@@ -123,26 +158,38 @@ void Recorder::Work() {
       frame = std::move(queue_.front());
       queue_.erase(queue_.begin());
     }
-    ok = encoder_->Write(*frame, error);
+    const Status written =
+        Guarded([&] { return encoder_->Write(*frame, error) ? Status() : Status::Output(error); });
     std::lock_guard lock(mutex_);
-    spare_.push_back(std::move(frame));
+    spare_.push_back(std::move(frame));  // within the capacity reserved at the start
     changed_.notify_all();
-    if (!ok) break;
+    if (!written.ok()) {
+      ok = false;
+      error = written.message();
+      break;
+    }
     ++encoded_;
+  }
+  if (std::lock_guard lock(mutex_); ok && outOfMemory_) {
+    ok = false;
+    error = std::strerror(ENOMEM);
   }
   if (!ok) {
     error = "cannot write " + Shown() + ": " + error;
   } else if (encoded_ == 0) {
     ok = false;
     error = "no frame was recorded for " + Shown();
-  } else if (!encoder_->Close(error)) {
+  } else if (const Status closed =
+                 Guarded([&] { return encoder_->Close(error) ? Status() : Status::Output(error); });
+             !closed.ok()) {
     ok = false;
-    error = "cannot write " + Shown() + ": " + error;
+    error = "cannot write " + Shown() + ": " + closed.message();
   }
   encoder_.reset();
   std::string saved = target_.path;
   if (ok && target_.path.empty()) {
-    if (Status status = file_.CommitNumbered(extension_, saved); !status.ok()) {
+    if (Status status = Guarded([&] { return file_.CommitNumbered(extension_, saved); });
+        !status.ok()) {
       ok = false;
       error = "cannot save in " + Printable(target_.dir) + ": " + status.message();
     }
@@ -161,7 +208,7 @@ void Recorder::Work() {
     }
   } else {
     file_.Discard();
-    events_.Add(true, error);
+    events_.Add(true, target_.origin + error);
     failed_ = true;
   }
   changed_.notify_all();
@@ -171,6 +218,14 @@ bool Recorder::Wait() {
   if (!worker_.joinable()) return !failed_;
   Close();
   worker_.join();
+  if (unsaid_) {
+    unsaid_ = false;
+    try {
+      events_.Add(true, target_.origin + "cannot write " + Shown() + ": " + std::strerror(ENOMEM));
+    } catch (const std::bad_alloc&) {
+      // The exit code alone tells.
+    }
+  }
   return !failed_;
 }
 

@@ -30,6 +30,7 @@ class Recorder {
   struct Target {
     std::string path;  // the file to make; empty: the next vorlund-NNNN.EXT in `dir`
     std::string dir;
+    std::string origin;  // what asked for it, before the reason of a failure ("--record: ")
   };
 
   // The recording's note at its end, or the reason it failed, goes to `events`.
@@ -40,7 +41,8 @@ class Recorder {
 
   // Creates the encoder and its temporary file and starts the worker. A
   // usage failure when the format is not available, an output failure when
-  // the file cannot be made. A real-time recording drops frames when its
+  // the file, the encoder's memory or the worker cannot be had (nothing is
+  // left then). A real-time recording drops frames when its
   // queue is full; any other waits.
   Status Start(const Target& target, const EncoderSettings& settings);
   bool active() const { return worker_.joinable(); }
@@ -55,7 +57,9 @@ class Recorder {
   bool Wait();
 
  private:
+  Status Begin(const Target& target, const EncoderSettings& settings);
   void Work();
+  void Encode();
   std::string Shown() const;
 
   CaptureEvents& events_;
@@ -76,6 +80,8 @@ class Recorder {
   std::size_t capacity_ = 0;
   bool closing_ = false;
   bool failed_ = false;
+  bool outOfMemory_ = false;  // a frame could not be had: the file is given up
+  bool unsaid_ = false;       // the worker ran out of memory before it could say so
   std::thread worker_;
 };
 

@@ -1,10 +1,12 @@
 #include "frontend/capture/screenshot.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "frontend/capture/output_files.h"
 #include "frontend/capture/png_writer.h"
+#include "frontend/capture/resource_guard.h"
 #include "frontend/capture/upscale.h"
 #include "frontend/core/quote.h"
 
@@ -20,22 +22,26 @@ Status SaveScreenshot(const VideoFrame& frame, ScreenshotFormat format, const st
   IndexedImage image;
   image.palette = &frame.palette;
   std::vector<std::uint8_t> upscaled;
-  if (format == ScreenshotFormat::kRaw) {
-    image.width = pc::kScreenWidth;
-    image.height = pc::kScreenHeight;
-    image.pixels = frame.pixels.data();
-    image.aspectX = 5;
-    image.aspectY = 6;
-  } else {
-    upscaled.resize(std::size_t{kScale5x6.width()} * kScale5x6.height());
-    UpscaleIndexed(frame.pixels.data(), kScale5x6, upscaled.data());
-    image.width = kScale5x6.width();
-    image.height = kScale5x6.height();
-    image.pixels = upscaled.data();
-  }
-  const std::string shown = Printable(dir);
   std::vector<std::uint8_t> bytes;
-  if (Status status = EncodeIndexedPng(image, bytes); !status.ok()) {
+  // The 1.9 MB upscaled picture may not be had (the encoder guards its own).
+  Status made = Guarded([&] {
+    if (format == ScreenshotFormat::kRaw) {
+      image.width = pc::kScreenWidth;
+      image.height = pc::kScreenHeight;
+      image.pixels = frame.pixels.data();
+      image.aspectX = 5;
+      image.aspectY = 6;
+    } else {
+      upscaled.resize(std::size_t{kScale5x6.width()} * kScale5x6.height());
+      UpscaleIndexed(frame.pixels.data(), kScale5x6, upscaled.data());
+      image.width = kScale5x6.width();
+      image.height = kScale5x6.height();
+      image.pixels = upscaled.data();
+    }
+    return EncodeIndexedPng(image, bytes);
+  });
+  const std::string shown = Printable(dir);
+  if (Status status = std::move(made); !status.ok()) {
     return status.Prefixed("cannot write a screenshot in " + shown + ": ");
   }
   OutputFile file;

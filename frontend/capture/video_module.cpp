@@ -27,6 +27,7 @@ extern "C" {
 #include <string>
 #include <vector>
 
+#include "frontend/capture/library_log.h"
 #include "frontend/capture/media_encoder.h"
 #include "frontend/capture/upscale.h"
 #include "pc/vga_timing.h"
@@ -172,7 +173,11 @@ class FfmpegEncoder : public host::MediaEncoder {
   bool Drain(bool flushing, std::string& error);
   void Release();
   bool Fail(const char* what, int code, std::string& error) {
-    error = std::string(what) + ": " + Reason(code);
+    // The library's own last error line names what "Generic error in an
+    // external library" does not (x264: "malloc of size 4100081 failed").
+    const std::string said = host::LastLibraryError();
+    error = std::string(what) + ": " +
+            (code == AVERROR_EXTERNAL && !said.empty() ? said : Reason(code));
     return false;
   }
 
@@ -189,6 +194,7 @@ class FfmpegEncoder : public host::MediaEncoder {
 };
 
 bool FfmpegEncoder::Open(int fd, std::string& error) {
+  host::ForgetLibraryError();
   fd_ = fd;
   // The module only makes encoders whose codec the library has.
   const Codecs codecs = CodecsOf(settings_.format);
@@ -244,6 +250,12 @@ bool FfmpegEncoder::Open(int fd, std::string& error) {
   }
   code = avcodec_open2(codec_, encoder, &options);
   av_dict_free(&options);
+  if (code == AVERROR_EXTERNAL && host::LastLibraryError().empty()) {
+    // x264 says nothing when a thread of its own cannot be started, and
+    // names every other cause (memory, a setting) itself.
+    error = std::string(codecs.encoder) + ": cannot start its threads";
+    return false;
+  }
   if (code < 0) return Fail(codecs.encoder, code, error);
 
   stream_ = avformat_new_stream(format_, nullptr);
@@ -293,6 +305,7 @@ bool FfmpegEncoder::Open(int fd, std::string& error) {
 }
 
 bool FfmpegEncoder::Write(const host::VideoFrame& frame, std::string& error) {
+  host::ForgetLibraryError();
   int code = av_frame_make_writable(frame_);
   if (code < 0) return Fail("libavcodec", code, error);
   const std::uint32_t width = pc::kScreenWidth;
@@ -362,6 +375,7 @@ bool FfmpegEncoder::Drain(bool flushing, std::string& error) {
 }
 
 bool FfmpegEncoder::Close(std::string& error) {
+  host::ForgetLibraryError();
   int code = avcodec_send_frame(codec_, nullptr);
   if (code < 0) return Fail("libavcodec", code, error);
   if (!Drain(true, error)) return false;
@@ -399,8 +413,8 @@ extern "C" __attribute__((visibility("default"))) host::MediaEncoder* VorlundCre
     error = std::string("this machine's libavcodec has no ") + name + " encoder";
     return nullptr;
   }
-  // Failures come back as one-line reasons; the libraries' own logging would
-  // only repeat them.
-  av_log_set_level(AV_LOG_QUIET);
+  // Failures come back as one-line reasons naming the libraries' own words;
+  // their logging would only add lines of its own.
+  host::KeepLibraryLog();
   return new FfmpegEncoder(settings);
 }

@@ -13,7 +13,7 @@ Request CapturePart::Open() {
 Request CapturePart::Presented(std::uint64_t frame, const pc::Screen& screen) {
   if (!capture_.active() || !InCaptureRange(options_, frame)) return {};
   if (const Status status = capture_.Write(frame, screen); !status.ok()) {
-    return Request::End(status.exitCode(), status.message());
+    return Request::End(status.exitCode(), "--capture: " + status.message());
   }
   return {};
 }

@@ -26,8 +26,10 @@ class ComposedHost : public pc::Host {
   virtual Request Prepare() { return {}; }
   // The host's own files, after its parts have prepared and before they open.
   virtual Request Open() { return {}; }
-  // The host's own finishing, before its parts finish.
-  virtual void Finish() {}
+  // A part refused the run after the host's Open: remove what it started.
+  virtual void Abandon() {}
+  // The host's own finishing, before its parts finish; as Part::Finish.
+  virtual Request Finish(int /*exitCode*/) { return {}; }
 
   void Attached(pc::KeyboardInput& keyboard, const pc::Screen& screen) override;
   void Retrace(const pc::Screen& screen) override;

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <vector>
 
+#include "frontend/core/quote.h"
+
 namespace host {
 namespace {
 
@@ -106,7 +108,7 @@ const char* Check(int fd, std::uint64_t fileSize) {
 bool CheckModuleFile(const std::string& path, std::string& error) {
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
-    error = path + ": " + std::strerror(errno);
+    error = Printable(path) + ": " + std::strerror(errno);
     return false;
   }
   struct stat info {};
@@ -119,7 +121,7 @@ bool CheckModuleFile(const std::string& path, std::string& error) {
     why = Check(fd, static_cast<std::uint64_t>(info.st_size));
   }
   close(fd);
-  if (why != nullptr) error = path + ": " + why;
+  if (why != nullptr) error = Printable(path) + ": " + why;
   return why == nullptr;
 }
 

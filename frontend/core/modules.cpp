@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "frontend/core/module_file.h"
+#include "frontend/core/quote.h"
 
 namespace host {
 namespace {
@@ -44,7 +45,10 @@ void* ModuleSymbol(const std::string& name, const char* symbol, std::string& err
     if (exeDir.empty()) return nullptr;
     std::string reason;
     for (const std::string& dir : {exeDir, exeDir + "/../lib/vorlund"}) {
-      const std::string path = dir + "/" + name + ".so";
+      std::string path = dir;
+      path += '/';
+      path += name;
+      path += ".so";
       if (access(path.c_str(), F_OK) != 0) continue;
       // The first one found is the one: a damaged module is not passed over
       // for another.
@@ -52,7 +56,7 @@ void* ModuleSymbol(const std::string& name, const char* symbol, std::string& err
       handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
       if (handle == nullptr) {
         const char* why = dlerror();
-        reason = why != nullptr ? why : path;
+        reason = Printable(why != nullptr ? why : path);  // dlerror names the path
       }
       break;
     }

@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "frontend/core/quote.h"
+
 namespace host {
 namespace {
 
@@ -34,6 +36,15 @@ bool IsFrameIn(const fs::path& file, const fs::path& dir) {
   return true;
 }
 
+// Whether `path` lies below `file` (file/a, file/a/b): the file would have to be a folder.
+bool IsInside(const fs::path& path, const fs::path& file) {
+  auto p = path.begin();
+  for (auto f = file.begin(); f != file.end(); ++f, ++p) {
+    if (p == path.end() || *p != *f) return false;
+  }
+  return p != path.end();
+}
+
 struct Named {
   const char* option;
   const std::string& value;
@@ -51,19 +62,31 @@ RequestCheck CheckRequests(const Options& options) {
     if (file.value.empty()) continue;
     const fs::path path = Resolved(file.value);
     if (!capture.empty() && path == capture) {
-      check.error = std::string(file.option) + " " + file.value +
+      check.error = std::string(file.option) + " " + Printable(file.value) +
                     " is also the --capture folder: give each its own name";
       return check;
     }
     if (!capture.empty() && IsFrameIn(path, capture)) {
-      check.error = std::string(file.option) + " " + file.value +
+      check.error = std::string(file.option) + " " + Printable(file.value) +
                     " is a frame name in the --capture folder: the frames would overwrite it";
       return check;
+    }
+    // A folder that is the file, or lies inside it.
+    for (const Named& folder : {Named{"--capture", options.captureDir},
+                                Named{"--screenshot-dir", options.screenshotDir}}) {
+      if (folder.value.empty()) continue;
+      const fs::path dir = Resolved(folder.value);
+      if (dir == path || IsInside(dir, path)) {
+        check.error = std::string(folder.option) + " " + Printable(folder.value) +
+                      (dir == path ? " is also the " : " lies inside the ") + file.option +
+                      " file " + Printable(file.value) + ": give each its own name";
+        return check;
+      }
     }
   }
   if (!options.recordFile.empty() && !options.frameLog.empty() &&
       Resolved(options.recordFile) == Resolved(options.frameLog)) {
-    check.error = "--record and --frame-log name the same file " + options.recordFile +
+    check.error = "--record and --frame-log name the same file " + Printable(options.recordFile) +
                   ": give each its own name";
     return check;
   }
@@ -87,6 +110,14 @@ RequestCheck CheckRequests(const Options& options) {
     return check;
   }
 
+  // A range for outputs that are not asked for.
+  const bool ranged = !options.captureDir.empty() || !options.recordFile.empty();
+  const bool rangeGiven = options.captureFirst != 1 || options.captureLast != UINT64_MAX;
+  if (rangeGiven && !ranged) {
+    check.warnings +=
+        "vorlund: --capture-range without --capture or --record: nothing is captured or "
+        "recorded\n";
+  }
   // Requests the run can never reach: perhaps meant for a longer run.
   if (!options.frames) return check;
   const std::uint64_t last = *options.frames;
@@ -96,7 +127,6 @@ RequestCheck CheckRequests(const Options& options) {
                         std::to_string(last) + ": that screenshot is never taken\n";
     }
   }
-  const bool ranged = !options.captureDir.empty() || !options.recordFile.empty();
   if (ranged && options.captureFirst > last) {
     check.warnings += "vorlund: --capture-range starts at frame " +
                       std::to_string(options.captureFirst) + ", past --frames " +

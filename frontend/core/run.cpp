@@ -1,11 +1,15 @@
 #include "frontend/core/run.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <new>
 
 #include "driver/program.h"
 #include "driver/reset.h"
 #include "frontend/core/status_line.h"
+#include "frontend/core/exit_codes.h"
 
 namespace host {
 namespace {
@@ -25,7 +29,9 @@ Request Ready(ComposedHost& host, Request hostRequest, Step step) {
 
 int Finish(ComposedHost& host, int exitCode, const std::string& message) {
   if (!message.empty()) Report(message);
-  host.Finish();
+  const Request finished = host.Finish(exitCode);
+  if (!finished.message.empty()) Report(finished.message);
+  if (finished.ends()) exitCode = finished.exitCode;
   for (Part* part : host.parts()) {
     const Request request = part->Finish(exitCode);
     if (!request.message.empty()) Report(request.message);
@@ -52,7 +58,10 @@ void Report(const std::string& message) {
 int RunProgram(ComposedHost& host, const pc::BootConfig& config) {
   // Everything that can be refused is checked before anything is made.
   Request ready = Ready(host, host.Prepare(), [](Part& part) { return part.Prepare(); });
-  if (!ready.ends()) ready = Ready(host, host.Open(), [](Part& part) { return part.Open(); });
+  if (!ready.ends()) {
+    ready = Ready(host, host.Open(), [](Part& part) { return part.Open(); });
+    if (ready.ends()) host.Abandon();
+  }
   if (ready.ends()) {
     if (!ready.message.empty()) Report(ready.message);
     return ready.exitCode;
@@ -70,6 +79,13 @@ int RunProgram(ComposedHost& host, const pc::BootConfig& config) {
       return exitCode;
     } catch (const RestartRequested&) {
       continue;
+    } catch (const std::bad_alloc&) {
+      // Memory that no output could have guarded (the PC's own) could not be
+      // had: what the outputs hold so far is finished, as at any other end.
+      const int exitCode =
+          Finish(host, kExitInternal, std::string("cannot go on: ") + std::strerror(ENOMEM));
+      running = nullptr;
+      return exitCode;
     }
   }
 }

@@ -12,6 +12,7 @@
 #include "frontend/core/exit_codes.h"
 #include "frontend/core/run.h"
 #include "frontend/window/x11_window.h"
+#include "frontend/core/signals.h"
 
 // SDL scancodes are USB HID usages; the key map relies on it.
 static_assert(SDL_SCANCODE_A == 0x04 && SDL_SCANCODE_Z == 0x1D);
@@ -165,10 +166,8 @@ Request WindowHost::Prepare() {
 
 Request WindowHost::Open() {
   if (options_.frameLog.empty()) return {};
-  frameLog_ = std::fopen(options_.frameLog.c_str(), "w");
-  if (frameLog_ == nullptr) {
-    Request refused = Request::End(kExitOutput, "--frame-log: cannot write " + options_.frameLog +
-                                                    ": " + std::strerror(errno));
+  if (const Status status = frameLog_.Open(options_.frameLog); !status.ok()) {
+    Request refused = Request::End(status.exitCode(), "--frame-log: " + status.message());
     CloseWindow();
     SDL_Quit();
     return refused;
@@ -269,9 +268,12 @@ void WindowHost::CloseWindow() {
   shown_ = false;
 }
 
-void WindowHost::Finish() {
-  if (frameLog_ != nullptr) std::fclose(frameLog_);
-  frameLog_ = nullptr;
+Request WindowHost::Finish(int exitCode) {
+  // Complete whatever ended the run, a signal and the closed window included.
+  const Status status = frameLog_.Finish();
+  if (status.ok()) return {};
+  const std::string message = "--frame-log: " + status.message();
+  return EndedBySignal(exitCode) ? Request::Note(message) : Request::End(kExitOutput, message);
 }
 
 void WindowHost::DisplayLost() {
@@ -544,9 +546,10 @@ void WindowHost::Present() {
   const std::uint64_t start = HostNow();
   const bool handedOver = software_ ? PresentToSurface() : PresentToRenderer();
   newFrame_ = false;
-  if (handedOver && frameLog_ != nullptr) {
-    std::fprintf(frameLog_, "%llu %llu\n", static_cast<unsigned long long>(start),
-                 static_cast<unsigned long long>(HostNow()));
+  if (handedOver && frameLog_.open()) {
+    if (const Status status = frameLog_.Add(start, HostNow()); !status.ok()) {
+      End(kExitOutput, "--frame-log: " + status.message());
+    }
   }
 }
 

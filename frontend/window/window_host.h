@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "frontend/capture/frame_log.h"
 #include "frontend/core/composed_host.h"
 #include "frontend/core/options.h"
 #include "frontend/core/pacer.h"
@@ -32,7 +33,8 @@ class WindowHost : public ComposedHost {
   // A display and a window, before the parts prepare; the frame log after.
   Request Prepare() override;
   Request Open() override;
-  void Finish() override;
+  void Abandon() override { frameLog_.Discard(); }
+  Request Finish(int exitCode) override;
 
   void Attached(pc::KeyboardInput& keyboard, const pc::Screen& screen) override;
   void Idle(std::uint64_t deadlineNs) override;
@@ -93,7 +95,7 @@ class WindowHost : public ComposedHost {
   std::uint64_t paletteVersion_ = 0;
   std::vector<std::uint32_t> staging_;  // for a window surface of another pixel format
   std::vector<SDL_Rect> changed_;       // the parts of the window to hand over
-  std::FILE* frameLog_ = nullptr;
+  FrameLog frameLog_;
   std::uint64_t nextUnseenPumpNs_ = 0;  // when IdleUnseen next looks at events
   bool fastForwardTitle_ = false;       // the title shows the fast-forward
   std::string title_;
