@@ -8,8 +8,8 @@
 
 #include "driver/program.h"
 #include "driver/reset.h"
-#include "frontend/core/status_line.h"
 #include "frontend/core/exit_codes.h"
+#include "frontend/core/status_line.h"
 
 namespace host {
 namespace {

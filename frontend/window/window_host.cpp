@@ -11,8 +11,8 @@
 
 #include "frontend/core/exit_codes.h"
 #include "frontend/core/run.h"
-#include "frontend/window/x11_window.h"
 #include "frontend/core/signals.h"
+#include "frontend/window/x11_window.h"
 
 // SDL scancodes are USB HID usages; the key map relies on it.
 static_assert(SDL_SCANCODE_A == 0x04 && SDL_SCANCODE_Z == 0x1D);

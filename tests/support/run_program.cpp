@@ -88,7 +88,8 @@ ProgramRun RunVorlund(const std::vector<std::string>& args, const RunSettings& s
     const int elapsed = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
                                              std::chrono::steady_clock::now() - start)
                                              .count());
-    if (!settings.killAfterFileIn.empty() && fileSeenAt < 0 && !FolderEmpty(settings.killAfterFileIn)) {
+    if (!settings.killAfterFileIn.empty() && fileSeenAt < 0 &&
+        !FolderEmpty(settings.killAfterFileIn)) {
       fileSeenAt = elapsed;
     }
     const long killFrom = settings.killAfterFileIn.empty() ? 0 : fileSeenAt;
