@@ -168,8 +168,8 @@ void FrameEncoder::Configure(const TerminalChoice& choice, const TerminalSize& s
   stream_.SetDepth(choice.colors);
   colorsValid_ = false;
   imageValid_ = false;
-  const bool viaChafa = IsPixelMode(choice.mode) || choice.mode == DrawMode::kSextant ||
-                        choice.mode == DrawMode::kQuadrant;
+  const bool viaChafa = choice.mode == DrawMode::kKitty || choice.mode == DrawMode::kIterm2 ||
+                        choice.mode == DrawMode::kSextant || choice.mode == DrawMode::kQuadrant;
   if (viaChafa) {
     chafa_->Build(choice, place_, size);
   } else {
@@ -242,8 +242,25 @@ void FrameEncoder::EncodeSymbols(Pixels pixels, const pc::Palette8& palette, std
   stream_.Encode(grid_, size_.cols, out);
 }
 
+PixelSize FrameEncoder::SixelSize() const {
+  // Cells of 10 x 20 pixels where the terminal does not say.
+  const std::uint32_t cellW = size_.cellWidth != 0 ? size_.cellWidth : 10u;
+  const std::uint32_t cellH = size_.cellHeight != 0 ? size_.cellHeight : 20u;
+  const std::uint32_t areaW = place_.cols * cellW;
+  const std::uint32_t areaH = place_.rows * cellH;
+  // 4:3 within the cells, which fit it only to within one.
+  std::uint32_t w = areaW;
+  std::uint32_t h = (areaW * 3u + 2u) / 4u;
+  if (h > areaH) {
+    h = areaH;
+    w = std::min(areaW, (areaH * 4u + 1u) / 3u);
+  }
+  return {w, h};
+}
+
 void FrameEncoder::EncodePixels(Pixels pixels, const pc::Palette8& palette, std::string& out) {
-  if (chafa_->canvas == nullptr) return;
+  const bool sixel = choice_.mode == DrawMode::kSixel;
+  if (sixel ? place_.cols == 0 || place_.rows == 0 : chafa_->canvas == nullptr) return;
   const bool same = imageValid_ && palette == lastPalette_ &&
                     std::memcmp(pixels.data(), lastPixels_.data(), pixels.size()) == 0;
   if (same) return;
@@ -251,14 +268,23 @@ void FrameEncoder::EncodePixels(Pixels pixels, const pc::Palette8& palette, std:
   std::memcpy(lastPixels_.data(), pixels.data(), pixels.size());
   lastPalette_ = palette;
   imageValid_ = true;
+  const auto moveTo = [&] {
+    out += "\x1b[";
+    out += std::to_string(place_.row + 1u);
+    out += ';';
+    out += std::to_string(place_.col + 1u);
+    out += 'H';
+  };
+  if (sixel) {
+    moveTo();
+    const PixelSize image = SixelSize();
+    sixel_.Encode(pixels, palette, image.width, image.height, out);
+    return;
+  }
   chafa_->Draw(pixels, palette);
   // Kitty keeps every image it was sent: drop the last one's placements and data.
   if (choice_.mode == DrawMode::kKitty) out += "\x1b_Ga=d,d=A,q=2\x1b\\";
-  out += "\x1b[";
-  out += std::to_string(place_.row + 1u);
-  out += ';';
-  out += std::to_string(place_.col + 1u);
-  out += 'H';
+  moveTo();
   GString* image = chafa_canvas_print(chafa_->canvas, chafa_->termInfo);
   out.append(image->str, image->len);
   g_string_free(image, TRUE);

@@ -88,7 +88,8 @@ int Stream(const std::vector<Frame>& frames, const TerminalChoice& choice, const
 int Play(const std::vector<Frame>& frames, DrawMode mode, ColorDepth colors, double seconds) {
   std::string error;
   std::unique_ptr<TtySession> tty = TtySession::Open(error);
-  if (!tty) {
+  if (tty && !tty->Take()) error = "cannot put the terminal into raw mode";
+  if (!tty || !tty->taken()) {
     std::fprintf(stderr, "vorlund_terminal_demo: %s\n", error.c_str());
     return 1;
   }

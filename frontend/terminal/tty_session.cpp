@@ -56,9 +56,16 @@ extern "C" void NoteSignal(int signal) {
     case SIGWINCH:
       resized = 1;
       break;
-    default:
+    default: {
       pendingSignal = signal;
+      // The program's own handler takes note too.
+      for (std::size_t i = 0; i < kSignals.size(); ++i) {
+        const struct sigaction& before = previous[i];
+        if (kSignals[i] != signal || (before.sa_flags & SA_SIGINFO) != 0) continue;
+        if (before.sa_handler != SIG_DFL && before.sa_handler != SIG_IGN) before.sa_handler(signal);
+      }
       break;
+    }
   }
   Wake();
 }
@@ -111,8 +118,6 @@ std::unique_ptr<TtySession> TtySession::Open(std::string& error) {
   session->fd_ = fd;
   if (tcgetattr(fd, &session->saved_) != 0) {
     error = std::string("/dev/tty is not a terminal: ") + std::strerror(errno);
-    close(fd);
-    session->fd_ = -1;
     return nullptr;
   }
   if (wakeRead < 0) {
@@ -124,6 +129,29 @@ std::unique_ptr<TtySession> TtySession::Open(std::string& error) {
     wakeRead = fds[0];
     wakeWrite = fds[1];
   }
+  static bool hooked = false;
+  if (!hooked) {
+    std::atexit(RestoreAtExit);
+    hooked = true;
+  }
+  active = session.get();
+  return session;
+}
+
+bool TtySession::Take() {
+  if (active_) return true;
+  if (tcgetattr(fd_, &saved_) != 0) return false;
+  Catch();
+  if (!Enter()) {
+    Release();
+    return false;
+  }
+  WriteAll(fd_, kKeyboardQuery);
+  return true;
+}
+
+void TtySession::Catch() {
+  if (caught_) return;
   pendingSignal = 0;
   pendingStop = 0;
   continued = 0;
@@ -135,27 +163,18 @@ std::unique_ptr<TtySession> TtySession::Open(std::string& error) {
   for (std::size_t i = 0; i < kSignals.size(); ++i) {
     sigaction(kSignals[i], &action, &previous[i]);
   }
-  static bool hooked = false;
-  if (!hooked) {
-    std::atexit(RestoreAtExit);
-    hooked = true;
-  }
-  active = session.get();
-  if (!session->Enter()) {
-    error = "cannot put the terminal into raw mode";
-    session->Restore();
-    return nullptr;
-  }
-  WriteAll(fd, kKeyboardQuery);
-  return session;
+  caught_ = true;
+}
+
+void TtySession::Release() {
+  if (!caught_) return;
+  for (std::size_t i = 0; i < kSignals.size(); ++i) sigaction(kSignals[i], &previous[i], nullptr);
+  caught_ = false;
 }
 
 TtySession::~TtySession() {
   Restore();
-  if (active == this) {
-    active = nullptr;
-    for (std::size_t i = 0; i < kSignals.size(); ++i) sigaction(kSignals[i], &previous[i], nullptr);
-  }
+  if (active == this) active = nullptr;
   if (fd_ >= 0) close(fd_);
 }
 
@@ -170,7 +189,7 @@ bool TtySession::Enter() {
   return true;
 }
 
-void TtySession::Restore(bool cut) {
+void TtySession::Leave(bool cut) {
   if (!active_) return;
   active_ = false;
   if (cut) WriteAll(fd_, kCancel);
@@ -179,8 +198,13 @@ void TtySession::Restore(bool cut) {
   tcsetattr(fd_, TCSAFLUSH, &saved_);
 }
 
+void TtySession::Restore(bool cut) {
+  Leave(cut);
+  Release();
+}
+
 void TtySession::Suspend() {
-  Restore();
+  Leave();
   struct sigaction stop {};
   stop.sa_handler = SIG_DFL;
   sigemptyset(&stop.sa_mask);
