@@ -156,6 +156,8 @@ int Play(const std::vector<Frame>& frames, DrawMode mode, ColorDepth colors, dou
   const double cpu = CpuSeconds() - cpu0;
   writer.Drain(200);
   const TerminalSize size = encoder.size();
+  const CellRect place = encoder.place();
+  const PixelSize image = encoder.SixelSize();
   tty->Restore(writer.pending());
   tty.reset();
   std::fprintf(stderr,
@@ -168,6 +170,10 @@ int Play(const std::vector<Frame>& frames, DrawMode mode, ColorDepth colors, dou
                static_cast<unsigned long long>(writer.bytesWritten()),
                static_cast<double>(writer.bytesWritten()) / wall, 100.0 * cpu / wall,
                static_cast<unsigned long long>(keyEvents));
+  if (choice.mode == DrawMode::kSixel) {
+    std::fprintf(stderr, "sixel image %ux%u at cell %u,%u, cells of %ux%u pixels\n", image.width,
+                 image.height, place.col, place.row, size.cellWidth, size.cellHeight);
+  }
   return exitCode;
 }
 

@@ -45,7 +45,9 @@ void Wake() {
   errno = saved;
 }
 
-extern "C" void NoteSignal(int signal) {
+// Of internal linkage (not extern "C"), so that it is never taken for the
+// program's own handler of the same name.
+void NoteTtySignal(int signal) {
   switch (signal) {
     case SIGTSTP:
       pendingStop = 1;
@@ -70,7 +72,7 @@ extern "C" void NoteSignal(int signal) {
   Wake();
 }
 
-extern "C" void RestoreAtExit() {
+void RestoreAtExit() {
   if (active != nullptr) active->Restore(true);
 }
 
@@ -157,7 +159,7 @@ void TtySession::Catch() {
   continued = 0;
   resized = 0;
   struct sigaction action {};
-  action.sa_handler = NoteSignal;
+  action.sa_handler = NoteTtySignal;
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
   for (std::size_t i = 0; i < kSignals.size(); ++i) {
