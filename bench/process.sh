@@ -3,9 +3,9 @@
 #  - time from exec to the first presented frame, bounded from above by the
 #    wall time of a whole `--frames 1` run (start-up, one frame, shutdown);
 #  - peak RSS of a longer run (/usr/bin/time -v, Debian package `time`);
-#  - that neither the binary nor the running process loads SDL, X or FFmpeg
-#    libraries (those live in modules that only the window and video paths
-#    open).
+#  - that neither the binary nor the running process loads SDL, X, FFmpeg or chafa
+#    libraries (those live in modules that only the window, terminal and
+#    video paths open).
 # Usage: bench/process.sh [path/to/vorlund]   (default: build/vorlund)
 set -euo pipefail
 binary=${1:-build/vorlund}
@@ -28,7 +28,7 @@ rss=$(/usr/bin/time -v "$binary" --headless --frames 10000 2>&1 >/dev/null |
   sed -n 's/.*Maximum resident set size (kbytes): //p')
 echo "peak RSS (--headless --frames 10000): $rss KiB = $(( rss * 100 / 1024 / 100 )).$(( rss * 100 / 1024 % 100 )) MiB (target <= 8 MiB)"
 
-pattern='libSDL|libX|libxcb|libav|libsw|libwayland|libGL'
+pattern='libSDL|libX|libxcb|libav|libsw|libwayland|libGL|libchafa|libglib'
 if ldd "$binary" | grep -Eq "$pattern"; then
   echo "the binary links display or video libraries:" && ldd "$binary" | grep -E "$pattern"
   exit 1
@@ -43,4 +43,4 @@ if [ "$loaded" -ne 0 ]; then
   echo "a headless run mapped display or video libraries"
   exit 1
 fi
-echo "headless: no SDL, X or FFmpeg library linked or mapped"
+echo "headless: no SDL, X, FFmpeg or chafa library linked or mapped"

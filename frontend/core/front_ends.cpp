@@ -21,7 +21,8 @@ std::unique_ptr<ComposedHost> FromModule(const char* module, const char* entry,
   return std::unique_ptr<ComposedHost>(create(options));
 }
 
-FrontEndChoice Terminal(const Options& options, std::string note) {
+// The terminal front end; `reason`, when given, is why the window is not.
+FrontEndChoice Terminal(const Options& options, const std::string& reason) {
   FrontEndChoice choice;
   std::string error;
   choice.host = FromModule("vorlund-terminal", "VorlundCreateTerminalHost", options, error);
@@ -29,9 +30,12 @@ FrontEndChoice Terminal(const Options& options, std::string note) {
     choice.exitCode = kExitNoDisplay;
     choice.message =
         "no terminal front end: " + error + " (the terminal needs libchafa; Debian: libchafa-dev)";
+    if (!reason.empty()) {
+      choice.message = reason + "; " + choice.message + "; run with --headless --frames N";
+    }
     return choice;
   }
-  choice.note = std::move(note);
+  if (!reason.empty()) choice.note = reason + ": flying in this terminal (as with --terminal)";
   return choice;
 }
 
@@ -76,7 +80,7 @@ FrontEndChoice ChooseFrontEnd(const Options& options) {
     choice.message = reason + " and no terminal: " + kChoices;
     return choice;
   }
-  return Terminal(options, reason + ": flying in this terminal (as with --terminal)");
+  return Terminal(options, reason);
 }
 
 }  // namespace host
