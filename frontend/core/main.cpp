@@ -24,7 +24,9 @@ int main(int argc, char** argv) {
   host::FrontEndChoice frontEnd = host::ChooseFrontEnd(options);
   if (!frontEnd.host) {
     host::Report(frontEnd.message);
-    return frontEnd.exitCode;
+    // The window's module may have been loaded (see the end).
+    std::fflush(stderr);
+    std::_Exit(frontEnd.exitCode);
   }
   host::Report(frontEnd.note);
   pc::BootConfig config;

@@ -207,7 +207,8 @@ run_vorlund = (f"stty -g > {stty_before}; {no_display} {vorlund} {{}} > {out} 2>
 
 def ended(want_code, credit=True):
     """The run has ended with `want_code`, the terminal is as it was."""
-    wait_for(lambda: os.path.exists(stty_after) and os.path.getsize(stty_after) > 0)
+    # Generous: a sanitizer build on a busy machine is slow to start and end.
+    wait_for(lambda: os.path.exists(stty_after) and os.path.getsize(stty_after) > 0, 30)
     code = open(status).read().strip() if os.path.exists(status) else "none"
     print(f"exit code {code}")
     if code != want_code:
