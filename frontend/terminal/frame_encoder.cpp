@@ -35,7 +35,7 @@ struct FrameEncoder::Chafa {
     config = nullptr;
   }
 
-  void Build(const TerminalChoice& choice, const CellRect& place, const TerminalSize& size) {
+  void Build(const TerminalChoice& choice, const CellRect& place) {
     Drop();
     if (place.cols == 0 || place.rows == 0) return;
     config = chafa_canvas_config_new();
@@ -74,21 +74,15 @@ struct FrameEncoder::Chafa {
     }
     if (IsPixelMode(choice.mode)) {
       chafa_canvas_config_set_canvas_mode(config, CHAFA_CANVAS_MODE_TRUECOLOR);
-      // Sixels are drawn pixel for pixel, in the terminal's cells (10 x 20
-      // where it does not say). Kitty and iTerm2 scale an image to its cells,
-      // so it need be no larger than the picture.
-      std::uint32_t cellW = size.cellWidth != 0 ? size.cellWidth : 10u;
-      std::uint32_t cellH = size.cellHeight != 0 ? size.cellHeight : 20u;
-      if (choice.mode != DrawMode::kSixel) {
-        cellW = std::max(1u, (320u + place.cols - 1u) / place.cols);
-        cellH = std::max(1u, (240u + place.rows - 1u) / place.rows);
-      }
+      // Kitty and iTerm2 scale an image to its cells, so it need be no
+      // larger than the picture.
+      const std::uint32_t cellW = std::max(1u, (320u + place.cols - 1u) / place.cols);
+      const std::uint32_t cellH = std::max(1u, (240u + place.rows - 1u) / place.rows);
       chafa_canvas_config_set_cell_geometry(config, static_cast<gint>(cellW),
                                             static_cast<gint>(cellH));
-      chafa_canvas_config_set_pixel_mode(
-          config, choice.mode == DrawMode::kSixel   ? CHAFA_PIXEL_MODE_SIXELS
-                  : choice.mode == DrawMode::kKitty ? CHAFA_PIXEL_MODE_KITTY
-                                                    : CHAFA_PIXEL_MODE_ITERM2);
+      chafa_canvas_config_set_pixel_mode(config, choice.mode == DrawMode::kKitty
+                                                     ? CHAFA_PIXEL_MODE_KITTY
+                                                     : CHAFA_PIXEL_MODE_ITERM2);
     } else {
       chafa_canvas_config_set_work_factor(config, 0.2f);
     }
@@ -171,7 +165,7 @@ void FrameEncoder::Configure(const TerminalChoice& choice, const TerminalSize& s
   const bool viaChafa = choice.mode == DrawMode::kKitty || choice.mode == DrawMode::kIterm2 ||
                         choice.mode == DrawMode::kSextant || choice.mode == DrawMode::kQuadrant;
   if (viaChafa) {
-    chafa_->Build(choice, place_, size);
+    chafa_->Build(choice, place_);
   } else {
     chafa_->Drop();
   }

@@ -1,7 +1,8 @@
 // Plays frames captured by `vorlund --headless --frames N --capture DIR` in
-// the terminal, as the terminal front end will show the flight: at 70.086 Hz,
+// the terminal, as the terminal front end shows the flight: at 70.086 Hz,
 // only the changed cells sent, frames skipped when the terminal lags. Esc or
-// q ends it, with a line of figures on standard error.
+// q ends it, with a line of figures on standard error (for sixel, a second
+// line with the image's size and place).
 //
 //   vorlund_terminal_demo DIR [--mode M] [--colors C] [--seconds S]
 //   vorlund_terminal_demo DIR --stream FILE --size COLSxROWS [--full FILE] [...]

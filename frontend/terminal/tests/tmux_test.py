@@ -344,7 +344,8 @@ try:
         print(f"unknown case {case}")
         sys.exit(2)
 finally:
-    tmux("kill-server", check=False)
+    if case != "notty":
+        tmux("kill-server", check=False)
 
 for f in failures[:10]:
     print("FAIL", f)
