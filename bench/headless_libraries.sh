@@ -4,7 +4,7 @@
 # video paths open. Usage: bench/headless_libraries.sh [BUILD_DIR]
 set -euo pipefail
 binary="${1:-build}/vorlund"
-pattern='libSDL|libX|libxcb|libav|libsw|libwayland|libGL'
+pattern='libSDL|libX|libxcb|libav|libsw|libwayland|libGL|libchafa|libglib'
 if ldd "$binary" | grep -Eq "$pattern"; then
   echo "the binary links display or video libraries:" && ldd "$binary" | grep -E "$pattern"
   exit 1

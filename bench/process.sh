@@ -5,9 +5,9 @@
 #    each run started with posix_spawn by vorlund_process_bench, so that no
 #    fork of a timing tool is counted;
 #  - peak RSS of `--headless --frames 10000`, from the child's rusage;
-#  - that neither the binary nor the running process loads SDL, X or FFmpeg
-#    libraries (those live in modules that only the window and video paths
-#    open).
+#  - that neither the binary nor the running process loads SDL, X, FFmpeg or
+#    chafa libraries (those live in modules that only the window, terminal
+#    and video paths open).
 # Usage: bench/process.sh [BUILD_DIR]   (default: build; built with --target bench)
 set -euo pipefail
 build=${1:-build}

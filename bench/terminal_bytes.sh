@@ -10,7 +10,11 @@
 # own CPU (user + system over the wall time, as a share of one core): half
 # blocks in truecolor and in 256 colours at 80x25, 120x40 and 200x60. Sixel
 # at 120x40 runs in xterm -ti vt340 under Xvfb (needs Xvfb and xterm), where
-# a terminal actually draws the sixels.
+# a terminal actually draws the sixels. Then the whole program, `vorlund
+# --terminal --frames N` for SECONDS at 70.086 Hz, in tmux at 120x40 (half
+# blocks, truecolor and 256 colours) and in that xterm (sixel): its CPU (user
+# + system over the wall time, from bash's `time`: the emulation, the
+# encoding and the writes together).
 set -eu
 build=${1:-build}
 seconds=${2:-10}
@@ -41,6 +45,24 @@ for size in "80 25" "120 40" "200 60"; do
   done
 done
 
+frames=$(( seconds * 70086 / 1000 ))
+cpu_line() {  # LABEL FILE: "U S R" from bash's time
+  awk -v label="$1" '{ printf "vorlund --terminal %s: %.1f s, CPU %.1f%% of one core\n", label, $3, 100 * ($1 + $2) / $3 }' "$2"
+}
+run_program() {  # COLS ROWS MODE COLORS
+  rm -f "$tmp/time"
+  tmux -L "$socket" -f /dev/null new-session -d -s bench -x "$1" -y "$2" \
+    "bash -c 'TIMEFORMAT=\"%U %S %R\"; time $build/vorlund --terminal --terminal-mode $3 --terminal-colors $4 --frames $frames >/dev/null 2>&1' 2>$tmp/time"
+  for ((i = 0; i < seconds * 10 + 100; i++)); do
+    [ -s "$tmp/time" ] && break
+    sleep 0.1
+  done
+  tmux -L "$socket" kill-server 2>/dev/null || true
+  cpu_line "$3 $4 $1x$2" "$tmp/time"
+}
+run_program 120 40 half truecolor
+run_program 120 40 half 256
+
 if command -v Xvfb >/dev/null && command -v xterm >/dev/null; then
   Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$tmp/display" 2>/dev/null &
   xvfb=$!
@@ -52,6 +74,13 @@ if command -v Xvfb >/dev/null && command -v xterm >/dev/null; then
     sleep 0.1
   done
   cat "$tmp/sixel" 2>/dev/null || echo "sixel: no figures (xterm did not run the demo)"
+  DISPLAY=":$(head -n1 "$tmp/display")" xterm -ti vt340 -geometry 120x40 -fa Monospace -fs 8 \
+    -e bash -c "TIMEFORMAT='%U %S %R'; { time $build/vorlund --terminal --terminal-mode sixel --frames $frames >/dev/null 2>&1; } 2>$tmp/sixel-time" &
+  for ((i = 0; i < seconds * 10 + 150; i++)); do
+    [ -s "$tmp/sixel-time" ] && break
+    sleep 0.1
+  done
+  cpu_line "sixel in xterm 120x40" "$tmp/sixel-time"
 else
   echo "sixel: skipped (needs Xvfb and xterm)"
 fi

@@ -111,6 +111,14 @@ const BadInput kBadInputs[] = {
     {{"--speed", "1/2"}, "--speed needs the window"},
     {{"--paused"}, "--paused needs the window"},
     {{"--quiet=1"}, "--quiet"},
+    // the terminal (every case also has --headless)
+    {{"--terminal"}, "--headless and --terminal"},
+    {{"--terminal=1"}, "--terminal"},
+    {{"--terminal-mode", "ascii"}, "auto, kitty, iterm2, sixel, half, sextant, quadrant, block"},
+    {{"--terminal-mode", ""}, "--terminal-mode"},
+    {{"--terminal-mode", "half", "--terminal-mode", "sixel"}, "more than once"},
+    {{"--terminal-colors", "24bit"}, "auto, truecolor, 256, 16"},
+    {{"--terminal-colors", "--summary"}, "--terminal-colors"},
     // flags take no value
     {{"--headless=yes"}, "--headless"},
     {{"--headless=0"}, "--headless"},

@@ -452,6 +452,9 @@ TEST(Fault, DamagedModulesAreRefusedWithOneLine) {
 #ifdef VORLUND_TEST_WINDOW
   modules.push_back({"vorlund-window.so", {"--capture", "OUT/frames"}, 4});
 #endif
+#ifdef VORLUND_TEST_TERMINAL
+  modules.push_back({"vorlund-terminal.so", {"--terminal", "--capture", "OUT/frames"}, 4});
+#endif
   if (modules.empty()) GTEST_SKIP() << "this build has no modules";
   for (const Module& module : modules) {
     const std::string whole = ReadFile(std::string(VORLUND_BUILD_DIR) + "/" + module.name);

@@ -8,7 +8,8 @@
 #   close      a window manager's close request ends the run at once: 8
 #   term       SIGTERM ends the run at once: 143
 #   lost       the X server goes away: one line and exit 4
-#   nodisplay  no X server at all: one line and exit 4 before anything runs
+#   nodisplay  no X server at all and no terminal: one line naming the choices
+#              and exit 4 before anything runs
 #   scale      --scale 5 on a 1024 x 768 screen opens at 3 with a note
 #   fullscreen --fullscreen with no window manager covers a 16:9 screen and
 #              shows the whole 4:3 picture between black bars, with no pointer
@@ -68,10 +69,13 @@ wait_for_exit() {
 if [ "$mode" = nodisplay ]; then
   for display in "" ":97.0"; do
     rc=0
-    env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY="$display" "$vorlund" >"$tmp/out" 2>"$tmp/err" || rc=$?
+    # No terminal either (a new session, standard input not a terminal),
+    # which the run would otherwise fly in.
+    setsid -w env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY="$display" "$vorlund" </dev/null \
+      >"$tmp/out" 2>"$tmp/err" || rc=$?
     [ "$rc" -eq 4 ] || fail "exit $rc with DISPLAY='$display', expected 4"
     [ ! -s "$tmp/out" ] || fail "standard output not empty"
-    expected="vorlund: no display found (DISPLAY and WAYLAND_DISPLAY unset or unreachable); use --headless"
+    expected="vorlund: no display found (DISPLAY and WAYLAND_DISPLAY unset or unreachable) and no terminal: run with --headless --frames N, or with --terminal in a terminal"
     [ "$(cat "$tmp/err")" = "$expected" ] || fail "message was: $(cat "$tmp/err")"
   done
   exit 0

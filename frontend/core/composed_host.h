@@ -23,7 +23,11 @@ class ComposedHost : public pc::Host {
   const std::vector<Part*>& parts() const { return parts_; }
 
   // The host's own checks, before its parts prepare (a display to open).
+  // Once it has succeeded, later calls do nothing.
   virtual Request Prepare() { return {}; }
+  // Prepare refused for want of a display (none named, or none that can be
+  // reached), rather than for a fault: another front end may take over.
+  virtual bool NoDisplay() const { return false; }
   // The host's own files, after its parts have prepared and before they open.
   virtual Request Open() { return {}; }
   // A part refused the run after the host's Open: remove what it started.

@@ -125,11 +125,15 @@ ParseResult ParseOptions(int argc, const char* const* argv, Options& options) {
   std::string scaleText;
   std::string speedText;
   std::string startAtText;
+  std::string terminalMode = "auto";
+  std::string terminalColors = "auto";
 
   CLI::App app{"Vorlund: a flight over a fractal landscape, on an emulated VGA PC.", "vorlund"};
   app.set_version_flag("--version", kVersion, "Print the version and exit");
   AddFlag(app, "--headless", options.headless,
           "Run with no display, on the virtual clock, as fast as the machine allows");
+  AddFlag(app, "--terminal", options.terminal,
+          "Fly in this terminal instead of a window (the default where no display can be opened)");
   AddValue(app, "--frames", "N", framesText,
            "Press Esc after frame N has been presented, so N is the last frame");
   AddValue(app, "--keys", "SCRIPT", options.keysText,
@@ -199,6 +203,13 @@ ParseResult ParseOptions(int argc, const char* const* argv, Options& options) {
       "frame N+1's); N:+KEY and N:-KEY press and release before frame N's Esc test; wait:KEY\n"
       "when the program waits for a keystroke.\nKey names: " +
       std::string(kKeyNames));
+  const std::string modeHelp = "Terminal: how the picture is drawn: " + term::DrawModeNames() +
+                               " (default auto: pixel graphics where the terminal has them, "
+                               "else half blocks)";
+  AddValue(app, "--terminal-mode", "MODE", terminalMode, modeHelp.c_str());
+  const std::string colorsHelp =
+      "Terminal: colours: " + term::ColorDepthNames() + " (default auto: as the terminal says)";
+  AddValue(app, "--terminal-colors", "COLORS", terminalColors, colorsHelp.c_str());
 
   ParseResult result;
   auto fail = [&result](const std::string& message) {
@@ -318,6 +329,20 @@ ParseResult ParseOptions(int argc, const char* const* argv, Options& options) {
   if (app.count("--start-at") > 0 &&
       !ParseNumber("--start-at", startAtText, 1, UINT64_MAX, options.startAt, error)) {
     return fail(error);
+  }
+  if (const auto mode = term::ParseDrawMode(terminalMode)) {
+    options.terminalMode = *mode;
+  } else {
+    return fail("--terminal-mode: '" + terminalMode + "' is not one of " + term::DrawModeNames());
+  }
+  if (const auto colors = term::ParseColorDepth(terminalColors)) {
+    options.terminalColors = *colors;
+  } else {
+    return fail("--terminal-colors: '" + terminalColors + "' is not one of " +
+                term::ColorDepthNames());
+  }
+  if (options.headless && options.terminal) {
+    return fail("--headless and --terminal: choose one front end");
   }
   // Requests that cannot be met together are refused; warnings go out before the run.
   const RequestCheck check = CheckRequests(options);

@@ -10,6 +10,7 @@
 #include "frontend/capture/screenshot.h"
 #include "frontend/keys/keyscript.h"
 #include "frontend/player/speed.h"
+#include "frontend/terminal/terminal_choice.h"
 #include "frontend/window/view_geometry.h"
 #include "pc/memory.h"
 
@@ -51,6 +52,11 @@ struct Options {
   bool fullscreen = false;
   Renderer renderer = Renderer::kAuto;
   std::string frameLog;  // "START END" monotonic ns of every presentation, one per line
+
+  // The terminal.
+  bool terminal = false;  // fly in the terminal (also the default with no display)
+  term::DrawMode terminalMode = term::DrawMode::kAuto;
+  term::ColorDepth terminalColors = term::ColorDepth::kAuto;
 };
 
 // Whether --capture-range takes in `frame`: it limits --capture and --record.

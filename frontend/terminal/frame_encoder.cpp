@@ -35,7 +35,7 @@ struct FrameEncoder::Chafa {
     config = nullptr;
   }
 
-  void Build(const TerminalChoice& choice, const CellRect& place, const TerminalSize& size) {
+  void Build(const TerminalChoice& choice, const CellRect& place) {
     Drop();
     if (place.cols == 0 || place.rows == 0) return;
     config = chafa_canvas_config_new();
@@ -74,21 +74,15 @@ struct FrameEncoder::Chafa {
     }
     if (IsPixelMode(choice.mode)) {
       chafa_canvas_config_set_canvas_mode(config, CHAFA_CANVAS_MODE_TRUECOLOR);
-      // Sixels are drawn pixel for pixel, in the terminal's cells (10 x 20
-      // where it does not say). Kitty and iTerm2 scale an image to its cells,
-      // so it need be no larger than the picture.
-      std::uint32_t cellW = size.cellWidth != 0 ? size.cellWidth : 10u;
-      std::uint32_t cellH = size.cellHeight != 0 ? size.cellHeight : 20u;
-      if (choice.mode != DrawMode::kSixel) {
-        cellW = std::max(1u, (320u + place.cols - 1u) / place.cols);
-        cellH = std::max(1u, (240u + place.rows - 1u) / place.rows);
-      }
+      // Kitty and iTerm2 scale an image to its cells, so it need be no
+      // larger than the picture.
+      const std::uint32_t cellW = std::max(1u, (320u + place.cols - 1u) / place.cols);
+      const std::uint32_t cellH = std::max(1u, (240u + place.rows - 1u) / place.rows);
       chafa_canvas_config_set_cell_geometry(config, static_cast<gint>(cellW),
                                             static_cast<gint>(cellH));
-      chafa_canvas_config_set_pixel_mode(
-          config, choice.mode == DrawMode::kSixel   ? CHAFA_PIXEL_MODE_SIXELS
-                  : choice.mode == DrawMode::kKitty ? CHAFA_PIXEL_MODE_KITTY
-                                                    : CHAFA_PIXEL_MODE_ITERM2);
+      chafa_canvas_config_set_pixel_mode(config, choice.mode == DrawMode::kKitty
+                                                     ? CHAFA_PIXEL_MODE_KITTY
+                                                     : CHAFA_PIXEL_MODE_ITERM2);
     } else {
       chafa_canvas_config_set_work_factor(config, 0.2f);
     }
@@ -168,10 +162,10 @@ void FrameEncoder::Configure(const TerminalChoice& choice, const TerminalSize& s
   stream_.SetDepth(choice.colors);
   colorsValid_ = false;
   imageValid_ = false;
-  const bool viaChafa = IsPixelMode(choice.mode) || choice.mode == DrawMode::kSextant ||
-                        choice.mode == DrawMode::kQuadrant;
+  const bool viaChafa = choice.mode == DrawMode::kKitty || choice.mode == DrawMode::kIterm2 ||
+                        choice.mode == DrawMode::kSextant || choice.mode == DrawMode::kQuadrant;
   if (viaChafa) {
-    chafa_->Build(choice, place_, size);
+    chafa_->Build(choice, place_);
   } else {
     chafa_->Drop();
   }
@@ -242,8 +236,25 @@ void FrameEncoder::EncodeSymbols(Pixels pixels, const pc::Palette8& palette, std
   stream_.Encode(grid_, size_.cols, out);
 }
 
+PixelSize FrameEncoder::SixelSize() const {
+  // Cells of 10 x 20 pixels where the terminal does not say.
+  const std::uint32_t cellW = size_.cellWidth != 0 ? size_.cellWidth : 10u;
+  const std::uint32_t cellH = size_.cellHeight != 0 ? size_.cellHeight : 20u;
+  const std::uint32_t areaW = place_.cols * cellW;
+  const std::uint32_t areaH = place_.rows * cellH;
+  // 4:3 within the cells, which fit it only to within one.
+  std::uint32_t w = areaW;
+  std::uint32_t h = (areaW * 3u + 2u) / 4u;
+  if (h > areaH) {
+    h = areaH;
+    w = std::min(areaW, (areaH * 4u + 1u) / 3u);
+  }
+  return {w, h};
+}
+
 void FrameEncoder::EncodePixels(Pixels pixels, const pc::Palette8& palette, std::string& out) {
-  if (chafa_->canvas == nullptr) return;
+  const bool sixel = choice_.mode == DrawMode::kSixel;
+  if (sixel ? place_.cols == 0 || place_.rows == 0 : chafa_->canvas == nullptr) return;
   const bool same = imageValid_ && palette == lastPalette_ &&
                     std::memcmp(pixels.data(), lastPixels_.data(), pixels.size()) == 0;
   if (same) return;
@@ -251,14 +262,23 @@ void FrameEncoder::EncodePixels(Pixels pixels, const pc::Palette8& palette, std:
   std::memcpy(lastPixels_.data(), pixels.data(), pixels.size());
   lastPalette_ = palette;
   imageValid_ = true;
+  const auto moveTo = [&] {
+    out += "\x1b[";
+    out += std::to_string(place_.row + 1u);
+    out += ';';
+    out += std::to_string(place_.col + 1u);
+    out += 'H';
+  };
+  if (sixel) {
+    moveTo();
+    const PixelSize image = SixelSize();
+    sixel_.Encode(pixels, palette, image.width, image.height, out);
+    return;
+  }
   chafa_->Draw(pixels, palette);
   // Kitty keeps every image it was sent: drop the last one's placements and data.
   if (choice_.mode == DrawMode::kKitty) out += "\x1b_Ga=d,d=A,q=2\x1b\\";
-  out += "\x1b[";
-  out += std::to_string(place_.row + 1u);
-  out += ';';
-  out += std::to_string(place_.col + 1u);
-  out += 'H';
+  moveTo();
   GString* image = chafa_canvas_print(chafa_->canvas, chafa_->termInfo);
   out.append(image->str, image->len);
   g_string_free(image, TRUE);

@@ -4,8 +4,9 @@
 // Half blocks and plain blocks are taken straight from the palette indices
 // (exact colours, no symbol matching). Sextants and quadrants go through
 // chafa's symbol matching, with truecolor cell colours then moved to the
-// nearest colour of the frame's own palette. Pixel modes (kitty, iTerm2,
-// sixel) are chafa's images, sent whole, and only when the picture changed.
+// nearest colour of the frame's own palette. Sixel images are our own, from
+// the palette indices (SixelEncoder); kitty and iTerm2 images are chafa's.
+// Pixel modes send the image whole, and only when the picture changed.
 // Symbol modes send only the cells that changed (see CellStream).
 #pragma once
 
@@ -15,11 +16,17 @@
 
 #include "frontend/terminal/cell_stream.h"
 #include "frontend/terminal/half_blocks.h"
+#include "frontend/terminal/sixel_encoder.h"
 #include "frontend/terminal/terminal_choice.h"
 #include "frontend/terminal/terminal_layout.h"
 #include "pc/dac.h"
 
 namespace host::term {
+
+struct PixelSize {
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+};
 
 class FrameEncoder {
  public:
@@ -44,6 +51,8 @@ class FrameEncoder {
   const CellRect& place() const { return place_; }
   // The cells of the last frame (symbol modes).
   const CellGrid& cells() const { return grid_; }
+  // The size of a sixel image in pixels: 4:3, as large as the cells allow.
+  PixelSize SixelSize() const;
 
  private:
   struct Chafa;
@@ -62,6 +71,7 @@ class FrameEncoder {
   std::array<std::uint8_t, pc::kScreenBytes> lastPixels_{};
   pc::Palette8 lastPalette_{};
   bool imageValid_ = false;
+  SixelEncoder sixel_;
   std::unique_ptr<Chafa> chafa_;
 };
 

@@ -1,7 +1,8 @@
 // Plays frames captured by `vorlund --headless --frames N --capture DIR` in
-// the terminal, as the terminal front end will show the flight: at 70.086 Hz,
+// the terminal, as the terminal front end shows the flight: at 70.086 Hz,
 // only the changed cells sent, frames skipped when the terminal lags. Esc or
-// q ends it, with a line of figures on standard error.
+// q ends it, with a line of figures on standard error (for sixel, a second
+// line with the image's size and place).
 //
 //   vorlund_terminal_demo DIR [--mode M] [--colors C] [--seconds S]
 //   vorlund_terminal_demo DIR --stream FILE --size COLSxROWS [--full FILE] [...]
@@ -88,7 +89,8 @@ int Stream(const std::vector<Frame>& frames, const TerminalChoice& choice, const
 int Play(const std::vector<Frame>& frames, DrawMode mode, ColorDepth colors, double seconds) {
   std::string error;
   std::unique_ptr<TtySession> tty = TtySession::Open(error);
-  if (!tty) {
+  if (tty && !tty->Take()) error = "cannot put the terminal into raw mode";
+  if (!tty || !tty->taken()) {
     std::fprintf(stderr, "vorlund_terminal_demo: %s\n", error.c_str());
     return 1;
   }
@@ -155,6 +157,8 @@ int Play(const std::vector<Frame>& frames, DrawMode mode, ColorDepth colors, dou
   const double cpu = CpuSeconds() - cpu0;
   writer.Drain(200);
   const TerminalSize size = encoder.size();
+  const CellRect place = encoder.place();
+  const PixelSize image = encoder.SixelSize();
   tty->Restore(writer.pending());
   tty.reset();
   std::fprintf(stderr,
@@ -167,6 +171,10 @@ int Play(const std::vector<Frame>& frames, DrawMode mode, ColorDepth colors, dou
                static_cast<unsigned long long>(writer.bytesWritten()),
                static_cast<double>(writer.bytesWritten()) / wall, 100.0 * cpu / wall,
                static_cast<unsigned long long>(keyEvents));
+  if (choice.mode == DrawMode::kSixel) {
+    std::fprintf(stderr, "sixel image %ux%u at cell %u,%u, cells of %ux%u pixels\n", image.width,
+                 image.height, place.col, place.row, size.cellWidth, size.cellHeight);
+  }
   return exitCode;
 }
 

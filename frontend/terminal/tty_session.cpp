@@ -45,7 +45,9 @@ void Wake() {
   errno = saved;
 }
 
-extern "C" void NoteSignal(int signal) {
+// Of internal linkage (not extern "C"), so that it is never taken for the
+// program's own handler of the same name.
+void NoteTtySignal(int signal) {
   switch (signal) {
     case SIGTSTP:
       pendingStop = 1;
@@ -56,14 +58,21 @@ extern "C" void NoteSignal(int signal) {
     case SIGWINCH:
       resized = 1;
       break;
-    default:
+    default: {
       pendingSignal = signal;
+      // The program's own handler takes note too.
+      for (std::size_t i = 0; i < kSignals.size(); ++i) {
+        const struct sigaction& before = previous[i];
+        if (kSignals[i] != signal || (before.sa_flags & SA_SIGINFO) != 0) continue;
+        if (before.sa_handler != SIG_DFL && before.sa_handler != SIG_IGN) before.sa_handler(signal);
+      }
       break;
+    }
   }
   Wake();
 }
 
-extern "C" void RestoreAtExit() {
+void RestoreAtExit() {
   if (active != nullptr) active->Restore(true);
 }
 
@@ -111,8 +120,6 @@ std::unique_ptr<TtySession> TtySession::Open(std::string& error) {
   session->fd_ = fd;
   if (tcgetattr(fd, &session->saved_) != 0) {
     error = std::string("/dev/tty is not a terminal: ") + std::strerror(errno);
-    close(fd);
-    session->fd_ = -1;
     return nullptr;
   }
   if (wakeRead < 0) {
@@ -124,38 +131,52 @@ std::unique_ptr<TtySession> TtySession::Open(std::string& error) {
     wakeRead = fds[0];
     wakeWrite = fds[1];
   }
-  pendingSignal = 0;
-  pendingStop = 0;
-  continued = 0;
-  resized = 0;
-  struct sigaction action {};
-  action.sa_handler = NoteSignal;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
-  for (std::size_t i = 0; i < kSignals.size(); ++i) {
-    sigaction(kSignals[i], &action, &previous[i]);
-  }
   static bool hooked = false;
   if (!hooked) {
     std::atexit(RestoreAtExit);
     hooked = true;
   }
   active = session.get();
-  if (!session->Enter()) {
-    error = "cannot put the terminal into raw mode";
-    session->Restore();
-    return nullptr;
-  }
-  WriteAll(fd, kKeyboardQuery);
   return session;
+}
+
+bool TtySession::Take() {
+  if (active_) return true;
+  if (tcgetattr(fd_, &saved_) != 0) return false;
+  Catch();
+  if (!Enter()) {
+    Release();
+    return false;
+  }
+  WriteAll(fd_, kKeyboardQuery);
+  return true;
+}
+
+void TtySession::Catch() {
+  if (caught_) return;
+  pendingSignal = 0;
+  pendingStop = 0;
+  continued = 0;
+  resized = 0;
+  struct sigaction action {};
+  action.sa_handler = NoteTtySignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  for (std::size_t i = 0; i < kSignals.size(); ++i) {
+    sigaction(kSignals[i], &action, &previous[i]);
+  }
+  caught_ = true;
+}
+
+void TtySession::Release() {
+  if (!caught_) return;
+  for (std::size_t i = 0; i < kSignals.size(); ++i) sigaction(kSignals[i], &previous[i], nullptr);
+  caught_ = false;
 }
 
 TtySession::~TtySession() {
   Restore();
-  if (active == this) {
-    active = nullptr;
-    for (std::size_t i = 0; i < kSignals.size(); ++i) sigaction(kSignals[i], &previous[i], nullptr);
-  }
+  if (active == this) active = nullptr;
   if (fd_ >= 0) close(fd_);
 }
 
@@ -170,7 +191,7 @@ bool TtySession::Enter() {
   return true;
 }
 
-void TtySession::Restore(bool cut) {
+void TtySession::Leave(bool cut) {
   if (!active_) return;
   active_ = false;
   if (cut) WriteAll(fd_, kCancel);
@@ -179,8 +200,13 @@ void TtySession::Restore(bool cut) {
   tcsetattr(fd_, TCSAFLUSH, &saved_);
 }
 
+void TtySession::Restore(bool cut) {
+  Leave(cut);
+  Release();
+}
+
 void TtySession::Suspend() {
-  Restore();
+  Leave();
   struct sigaction stop {};
   stop.sa_handler = SIG_DFL;
   sigemptyset(&stop.sa_mask);

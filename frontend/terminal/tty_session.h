@@ -1,11 +1,13 @@
-// The controlling terminal for the length of a run: /dev/tty in raw mode
-// (no echo, no line editing, no signals from keys: Ctrl+C is a key), the
-// alternate screen, the cursor hidden, autowrap off, and the kitty keyboard
-// flags pushed. Restore() gives all of it back exactly as it was (the saved
-// termios, the normal screen, the cursor) and runs on every way out: the
-// destructor, exit() (an atexit hook), a failed write or a lost terminal.
+// The controlling terminal: Open() finds /dev/tty, and Take() takes it over
+// for as long as the picture is shown: raw mode (no echo, no line editing, no
+// signals from keys: Ctrl+C is a key), the alternate screen, the cursor
+// hidden, autowrap off, and the kitty keyboard flags pushed. Restore() gives
+// all of it back exactly as it was (the saved termios, the normal screen, the
+// cursor) and runs on every way out: the front end's end, the destructor,
+// exit() (an atexit hook), a failed write or a lost terminal.
 //
-// Signals only take note and wake Wait(): SIGINT, SIGTERM and SIGHUP are
+// While taken, signals only take note and wake Wait() (a handler that was
+// there before still runs too): SIGINT, SIGTERM and SIGHUP are
 // reported so that the run ends (restored, exit code 128 + signal); SIGTSTP
 // stops the process with the terminal restored and, once continued, enters
 // raw mode and the alternate screen again and reports `resumed` (redraw in
@@ -25,8 +27,12 @@ namespace host::term {
 
 class TtySession {
  public:
-  // Opens /dev/tty and takes it over; on failure null, with one line in `error`.
+  // Opens /dev/tty (a terminal, not yet taken over); on failure null, with
+  // one line in `error`.
   static std::unique_ptr<TtySession> Open(std::string& error);
+  // Takes the terminal over; false when it cannot be put into raw mode.
+  bool Take();
+  bool taken() const { return active_; }
   ~TtySession();
   TtySession(const TtySession&) = delete;
   TtySession& operator=(const TtySession&) = delete;
@@ -48,17 +54,22 @@ class TtySession {
   // Ctrl+Z: restores the terminal, stops the process as SIGTSTP would, and
   // takes the terminal over again once continued.
   void Suspend();
-  // Gives the terminal back as it was; later calls do nothing. `cut` says a
-  // frame was left half sent, whose sequence is cancelled first.
+  // Gives the terminal back as it was; later calls do nothing until the next
+  // Take(). `cut` says a frame was left half sent, whose sequence is
+  // cancelled first.
   void Restore(bool cut = false);
 
  private:
   TtySession() = default;
   bool Enter();
+  void Leave(bool cut = false);
+  void Catch();
+  void Release();
 
   int fd_ = -1;
   termios saved_{};
   bool active_ = false;
+  bool caught_ = false;  // our signal handlers are in place
 };
 
 // CLOCK_MONOTONIC in ns.

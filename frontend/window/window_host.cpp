@@ -31,7 +31,7 @@ constexpr char kTitle[] = "Vorlund";
 // How often the fast-forward to --start-at looks at the window's events.
 constexpr std::uint64_t kUnseenPumpNs = 50'000'000;
 constexpr char kNoDisplay[] =
-    "no display found (DISPLAY and WAYLAND_DISPLAY unset or unreachable); use --headless";
+    "no display found (DISPLAY and WAYLAND_DISPLAY unset or unreachable)";
 // The pointer hides after this long without motion over the window.
 constexpr std::uint64_t kPointerIdleNs = 2'000'000'000u;
 
@@ -119,9 +119,12 @@ WindowHost::~WindowHost() {
 }
 
 Request WindowHost::Prepare() {
+  if (window_ != nullptr) return {};
   // With no driver chosen, SDL would fall back to an invisible one.
   const bool driverChosen = !Unset("SDL_VIDEODRIVER");
+  noDisplay_ = false;
   if (!driverChosen && Unset("DISPLAY") && Unset("WAYLAND_DISPLAY")) {
+    noDisplay_ = true;
     return Request::End(kExitNoDisplay, kNoDisplay);
   }
   // Only the display the environment names is tried, so that no other
@@ -131,6 +134,7 @@ Request WindowHost::Prepare() {
   // SIGINT and SIGTERM stay ours; SDL would turn them into a quit event.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    noDisplay_ = !driverChosen;
     Request refused = Request::End(
         kExitNoDisplay,
         driverChosen ? std::string("cannot open the display: ") + SDL_GetError() : kNoDisplay);
@@ -140,6 +144,7 @@ Request WindowHost::Prepare() {
   const char* driver = SDL_GetCurrentVideoDriver();
   if (!driverChosen && driver != nullptr &&
       (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
+    noDisplay_ = true;
     SDL_Quit();
     return Request::End(kExitNoDisplay, kNoDisplay);
   }

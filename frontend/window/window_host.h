@@ -32,6 +32,7 @@ class WindowHost : public ComposedHost {
 
   // A display and a window, before the parts prepare; the frame log after.
   Request Prepare() override;
+  bool NoDisplay() const override { return noDisplay_; }
   Request Open() override;
   void Abandon() override { frameLog_.Discard(); }
   Request Finish(int exitCode) override;
@@ -69,7 +70,8 @@ class WindowHost : public ComposedHost {
   Pacer pacer_;
   KeyRouter keys_;
   FrameScaler scaler_;
-  bool software_ = true;  // own scaler into the window surface; else an SDL renderer
+  bool noDisplay_ = false;  // Prepare found no display to open
+  bool software_ = true;    // own scaler into the window surface; else an SDL renderer
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;

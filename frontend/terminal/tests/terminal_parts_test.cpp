@@ -1,12 +1,15 @@
-// The terminal room's pure parts: key decoding, where the picture goes, and
-// the cell stream's cursor and colour economy.
+// The terminal room's pure parts: key decoding, where the picture goes, the
+// cell stream's cursor and colour economy, and sixel images read back.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "frontend/terminal/cell_stream.h"
 #include "frontend/terminal/key_decoder.h"
+#include "frontend/terminal/sixel_encoder.h"
 #include "frontend/terminal/terminal_choice.h"
 #include "frontend/terminal/terminal_layout.h"
 
@@ -48,6 +51,8 @@ TEST(KeyDecoder, TerminalBytesBecomeKeyEvents) {
       {"Ctrl+F5", "\x1b[15;5~", "+E0^ +3E^ -3E^ -E0^"},
       {"Page Down and Delete", "\x1b[6~\x1b[3~", "+4E -4E +4C -4C"},
       {"Alt+x", "\x1bx", "+E2 +1B -1B -E2"},
+      {"player keys: Ctrl+F1, Ctrl+F8, Ctrl+F12, Alt+p", "\x1b[1;5P\x1b[19;5~\x1b[24;5~\x1bp",
+       "+E0^ +3A^ -3A^ -E0^ +E0^ +41^ -41^ -E0^ +E0^ +45^ -45^ -E0^ +E2 +13 -13 -E2"},
       {"Esc Esc: the first is a key", "\x1b\x1b[B", "+29 -29 +51 -51"},
       {"Shift+Tab", "\x1b[Z", "+E1 +2B -2B -E1"},
       {"beyond ASCII is no key", "\xc3\xa9", ""},
@@ -170,6 +175,127 @@ TEST(CellStream, SendsOnlyChangesInTheShortestForm) {
   std::string full;
   edge.Encode(wide, 2, full);
   EXPECT_EQ(full, "\x1b[0m\x1b[2J\x1b[H\x1b[48;2;16;32;48m  \x1b[2H  ");
+}
+
+// Reads back what SixelEncoder writes: the register of every pixel (-1 where
+// none was set) and the colours the registers were given.
+struct SixelImage {
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  std::vector<int> pixels;
+  std::array<std::array<std::uint32_t, 3>, 256> registers{};
+  std::array<bool, 256> defined{};
+};
+
+SixelImage DecodeSixel(const std::string& data) {
+  SixelImage image;
+  std::size_t pos = data.find('q');
+  EXPECT_EQ(data.substr(0, pos + 1), "\x1bP0;1;0q");
+  EXPECT_TRUE(data.ends_with("\x1b\\"));
+  const std::size_t end = data.size() - 2;
+  ++pos;
+  const auto number = [&] {
+    std::uint32_t n = 0;
+    while (pos < end && data[pos] >= '0' && data[pos] <= '9') n = n * 10u + (data[pos++] - '0');
+    return n;
+  };
+  std::uint32_t x = 0;
+  std::uint32_t band = 0;
+  int color = 0;
+  while (pos < end) {
+    const char c = data[pos++];
+    if (c == '"') {
+      number(), ++pos, number(), ++pos;  // aspect 1:1
+      image.width = number();
+      ++pos;
+      image.height = number();
+      image.pixels.assign(static_cast<std::size_t>(image.width) * image.height, -1);
+    } else if (c == '#') {
+      color = static_cast<int>(number());
+      if (pos < end && data[pos] == ';') {
+        ++pos;
+        EXPECT_EQ(number(), 2u);  // RGB
+        for (std::uint32_t& part : image.registers[color]) ++pos, part = number();
+        image.defined[color] = true;
+      }
+    } else if (c == '$') {
+      x = 0;
+    } else if (c == '-') {
+      x = 0;
+      ++band;
+    } else {
+      std::uint32_t count = 1;
+      char sixel = c;
+      if (c == '!') {
+        count = number();
+        sixel = data[pos++];
+      }
+      EXPECT_TRUE(sixel >= '?' && sixel <= '~') << "at " << pos;
+      const auto bits = static_cast<std::uint32_t>(sixel - '?');
+      for (std::uint32_t i = 0; i < count; ++i, ++x) {
+        for (std::uint32_t k = 0; k < 6; ++k) {
+          const std::uint32_t y = band * 6u + k;
+          if ((bits >> k & 1u) == 0) continue;
+          EXPECT_TRUE(x < image.width && y < image.height) << x << "," << y;
+          if (x >= image.width || y >= image.height) continue;
+          int& pixel = image.pixels[static_cast<std::size_t>(y) * image.width + x];
+          EXPECT_EQ(pixel, -1) << "set twice at " << x << "," << y;
+          pixel = color;
+        }
+      }
+    }
+  }
+  return image;
+}
+
+TEST(SixelEncoder, ImageIsTheFrameScaledInItsOwnColours) {
+  std::vector<std::uint8_t> frame(pc::kScreenBytes);
+  for (std::uint32_t y = 0; y < pc::kScreenHeight; ++y) {
+    for (std::uint32_t x = 0; x < pc::kScreenWidth; ++x) {
+      frame[y * pc::kScreenWidth + x] = static_cast<std::uint8_t>((x / 3 + y * 7) % 40 + 100);
+    }
+  }
+  pc::Palette8 palette{};
+  for (std::size_t i = 0; i < palette.size(); ++i) {
+    palette[i] = {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(255 - i), 0x80};
+  }
+  // Wider, narrower and the same as the source; heights not a multiple of six.
+  const std::array<std::array<std::uint32_t, 2>, 4> sizes{
+      {{703, 527}, {160, 121}, {320, 200}, {1, 1}}};
+  SixelEncoder encoder;
+  for (const auto& [w, h] : sizes) {
+    std::string data;
+    encoder.Encode(Pixels(frame.data(), pc::kScreenBytes), palette, w, h, data);
+    const SixelImage image = DecodeSixel(data);
+    ASSERT_EQ(image.width, w);
+    ASSERT_EQ(image.height, h);
+    std::size_t wrong = 0;
+    for (std::uint32_t y = 0; y < h; ++y) {
+      for (std::uint32_t x = 0; x < w; ++x) {
+        const int want =
+            frame[(y * pc::kScreenHeight / h) * pc::kScreenWidth + x * pc::kScreenWidth / w];
+        wrong += image.pixels[static_cast<std::size_t>(y) * w + x] != want;
+      }
+    }
+    EXPECT_EQ(wrong, 0u) << w << "x" << h;
+    // Exactly the colours the frame uses are defined, in percent.
+    for (std::size_t i = 0; i < 256; ++i) {
+      EXPECT_EQ(image.defined[i], i >= 100 && i < 140) << i;
+      if (!image.defined[i]) continue;
+      EXPECT_EQ(image.registers[i],
+                (std::array<std::uint32_t, 3>{SixelPercent(palette[i][0]),
+                                              SixelPercent(palette[i][1]), 50}));
+    }
+  }
+  EXPECT_EQ(SixelPercent(0), 0u);
+  EXPECT_EQ(SixelPercent(255), 100u);
+
+  // A flat picture is a run per band: a few bytes a band.
+  std::vector<std::uint8_t> flat(pc::kScreenBytes, 7);
+  std::string data;
+  encoder.Encode(Pixels(flat.data(), pc::kScreenBytes), palette, 703, 527, data);
+  EXPECT_LT(data.size(), 88u * 12u);
+  EXPECT_NE(data.find("#7!703~-"), std::string::npos);
 }
 
 TEST(TerminalChoice, OptionValuesAndDetection) {

@@ -1,35 +1,40 @@
 #!/usr/bin/python3
-"""The terminal room in a real terminal, tmux, at a fixed size.
+"""The terminal front end in a real terminal, tmux, at a fixed size.
 
   colors MODE DEPTH  the demo shows one captured frame; the colours of the
                      picture's cells (capture-pane -e, read back with pyte)
                      equal the frame's pixels under each cell, as the mode
                      maps them; Esc then ends the demo with 0, and `stty -g`
                      is the same before and after.
-  resize             after the window is resized the picture is redrawn at
-                     the new size.
-  suspend            Ctrl+Z stops the demo with the terminal given back, `fg`
+  default            vorlund with no display (DISPLAY and WAYLAND_DISPLAY
+                     unset) flies in the terminal and says so in one line;
+                     Esc ends it with exit 0, exactly the credit line on
+                     standard output, the normal screen back and `stty -g`
+                     as before.
+  resize             vorlund --terminal: after the window is resized the
+                     picture is redrawn at the new size.
+  suspend            Ctrl+Z stops vorlund with the shell's screen back, `fg`
                      resumes it with the picture drawn again, Esc ends it.
-  term               SIGTERM ends it with 143 and `stty -g` is unchanged.
+  term               SIGTERM ends vorlund with 143, no credit line, and
+                     `stty -g` unchanged.
+  notty              with neither a display nor a terminal, vorlund says so
+                     in one line naming --headless --frames N and --terminal,
+                     and exits 4; --terminal with no terminal exits 4 too.
 
-usage: tmux_test.py DEMO FRAMES_DIR WORK_DIR CASE [ARGS] [--picture FILE.ppm]
+usage: tmux_test.py DEMO VORLUND FRAMES_DIR WORK_DIR CASE [ARGS] [--picture FILE.ppm]
 Exits 77 when tmux or pyte is missing."""
 import os
 import shutil
-import struct
 import subprocess
 import sys
 import time
-import zlib
+
+from frames import read_png
 
 try:
     import pyte
 except ImportError:
-    print("pyte is missing (Debian: python3-pyte): skipped")
-    sys.exit(77)
-if shutil.which("tmux") is None:
-    print("tmux is missing: skipped")
-    sys.exit(77)
+    pyte = None
 
 args = [a for a in sys.argv[1:]]
 picture = None
@@ -37,9 +42,15 @@ if "--picture" in args:
     i = args.index("--picture")
     picture = args[i + 1]
     del args[i:i + 2]
-demo, frames, work, case = args[:4]
+demo, vorlund, frames, work, case = args[:5]
 os.makedirs(work, exist_ok=True)
-extra = args[4:]
+extra = args[5:]
+if case != "notty" and pyte is None:
+    print("pyte is missing (Debian: python3-pyte): skipped")
+    sys.exit(77)
+if case != "notty" and shutil.which("tmux") is None:
+    print("tmux is missing: skipped")
+    sys.exit(77)
 COLS, ROWS = 120, 40
 socket = f"vorlund-terminal-{os.getpid()}"
 
@@ -47,44 +58,6 @@ socket = f"vorlund-terminal-{os.getpid()}"
 def tmux(*a, check=True):
     return subprocess.run(["tmux", "-L", socket, "-f", "/dev/null", *a], check=check,
                           capture_output=True, text=True).stdout
-
-
-def read_png(path):
-    """An 8-bit indexed PNG: (width, height, rows of indices, palette)."""
-    with open(path, "rb") as f:
-        data = f.read()
-    pos, idat, palette = 8, b"", []
-    while pos < len(data):
-        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
-        body = data[pos + 8:pos + 8 + length]
-        if kind == b"IHDR":
-            width, height, depth, colour = struct.unpack(">IIBB", body[:10])
-            assert depth == 8 and colour == 3
-        elif kind == b"PLTE":
-            palette = [tuple(body[i:i + 3]) for i in range(0, len(body), 3)]
-        elif kind == b"IDAT":
-            idat += body
-        pos += 12 + length
-    raw = zlib.decompress(idat)
-    rows, prev = [], bytearray(width)
-    for y in range(height):
-        kind, line = raw[y * (width + 1)], bytearray(raw[y * (width + 1) + 1:(y + 1) * (width + 1)])
-        for x in range(width):
-            a = line[x - 1] if x else 0
-            b, c = prev[x], prev[x - 1] if x else 0
-            if kind == 1:
-                line[x] = (line[x] + a) & 255
-            elif kind == 2:
-                line[x] = (line[x] + b) & 255
-            elif kind == 3:
-                line[x] = (line[x] + (a + b) // 2) & 255
-            elif kind == 4:
-                p = a + b - c
-                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
-                line[x] = (line[x] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
-        rows.append(bytes(line))
-        prev = line
-    return width, height, rows, palette
 
 
 CUBE = [0, 95, 135, 175, 215, 255]
@@ -215,114 +188,164 @@ def write_picture(screen, path):
         f.write(b"P6 %d %d 255\n" % (COLS, 2 * ROWS) + bytes(out))
 
 
+CREDIT = b"Coded by Pilvo / Vorlund 1997\r\n"
+NO_DISPLAY = "vorlund: no display found (DISPLAY and WAYLAND_DISPLAY unset or unreachable)"
 failures = []
 stty_before = os.path.join(work, "stty.before")
 stty_after = os.path.join(work, "stty.after")
 status = os.path.join(work, "status")
-for p in (stty_before, stty_after, status):
+out = os.path.join(work, "out")
+err = os.path.join(work, "err")
+for p in (stty_before, stty_after, status, out, err):
     if os.path.exists(p):
         os.remove(p)
 frame = os.path.join(frames, "frame-000001.png")
+no_display = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER"
+run_vorlund = (f"stty -g > {stty_before}; {no_display} {vorlund} {{}} > {out} 2> {err}; "
+               f"echo $? > {status}; stty -g > {stty_after}")
+
+
+def ended(want_code, credit=True):
+    """The run has ended with `want_code`, the terminal is as it was."""
+    # Generous: a sanitizer build on a busy machine is slow to start and end.
+    wait_for(lambda: os.path.exists(stty_after) and os.path.getsize(stty_after) > 0, 30)
+    code = open(status).read().strip() if os.path.exists(status) else "none"
+    print(f"exit code {code}")
+    if code != want_code:
+        failures.append(f"exit code {code}, not {want_code}")
+    if not os.path.exists(stty_after) or open(stty_before).read() != open(stty_after).read():
+        failures.append("stty -g differs after the run")
+    if os.path.exists(out) and open(out, "rb").read() != (CREDIT if credit else b""):
+        failures.append(f"standard output is {open(out, 'rb').read()!r}")
+    after = tmux("capture-pane", "-t", "t", "-p")
+    if "\u2580" in after or "\u2584" in after:
+        failures.append("the picture is still on the screen after the end")
+
+
+def full_picture(cols=107, rows=40):
+    return wait_for(lambda: (lambda r: r if r and r[2:] == (cols, rows) else None)(
+        painted_rect(capture())))
+
+
 try:
-    if case in ("colors", "resize", "term"):
-        mode, depth = (extra + ["half", "truecolor"])[:2] if case == "colors" else ("half", "truecolor")
+    if case == "colors":
+        mode, depth = (extra + ["half", "truecolor"])[:2]
         start(f"stty -g > {stty_before}; {demo} {frames} --frames 1 --mode {mode} --colors {depth}; "
               f"echo $? > {status}; stty -g > {stty_after}")
-        screen = wait_for(lambda: (lambda s: s if painted_rect(s) else None)(capture()))
-        rect = painted_rect(screen)
-        if case == "colors":
-            time.sleep(0.3)
-            screen = capture()
-            rect = fit(COLS, ROWS)
-            if picture:
-                write_picture(screen, picture)
-            width, height, rows, palette = read_png(frame)
-            x0, y0, w, h = rect
-            xs, ys = bounds(width, w), bounds(height, 2 * h if mode == "half" else h)
-            checked = flat = 0
-            for cy in range(0, h, 3):
-                for cx in range(0, w, 5):
-                    got = halves(screen.buffer[y0 + cy][x0 + cx])
-                    if got is None:
-                        failures.append(f"cell {cx},{cy}: not a block")
-                        continue
-                    parts = 2 if mode == "half" else 1
-                    for half in range(parts):
-                        band = 2 * cy + half if mode == "half" else cy
-                        box = [at_depth(palette[rows[y][x]], depth)
-                               for y in range(ys[band], ys[band + 1])
-                               for x in range(xs[cx], xs[cx + 1])]
-                        if depth == "16":
-                            box = [name16(c, half == 0) for c in box]
-                        want = max(set(box), key=box.count)
-                        shown = got[half] if mode == "half" else got[0]
-                        if box.count(want) * 2 > len(box):
-                            checked += 1
-                            flat += len(set(box)) == 1
-                            if shown != want:
-                                failures.append(f"cell {cx},{cy} half {half}: {shown} != {want}")
-            print(f"{mode} {depth}: picture {w}x{h} at {x0},{y0}; {checked} halves checked "
-                  f"({flat} flat), {len(failures)} wrong")
-            if checked < 100:
-                failures.append(f"only {checked} halves checked")
-            if (w, h) != ((107, 40) if mode in ("half", "block") else (w, h)):
-                failures.append(f"picture is {w}x{h}, not 107x40")
-        elif case == "resize":
-            tmux("resize-window", "-t", "t", "-x", "80", "-y", "25")
-            COLS, ROWS = 80, 25
-            def resized():
-                r = painted_rect(capture())
-                return r if r and r[2] == 67 and r[3] == 25 else None
-            r = wait_for(resized)
-            print(f"resized: picture {rect} -> {painted_rect(capture())}")
-            if not r:
-                failures.append(f"not redrawn at 80x25: {painted_rect(capture())}")
-            tmux("send-keys", "-t", "t", "Escape")
-        if case == "term":
-            pid = tmux("list-panes", "-t", "t", "-F", "#{pane_pid}").strip()
-            subprocess.run(["pkill", "-TERM", "-P", pid, "-x", "vorlund_termina"], check=False)
-        else:
-            tmux("send-keys", "-t", "t", "Escape")
-        wait_for(lambda: os.path.exists(stty_after) and os.path.getsize(stty_after) > 0)
-        code = open(status).read().strip() if os.path.exists(status) else "none"
-        want = "143" if case == "term" else "0"
-        print(f"exit code {code}")
-        if code != want:
-            failures.append(f"exit code {code}, not {want}")
-        if not os.path.exists(stty_after) or open(stty_before).read() != open(stty_after).read():
-            failures.append("stty -g differs after the run")
-        after = tmux("capture-pane", "-t", "t", "-p")
-        if "\u2580" in after or "\u2584" in after:
-            failures.append("the picture is still on the screen after the end")
+        wait_for(lambda: painted_rect(capture()))
+        time.sleep(0.3)
+        screen = capture()
+        rect = fit(COLS, ROWS)
+        if picture:
+            write_picture(screen, picture)
+        width, height, rows, palette = read_png(frame)
+        x0, y0, w, h = rect
+        xs, ys = bounds(width, w), bounds(height, 2 * h if mode == "half" else h)
+        checked = flat = 0
+        for cy in range(0, h, 3):
+            for cx in range(0, w, 5):
+                got = halves(screen.buffer[y0 + cy][x0 + cx])
+                if got is None:
+                    failures.append(f"cell {cx},{cy}: not a block")
+                    continue
+                parts = 2 if mode == "half" else 1
+                for half in range(parts):
+                    band = 2 * cy + half if mode == "half" else cy
+                    box = [at_depth(palette[rows[y][x]], depth)
+                           for y in range(ys[band], ys[band + 1])
+                           for x in range(xs[cx], xs[cx + 1])]
+                    if depth == "16":
+                        box = [name16(c, half == 0) for c in box]
+                    want = max(set(box), key=box.count)
+                    shown = got[half] if mode == "half" else got[0]
+                    if box.count(want) * 2 > len(box):
+                        checked += 1
+                        flat += len(set(box)) == 1
+                        if shown != want:
+                            failures.append(f"cell {cx},{cy} half {half}: {shown} != {want}")
+        print(f"{mode} {depth}: picture {w}x{h} at {x0},{y0}; {checked} halves checked "
+              f"({flat} flat), {len(failures)} wrong")
+        if checked < 100:
+            failures.append(f"only {checked} halves checked")
+        if (w, h) != (107, 40):
+            failures.append(f"picture is {w}x{h}, not 107x40")
+        tmux("send-keys", "-t", "t", "Escape")
+        ended("0")
+    elif case == "default":
+        start(run_vorlund.format(""))
+        if not full_picture():
+            failures.append(f"no picture at 107x40: {painted_rect(capture())}")
+        if picture:
+            write_picture(capture(), picture)
+        time.sleep(0.5)
+        tmux("send-keys", "-t", "t", "Escape")
+        ended("0")
+        note = open(err).read() if os.path.exists(err) else ""
+        print(f"standard error: {note!r}")
+        if note != NO_DISPLAY + ": flying in this terminal (as with --terminal)\n":
+            failures.append(f"standard error is {note!r}")
+    elif case == "resize":
+        start(run_vorlund.format("--terminal"))
+        if not full_picture():
+            failures.append("no picture at 107x40")
+        tmux("resize-window", "-t", "t", "-x", "80", "-y", "25")
+        COLS, ROWS = 80, 25
+        r = full_picture(67, 25)
+        print(f"resized to 80x25: picture {painted_rect(capture())}")
+        if not r:
+            failures.append(f"not redrawn at 80x25: {painted_rect(capture())}")
+        tmux("send-keys", "-t", "t", "Escape")
+        ended("0")
+    elif case == "term":
+        start(run_vorlund.format("--terminal"))
+        if not full_picture():
+            failures.append("no picture")
+        pid = tmux("list-panes", "-t", "t", "-F", "#{pane_pid}").strip()
+        subprocess.run(["pkill", "-TERM", "-P", pid, "-x", "vorlund"], check=False)
+        ended("143", credit=False)
     elif case == "suspend":
         start("bash --norc --noprofile -i")
-        tmux("send-keys", "-t", "t", f"bash -c 'stty -g > {stty_before}; {demo} {frames} "
-             f"--frames 1; echo $? > {status}; stty -g > {stty_after}'", "Enter")
-        if not wait_for(lambda: painted_rect(capture())):
+        tmux("send-keys", "-t", "t", f"bash -c '{run_vorlund.format('--terminal')}'", "Enter")
+        if not full_picture():
             failures.append("no picture")
         tmux("send-keys", "-t", "t", "C-z")
         stopped = wait_for(lambda: "Stopped" in tmux("capture-pane", "-t", "t", "-p"))
         print("stopped" if stopped else "not stopped")
         if not stopped:
-            failures.append("Ctrl+Z did not stop the demo with the shell's screen back")
+            failures.append("Ctrl+Z did not stop vorlund with the shell's screen back")
+        time.sleep(0.5)
         tmux("send-keys", "-t", "t", "fg", "Enter")
-        if not wait_for(lambda: (lambda r: r and r[2] == 107)(painted_rect(capture()))):
+        if not full_picture():
             failures.append("fg did not draw the picture again")
         else:
             print("resumed with the picture")
+        # The flight goes on after the resume: the picture changes.
+        first = capture().display
+        if not wait_for(lambda: capture().display != first, 3):
+            failures.append("the picture does not move after fg")
         tmux("send-keys", "-t", "t", "Escape")
-        wait_for(lambda: os.path.exists(stty_after) and os.path.getsize(stty_after) > 0)
-        code = open(status).read().strip() if os.path.exists(status) else "none"
-        print(f"exit code {code}")
-        if code != "0":
-            failures.append(f"exit code {code}, not 0")
-        if not os.path.exists(stty_after) or open(stty_before).read() != open(stty_after).read():
-            failures.append("stty -g differs after the run")
+        ended("0")
+    elif case == "notty":
+        # A new session has no controlling terminal; standard input is /dev/null.
+        env = {k: v for k, v in os.environ.items()
+               if k not in ("DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER")}
+        for option, want in ((None, "--headless --frames N"), ("--terminal", "/dev/tty")):
+            run = subprocess.run([vorlund] + ([option] if option else []), env=env,
+                                 stdin=subprocess.DEVNULL, capture_output=True,
+                                 start_new_session=True, timeout=30)
+            text = run.stderr.decode()
+            print(f"{option or 'no option'}: exit {run.returncode}, {text!r}")
+            if run.returncode != 4 or run.stdout or text.count("\n") != 1 or want not in text:
+                failures.append(f"{option}: exit {run.returncode}, stdout {run.stdout!r}, "
+                                f"stderr {text!r}")
+            if option is None and "--terminal" not in text:
+                failures.append("the line does not name --terminal")
     else:
         print(f"unknown case {case}")
         sys.exit(2)
 finally:
-    tmux("kill-server", check=False)
+    if case != "notty":
+        tmux("kill-server", check=False)
 
 for f in failures[:10]:
     print("FAIL", f)

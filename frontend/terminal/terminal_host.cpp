@@ -1,0 +1,309 @@
+#include "frontend/terminal/terminal_host.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "frontend/core/exit_codes.h"
+#include "frontend/core/run.h"
+#include "frontend/core/signals.h"
+#include "frontend/terminal/terminal_detect.h"
+
+extern char** environ;
+
+namespace host {
+namespace {
+
+// While paused, the terminal is still watched this often (signals, keys).
+constexpr std::uint64_t kPausedWaitNs = 50'000'000;
+// How often the fast-forward to --start-at looks at the terminal.
+constexpr std::uint64_t kUnseenLookNs = 50'000'000;
+
+void SleepUntil(std::uint64_t ns) {
+  timespec ts{};
+  ts.tv_sec = static_cast<time_t>(ns / 1'000'000'000u);
+  ts.tv_nsec = static_cast<long>(ns % 1'000'000'000u);
+  clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr);
+}
+
+}  // namespace
+
+TerminalHost::TerminalHost(const Options& options)
+    : options_(options),
+      standard_(options, *this),
+      player_({options.paused, options.speed, options.startAt}) {
+  Add(player_);
+}
+
+void TerminalHost::Attached(pc::KeyboardInput& keyboard, const pc::Screen& screen) {
+  // A fresh PC's clock starts at 0: so does the pacer's.
+  pacer_ = Pacer{};
+  haveFrame_ = false;
+  ComposedHost::Attached(keyboard, screen);
+}
+
+Request TerminalHost::Prepare() {
+  std::string error;
+  tty_ = term::TtySession::Open(error);
+  if (!tty_) return Request::End(kExitNoDisplay, error);
+  choice_ =
+      term::Resolve(options_.terminalMode, options_.terminalColors, term::DetectTerminal(environ));
+  return {};
+}
+
+Request TerminalHost::Finish(int /*exitCode*/) {
+  GiveBack();
+  return {};
+}
+
+void TerminalHost::TakeScreen() {
+  if (tty_->taken()) return;
+  if (!tty_->Take()) End(kExitNoDisplay, "cannot put the terminal into raw mode");
+  HoldNotes();
+  writer_ = std::make_unique<term::FrameWriter>(tty_->fd());
+  decoder_ = term::KeyDecoder{};
+  encoder_.Configure(choice_, tty_->Size());
+}
+
+void TerminalHost::GiveBack() {
+  if (!tty_ || !tty_->taken()) return;
+  bool cut = false;
+  if (writer_) {
+    writer_->Drain(200);
+    cut = writer_->pending();
+  }
+  tty_->Restore(cut);
+  writer_.reset();
+  ReleaseNotes();
+}
+
+void TerminalHost::HoldNotes() {
+  if (isatty(STDERR_FILENO) == 0) return;
+  const int notes = memfd_create("vorlund-notes", MFD_CLOEXEC);
+  if (notes < 0) return;
+  std::fflush(stderr);
+  stderrSaved_ = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
+  if (stderrSaved_ < 0 || dup2(notes, STDERR_FILENO) < 0) {
+    if (stderrSaved_ >= 0) close(stderrSaved_);
+    stderrSaved_ = -1;
+    close(notes);
+    return;
+  }
+  notes_ = notes;
+}
+
+void TerminalHost::ReleaseNotes() {
+  if (notes_ < 0) return;
+  std::fflush(stderr);
+  dup2(stderrSaved_, STDERR_FILENO);
+  close(stderrSaved_);
+  stderrSaved_ = -1;
+  char buffer[4096];
+  off_t at = 0;
+  for (;;) {
+    const ssize_t n = pread(notes_, buffer, sizeof buffer, at);
+    if (n <= 0) break;
+    at += n;
+    for (ssize_t done = 0; done < n;) {
+      const ssize_t written =
+          write(STDERR_FILENO, buffer + done, static_cast<std::size_t>(n - done));
+      if (written < 0 && errno == EINTR) continue;
+      if (written <= 0) break;
+      done += written;
+    }
+  }
+  close(notes_);
+  notes_ = -1;
+}
+
+void TerminalHost::ModeSet(const pc::Screen& screen) {
+  if (screen.mode == pc::kModeGraphics) {
+    TakeScreen();
+    haveFrame_ = false;
+    encoder_.Invalidate();
+  } else {
+    // Leaving graphics: the terminal is given back and text goes to it.
+    GiveBack();
+  }
+}
+
+void TerminalHost::Retrace(const pc::Screen& screen) {
+  ComposedHost::Retrace(screen);
+  if (!tty_->taken() || screen.mode != pc::kModeGraphics || player_.Unseen()) return;
+  // What the monitor shows for this refresh. When graphics memory and the
+  // DAC are as they were, the terminal already shows them.
+  if (haveFrame_ && screen.pixelsVersion == pixelsVersion_ &&
+      screen.paletteVersion == paletteVersion_) {
+    return;
+  }
+  pixelsVersion_ = screen.pixelsVersion;
+  paletteVersion_ = screen.paletteVersion;
+  std::memcpy(indices_.data(), screen.pixels.data(), pc::kScreenBytes);
+  palette_ = *screen.palette;
+  haveFrame_ = true;
+  dirty_ = true;
+  Draw();
+}
+
+// Sends the kept frame if the terminal has taken the last one; else it waits
+// (the frame is skipped, and the latest one goes out once the terminal is ready).
+void TerminalHost::Draw() {
+  if (!haveFrame_ || !dirty_ || !writer_) return;
+  if (!writer_->Idle()) {
+    writer_->Skip();
+    return;
+  }
+  dirty_ = false;
+  bytes_.clear();
+  if (encoder_.Encode(term::Pixels(indices_.data(), pc::kScreenBytes), palette_, bytes_)) {
+    writer_->Send(bytes_);
+  }
+}
+
+void TerminalHost::Redraw() {
+  dirty_ = true;
+  Draw();
+}
+
+void TerminalHost::Idle(std::uint64_t deadlineNs) {
+  if (player_.Unseen()) {
+    IdleUnseen(deadlineNs);
+    return;
+  }
+  for (;;) {
+    CheckSignals();
+    if (Held()) Paused();
+    const std::uint64_t now = term::MonotonicNs();
+    const std::uint64_t due = pacer_.Deadline(deadlineNs, now);
+    if (now >= due) return;
+    WaitOnce(due);
+  }
+}
+
+void TerminalHost::IdleUnseen(std::uint64_t deadlineNs) {
+  CheckSignals();
+  PartsHold(&pacer_);  // never holds while unseen
+  const std::uint64_t now = term::MonotonicNs();
+  // Should the retrace now due be the first one shown, the next is a
+  // refresh after it.
+  pacer_.StartAt(deadlineNs, now);
+  if (now >= nextUnseenLookNs_) {
+    nextUnseenLookNs_ = now + kUnseenLookNs;
+    WaitOnce(now);  // keys and signals, without waiting
+  }
+}
+
+// Held by a part: the player while paused.
+bool TerminalHost::Held() {
+  return PartsHold(&pacer_);
+}
+
+void TerminalHost::Paused() {
+  pacer_.Pause(term::MonotonicNs());
+  while (Held()) {
+    CheckSignals();
+    WaitOnce(term::MonotonicNs() + kPausedWaitNs);
+  }
+  pacer_.Resume(term::MonotonicNs());
+}
+
+void TerminalHost::WaitOnce(std::uint64_t untilNs) {
+  if (!tty_->taken()) {
+    // Text mode: the terminal is the shell's; only the clock and signals count.
+    SleepUntil(untilNs);
+    CheckSignals();
+    return;
+  }
+  if (const auto escape = decoder_.Deadline()) untilNs = std::min(untilNs, *escape);
+  input_.clear();
+  const term::TtySession::Events events = tty_->Wait(untilNs, *writer_, input_);
+  Handle(events);
+  term::TerminalInput keys;
+  const std::uint64_t now = term::MonotonicNs();
+  if (!input_.empty()) decoder_.Feed(input_, now, keys);
+  decoder_.Expire(now, keys);
+  for (const KeyEvent& key : keys.keys) HandleKey(key);
+  if (keys.deviceAttributes && keys.sixel && options_.terminalMode == term::DrawMode::kAuto &&
+      !term::IsPixelMode(choice_.mode)) {
+    // The terminal says it draws sixels, which its name did not tell.
+    choice_.mode = term::DrawMode::kSixel;
+    encoder_.Configure(choice_, tty_->Size());
+    Redraw();
+  }
+  if (keys.suspend) {
+    ReleaseKeys();
+    tty_->Suspend();
+    encoder_.Configure(choice_, tty_->Size());
+    Redraw();
+  }
+  Draw();  // a frame that had to wait for the terminal
+}
+
+void TerminalHost::Handle(const term::TtySession::Events& events) {
+  if (events.signal != 0) End(SignalExitCode(events.signal));
+  if (events.lost || (writer_ && writer_->failed())) {
+    const int error = writer_ ? writer_->error() : 0;
+    End(kExitNoDisplay, error != 0 ? std::string("lost the terminal: ") + std::strerror(error)
+                                   : std::string("lost the terminal"));
+  }
+  if (events.resumed) ReleaseKeys();
+  if (events.resized || events.resumed) {
+    // A resize or a resume: the size may be new and the screen is unknown.
+    // The clock starts again from the present by itself after a stop.
+    encoder_.Configure(choice_, tty_->Size());
+    Redraw();
+  }
+}
+
+void TerminalHost::ReleaseKeys() {
+  for (const PcKey& key : keys_.ReleaseAll()) player_.Key(key.code, false);
+}
+
+void TerminalHost::HandleKey(const KeyEvent& event) {
+  const KeyRoute route = keys_.Route(event);
+  switch (route.shortcut) {
+    case Shortcut::kPause:
+      player_.TogglePause();
+      return;
+    case Shortcut::kStep:
+      player_.Step();
+      return;
+    case Shortcut::kSlower:
+      player_.Slower();
+      return;
+    case Shortcut::kFaster:
+      player_.Faster();
+      return;
+    case Shortcut::kRestart:
+      player_.Restart();
+      return;
+    case Shortcut::kHelp:  // the picture has no room for it; the man page lists the keys
+      return;
+    case Shortcut::kScreenshot:
+      Report(standard_.outputs.Screenshot());
+      return;
+    case Shortcut::kRecording:
+      Report(standard_.outputs.ToggleRecording());
+      return;
+    case Shortcut::kFullscreen:  // a terminal's size is its own
+      return;
+    case Shortcut::kNone:
+      break;
+  }
+  // The player keeps keys typed while paused and hands them over in order.
+  if (route.pc) player_.Key(route.pc->code, route.pc->pressed);
+}
+
+}  // namespace host
+
+// The module's entry: the executable asks for a terminal host by this name.
+extern "C" __attribute__((visibility("default"))) host::ComposedHost* VorlundCreateTerminalHost(
+    const host::Options& options) {
+  return new host::TerminalHost(options);
+}

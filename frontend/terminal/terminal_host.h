@@ -1,0 +1,88 @@
+// The terminal front end: shows the emulated VGA in the controlling terminal
+// (/dev/tty) in real time, at the VGA's 70.086 Hz, and takes its keys for the
+// PC. Standard output stays the program's own. It lives in the module
+// vorlund-terminal.so (the only code that uses chafa), which the executable
+// loads for --terminal, or when no display can be opened and a terminal is
+// there.
+//
+// The terminal is taken over while the PC shows graphics (raw mode, the
+// alternate screen) and given back when it leaves them, so the program's text
+// (the credit line, a runtime error) lands on the normal screen. Meanwhile
+// notes for standard error, when that is a terminal, are held and written
+// once the terminal is back, so that they neither scribble over the picture
+// nor vanish with the alternate screen.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "frontend/core/composed_host.h"
+#include "frontend/core/options.h"
+#include "frontend/core/pacer.h"
+#include "frontend/core/standard_parts.h"
+#include "frontend/keys/window_keys.h"
+#include "frontend/player/player.h"
+#include "frontend/terminal/frame_encoder.h"
+#include "frontend/terminal/frame_writer.h"
+#include "frontend/terminal/key_decoder.h"
+#include "frontend/terminal/tty_session.h"
+#include "pc/video.h"
+
+namespace host {
+
+class TerminalHost : public ComposedHost {
+ public:
+  explicit TerminalHost(const Options& options);
+
+  // The terminal is found and its kind detected, before the parts prepare.
+  Request Prepare() override;
+  Request Finish(int exitCode) override;
+  void Attached(pc::KeyboardInput& keyboard, const pc::Screen& screen) override;
+
+  void Idle(std::uint64_t deadlineNs) override;
+  // Before --start-at: no pacing and nothing drawn.
+  void IdleUnseen(std::uint64_t deadlineNs);
+  void Retrace(const pc::Screen& screen) override;
+  void ModeSet(const pc::Screen& screen) override;
+
+ private:
+  void TakeScreen();
+  void GiveBack();
+  // Waits until `untilNs` or until the terminal has something, and acts on it.
+  void WaitOnce(std::uint64_t untilNs);
+  void Handle(const term::TtySession::Events& events);
+  void HandleKey(const KeyEvent& event);
+  void ReleaseKeys();
+  void Redraw();
+  void Draw();
+  bool Held();
+  void Paused();
+  void HoldNotes();
+  void ReleaseNotes();
+
+  const Options& options_;
+  StandardParts standard_;
+  Pacer pacer_;
+  KeyRouter keys_;
+  Player player_;
+  std::unique_ptr<term::TtySession> tty_;
+  std::unique_ptr<term::FrameWriter> writer_;
+  term::FrameEncoder encoder_;
+  term::KeyDecoder decoder_;
+  term::TerminalChoice choice_;
+  std::string input_;
+  std::string bytes_;
+  bool haveFrame_ = false;              // a retrace has been seen in mode 13h
+  std::uint64_t nextUnseenLookNs_ = 0;  // when IdleUnseen next looks at the terminal
+  bool dirty_ = false;                  // the kept frame has not been sent (skipped, or redrawn)
+  std::array<std::uint8_t, pc::kScreenBytes> indices_{};
+  pc::Palette8 palette_{};
+  std::uint64_t pixelsVersion_ = 0;
+  std::uint64_t paletteVersion_ = 0;
+  int stderrSaved_ = -1;  // standard error, while notes are held
+  int notes_ = -1;        // the held notes
+};
+
+}  // namespace host
