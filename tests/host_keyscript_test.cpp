@@ -2,6 +2,8 @@
 
 #include "frontend/keys/keymap.h"
 #include "frontend/keys/keyscript.h"
+#include "frontend/keys/tap_hold.h"
+#include "pc/keyboard.h"
 
 namespace {
 
@@ -157,3 +159,28 @@ TEST(KeyMap, OneTableWithUniqueNamesUsagesAndCodes) {
 }
 
 }  // namespace
+
+// A key let go and another pressed within one wait of the program reach the
+// PC in that order: the release waits for the program's look at the port, and
+// so does every event after it. A Ctrl tap and then Esc must not become
+// Ctrl+Esc, which the BIOS keeps no keystroke for.
+TEST(TapHoldBack, EventsAfterAHeldReleaseKeepTheirOrder) {
+  pc::Keyboard keyboard;
+  pc::KeyboardPort port(keyboard);
+  host::TapHoldBack taps;
+  const host::KeyCode ctrl = *host::KeyByName("ctrl");
+  const host::KeyCode esc = *host::KeyByName("esc");
+  constexpr std::uint16_t kUsbCtrl = 0xE0;
+  constexpr std::uint16_t kUsbEsc = 0x29;
+  taps.Send(port, kUsbCtrl, ctrl, true);
+  taps.Send(port, kUsbCtrl, ctrl, false);
+  taps.Send(port, kUsbEsc, esc, true);
+  taps.Send(port, kUsbEsc, esc, false);
+  EXPECT_EQ(port.Latch(), ctrl.make);  // the press shows for the program's look
+  EXPECT_TRUE(port.PendingKeystrokes().empty());
+  taps.ProgramRan(port);
+  EXPECT_EQ(port.Latch(), esc.make);  // Ctrl went up first, then Esc down
+  EXPECT_EQ(port.PendingKeystrokes(), std::vector<std::uint16_t>{0x011B});
+  taps.ProgramRan(port);
+  EXPECT_EQ(port.Latch(), esc.make | pc::kReleaseBit);
+}

@@ -17,28 +17,37 @@ namespace host {
 class TapHoldBack {
  public:
   // The program has run since the last wait: it has had its look at port 60h.
+  // What waited goes out now, in order, up to a release that must wait again.
   void ProgramRan(pc::KeyboardInput& keyboard) {
     pressedInBatch_.reset();
-    for (const KeyCode& key : heldReleases_) pc::ReleaseKey(keyboard, key.make, key.extended);
-    heldReleases_.clear();
+    std::vector<Event> waiting;
+    waiting.swap(waiting_);
+    for (const Event& event : waiting) Send(keyboard, event.usage, event.key, event.pressed);
   }
 
   // The key with USB HID usage `usage`, the PC's `key`, goes down or up.
+  // Events keep their order: once a release waits, so does everything after
+  // it (a Ctrl released, then Esc pressed, must not reach the PC as Ctrl+Esc).
   void Send(pc::KeyboardInput& keyboard, std::uint16_t usage, KeyCode key, bool pressed) {
     const std::size_t bit = usage & 0xFFu;
-    if (pressed) {
+    if (!waiting_.empty() || (!pressed && pressedInBatch_.test(bit))) {
+      waiting_.push_back({usage, key, pressed});
+    } else if (pressed) {
       pressedInBatch_.set(bit);
       pc::PressKey(keyboard, key.make, key.extended);
-    } else if (pressedInBatch_.test(bit)) {
-      heldReleases_.push_back(key);
     } else {
       pc::ReleaseKey(keyboard, key.make, key.extended);
     }
   }
 
  private:
+  struct Event {
+    std::uint16_t usage;
+    KeyCode key;
+    bool pressed;
+  };
   std::bitset<256> pressedInBatch_;  // keys pressed during this wait
-  std::vector<KeyCode> heldReleases_;
+  std::vector<Event> waiting_;       // events held for the next wait, in order
 };
 
 }  // namespace host
