@@ -296,6 +296,24 @@ try:
             failures.append(f"not redrawn at 80x25: {painted_rect(capture())}")
         tmux("send-keys", "-t", "t", "Escape")
         ended("0")
+    elif case == "pause":
+        # The player's keys in a terminal: Ctrl+F8 pauses, an Esc typed
+        # meanwhile is kept, and ends the flight once Ctrl+F8 resumes it.
+        start(run_vorlund.format("--terminal"))
+        if not full_picture():
+            failures.append("no picture")
+        tmux("send-keys", "-t", "t", "C-F8")
+        time.sleep(0.5)
+        held = capture().display
+        time.sleep(0.5)
+        if capture().display != held:
+            failures.append("the picture moves while paused")
+        tmux("send-keys", "-t", "t", "Escape")
+        time.sleep(0.5)
+        if os.path.exists(status) and os.path.getsize(status) > 0:
+            failures.append("Esc ended the flight during the pause")
+        tmux("send-keys", "-t", "t", "C-F8")
+        ended("0")
     elif case == "term":
         start(run_vorlund.format("--terminal"))
         if not full_picture():
