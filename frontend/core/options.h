@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "frontend/keys/keyscript.h"
 #include "frontend/capture/media_encoder.h"
 #include "frontend/capture/screenshot.h"
+#include "frontend/keys/keyscript.h"
 #include "frontend/window/view_geometry.h"
 #include "pc/memory.h"
 
@@ -43,7 +43,8 @@ struct Options {
   Filter filter = Filter::kSharp;
   bool fullscreen = false;
   Renderer renderer = Renderer::kAuto;
-  std::string frameLog;  // "START END" monotonic ns of every presentation, one per line
+  std::string frameLog;   // "START END" monotonic ns of every presentation, one per line
+  bool noLinger = false;  // close at the end instead of showing the text screen a while
 };
 
 // Whether --capture-range takes in `frame`: it limits --capture and --record.

@@ -41,6 +41,7 @@ std::optional<std::uint16_t> UsbUsageFromDomCode(std::string_view code);
 // USB usages of the keys the front ends treat specially.
 inline constexpr std::uint16_t kUsbPause = 0x48;
 inline constexpr std::uint16_t kUsbEnter = 0x28;
+inline constexpr std::uint16_t kUsbF1 = 0x3A;
 inline constexpr std::uint16_t kUsbF5 = 0x3E;
 inline constexpr std::uint16_t kUsbF7 = 0x40;
 

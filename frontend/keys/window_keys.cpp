@@ -10,6 +10,7 @@ Shortcut ShortcutOf(const KeyEvent& event) {
   if (event.alt && event.usage == kUsbPause) return Shortcut::kPause;
   if (event.ctrl && !event.alt && event.usage == kUsbF5) return Shortcut::kScreenshot;
   if (event.ctrl && !event.alt && event.usage == kUsbF7) return Shortcut::kRecording;
+  if (!event.ctrl && !event.alt && event.usage == kUsbF1) return Shortcut::kHelp;
   return Shortcut::kNone;
 }
 

@@ -3,7 +3,7 @@
 //
 // Host shortcuts never reach the PC, neither the press, its repeats nor its
 // release: Alt+Enter (fullscreen), Alt+Pause (pause), Ctrl+F5 (screenshot),
-// Ctrl+F7 (recording). The modifiers themselves do reach the PC, as on a real
+// Ctrl+F7 (recording), F1 (help). The modifiers themselves do reach the PC, as on a real
 // keyboard. Every other key the PC has becomes its set-1 make code on a press
 // and on each typematic repeat, and its break code on the release.
 #pragma once
@@ -17,7 +17,7 @@
 
 namespace host {
 
-enum class Shortcut { kNone, kFullscreen, kPause, kScreenshot, kRecording };
+enum class Shortcut { kNone, kFullscreen, kPause, kScreenshot, kRecording, kHelp };
 
 struct KeyEvent {
   std::uint16_t usage = 0;

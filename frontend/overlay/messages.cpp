@@ -72,6 +72,11 @@ void Messages::FramesDropped(std::uint64_t frames, std::uint64_t nowNs) {
   Post(FramesDroppedText(frames), nowNs);
 }
 
+void Messages::RecordingFailed(const std::string& why, std::uint64_t nowNs) {
+  recordingSinceNs_.reset();
+  Post(why, nowNs);
+}
+
 void Messages::SetPaused(bool paused, std::uint64_t nowNs) {
   if (paused == paused_) return;
   paused_ = paused;

@@ -43,8 +43,11 @@ class Messages {
   // `lengthNs`: the length of the recording as written.
   void RecordingStopped(std::uint64_t lengthNs, std::uint64_t nowNs);
   void FramesDropped(std::uint64_t frames, std::uint64_t nowNs);
+  // The recording ended without a file: the indicator goes, `why` is the note.
+  void RecordingFailed(const std::string& why, std::uint64_t nowNs);
   // Shows or hides the pause sign, with a note "Paused" or "Resumed".
   void SetPaused(bool paused, std::uint64_t nowNs);
+  bool paused() const { return paused_; }
   void SetHelp(bool shown) { help_ = shown; }
   bool help() const { return help_; }
 

@@ -103,6 +103,8 @@ bool SoftwareOnlyOpenGl() {
 
 WindowHost::WindowHost(const Options& options) : options_(options), standard_(options, *this) {
   instance = this;
+  // overlay: the outputs' notes go to standard error and onto the picture.
+  standard_.outputs.Watch([this](const CaptureEvent& event) { overlay_.Take(event); });
 }
 
 WindowHost::~WindowHost() {
@@ -192,6 +194,11 @@ bool WindowHost::OpenWindow() {
 }
 
 void WindowHost::CloseWindow() {
+  // overlay, text screen, crt: their textures go before the renderer.
+  overlay_.Forget();
+  textScreen_.Forget();
+  crt_.Forget();
+  textShown_ = false;
   if (texture_ != nullptr) SDL_DestroyTexture(texture_);
   if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
   if (window_ != nullptr) SDL_DestroyWindow(window_);
@@ -220,11 +227,16 @@ void WindowHost::ModeSet(const pc::Screen& screen) {
     }
     haveFrame_ = false;
     redrawAll_ = true;
+    textShown_ = false;
     if (!shown_) {
       if (options_.fullscreen) SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
       SDL_ShowWindow(window_);
       shown_ = true;
     }
+  } else if (shown_ && !options_.noLinger) {
+    // text screen: leaving graphics, the window shows the PC's text screen.
+    textShown_ = true;
+    textScreen_.Show(window_, renderer_, screen, true);
   } else {
     // Leaving graphics: the window goes and text goes to the terminal.
     CloseWindow();
@@ -238,6 +250,7 @@ void WindowHost::Idle(std::uint64_t deadlineNs) {
     CheckSignals();
     PumpEvents();
     if (Held()) Paused();
+    RefreshOverlay();
     std::uint64_t now = HostNow();
     if (options_.vsync && shown_ && now >= nextPresentNs_) {
       if (newFrame_) Present();
@@ -255,6 +268,10 @@ void WindowHost::Idle(std::uint64_t deadlineNs) {
 
 void WindowHost::Retrace(const pc::Screen& screen) {
   ComposedHost::Retrace(screen);
+  if (textShown_) {
+    textScreen_.Show(window_, renderer_, screen, false);
+    return;
+  }
   if (window_ == nullptr || screen.mode != pc::kModeGraphics) return;
   // What the monitor shows for this refresh: graphics memory and the DAC now.
   // When both are as they were (the PC paused by its program, or waiting for
@@ -299,9 +316,26 @@ void WindowHost::Paused() {
       while (SDL_PollEvent(&event) != 0) Handle(event);
     }
     if (redrawAll_ && haveFrame_) Present();
+    RefreshOverlay();
   }
   pacer_.Resume(HostNow());
   SetTitle();
+}
+
+void WindowHost::RefreshOverlay() {
+  overlay_.SetPaused(paused_);
+  if (haveFrame_ && overlay_.Stale()) Present();
+}
+
+void WindowHost::PowerOff(int exitCode) {
+  // text screen: the program has ended (its credit line is out already); the
+  // window shows its text screen a while. Closing it then keeps the program's
+  // exit code.
+  if (textShown_ && window_ != nullptr && screen() != nullptr) {
+    textScreen_.Linger(window_, renderer_, *screen(), HostNow() + kLingerNs,
+                       [this] { CheckSignals(); });
+  }
+  ComposedHost::PowerOff(exitCode);
 }
 
 void WindowHost::SetTitle() {
@@ -359,6 +393,9 @@ void WindowHost::HandleKey(const SDL_KeyboardEvent& key) {
     case Shortcut::kPause:
       paused_ = !paused_;
       return;
+    case Shortcut::kHelp:
+      overlay_.ToggleHelp();
+      return;
     case Shortcut::kScreenshot:
       Report(standard_.outputs.Screenshot());
       return;
@@ -375,7 +412,7 @@ void WindowHost::HandleKey(const SDL_KeyboardEvent& key) {
 }
 
 void WindowHost::Present() {
-  if (window_ == nullptr || !shown_) return;
+  if (window_ == nullptr || !shown_ || textShown_) return;
   const std::uint64_t start = HostNow();
   const bool handedOver = software_ ? PresentToSurface() : PresentToRenderer();
   newFrame_ = false;
@@ -417,9 +454,12 @@ bool WindowHost::PresentToSurface() {
     staging_.resize(static_cast<std::size_t>(picture_.w) * static_cast<std::size_t>(picture_.h));
   }
   // Only the rows that changed since the last frame are drawn and handed over.
-  const std::vector<RowRun>& runs =
-      direct ? scaler_.Draw(indices_.data(), palette_, reinterpret_cast<std::uint32_t*>(at), pitch)
-             : scaler_.Draw(indices_.data(), palette_, staging_.data(), rowBytes);
+  // overlay: the messages go over the rows just drawn; the runs gain their rows.
+  const overlay::Canvas canvas =
+      direct ? overlay::Canvas{reinterpret_cast<std::uint32_t*>(at), picture_.w, picture_.h, pitch}
+             : overlay::Canvas{staging_.data(), picture_.w, picture_.h, rowBytes};
+  const std::vector<RowRun>& runs = overlay_.DrawOver(
+      canvas, scaler_, scaler_.Draw(indices_.data(), palette_, canvas.pixels, canvas.pitchBytes));
   changed_.clear();
   for (const RowRun& run : runs) {
     changed_.push_back({picture_.x, picture_.y + run.first, picture_.w, run.end - run.first});
@@ -448,6 +488,20 @@ bool WindowHost::PresentToRenderer() {
   if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0) return false;
   picture_ = PictureRect({w, h}, options_.aspect);
   if (picture_.w <= 0 || picture_.h <= 0) return false;
+  const SDL_Rect rect{picture_.x, picture_.y, picture_.w, picture_.h};
+  if (options_.filter == Filter::kCrt) {
+    // crt: drawn on the CPU at the picture's size (crt_texture.h).
+    SDL_Texture* crt =
+        crt_.Update(renderer_, scaler_, indices_.data(), palette_, {picture_.w, picture_.h});
+    if (crt == nullptr) return false;
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    SDL_RenderCopy(renderer_, crt, nullptr, &rect);
+    overlay_.Render(renderer_, rect);
+    SDL_RenderPresent(renderer_);
+    redrawAll_ = false;
+    return true;
+  }
   // Sharp: nearest neighbour to the integer multiple here, smoothing on the GPU.
   const Size k = Prescale({picture_.w, picture_.h}, options_.filter);
   const Size size{static_cast<int>(pc::kScreenWidth) * k.w,
@@ -471,8 +525,8 @@ bool WindowHost::PresentToRenderer() {
   SDL_UnlockTexture(texture_);
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
-  const SDL_Rect rect{picture_.x, picture_.y, picture_.w, picture_.h};
   SDL_RenderCopy(renderer_, texture_, nullptr, &rect);
+  overlay_.Render(renderer_, rect);
   SDL_RenderPresent(renderer_);
   redrawAll_ = false;
   return true;

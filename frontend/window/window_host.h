@@ -17,8 +17,11 @@
 #include "frontend/core/standard_parts.h"
 #include "frontend/keys/tap_hold.h"
 #include "frontend/keys/window_keys.h"
+#include "frontend/window/crt_texture.h"
 #include "frontend/window/frame_scaler.h"
 #include "frontend/window/view_geometry.h"
+#include "frontend/window/window_overlay.h"
+#include "frontend/window/window_text_screen.h"
 #include "pc/video.h"
 
 namespace host {
@@ -36,6 +39,8 @@ class WindowHost : public ComposedHost {
   void Idle(std::uint64_t deadlineNs) override;
   void Retrace(const pc::Screen& screen) override;
   void ModeSet(const pc::Screen& screen) override;
+  // The program has ended: its text screen shows a while (not with --no-linger).
+  [[noreturn]] void PowerOff(int exitCode) override;
 
   // The X connection broke: one line, then end the run.
   [[noreturn]] void DisplayLost();
@@ -52,6 +57,8 @@ class WindowHost : public ComposedHost {
   bool PresentToSurface();
   bool PresentToRenderer();
   void SetTitle();
+  // On-screen messages: follows the pause and presents again when they changed.
+  void RefreshOverlay();
 
   const Options& options_;
   StandardParts standard_;
@@ -81,6 +88,11 @@ class WindowHost : public ComposedHost {
   std::vector<SDL_Rect> changed_;       // the parts of the window to hand over
   std::FILE* frameLog_ = nullptr;
   TapHoldBack taps_;
+  // On-screen messages, the text screen at the end, crt on the accelerated path.
+  WindowOverlay overlay_;
+  WindowTextScreen textScreen_;
+  bool textShown_ = false;  // the window shows the text screen
+  CrtTexture crt_;
 };
 
 }  // namespace host
