@@ -336,7 +336,7 @@ TEST(KeyRouter, KeysReachThePcAndShortcutsNeverDo) {
   const KeyCode up{0x48, true};
   const KeyCode pause{0x46, true};
   // USB usages, which are SDL's scancodes: 0x29 Escape, 0x52 Up, 0xE2 left
-  // Alt, 0xE0 left Ctrl, 0x28 Enter, 0x48 Pause, 0x3E F5, 0x40 F7, 0x04 A.
+  // Alt, 0xE0 left Ctrl, 0x28 Enter, 0x48 Pause, 0x3E F5, 0x40 F7, 0x3A F1, 0x04 A.
   const Step steps[] = {
       {{0x29, true}, Shortcut::kNone, PcKey{esc, true}},
       {{0x29, true}, Shortcut::kNone, PcKey{esc, true}},  // a typematic repeat: make again
@@ -357,9 +357,13 @@ TEST(KeyRouter, KeysReachThePcAndShortcutsNeverDo) {
       {{0x3E, false, true}, Shortcut::kNone, std::nullopt},
       {{0x40, true, true}, Shortcut::kRecording, std::nullopt},
       {{0x40, false, true}, Shortcut::kNone, std::nullopt},
+      {{0x3A, true, true}, Shortcut::kNone, PcKey{{0x3B, false}, true}},  // Ctrl+F1: the PC's
+      {{0x3A, false, true}, Shortcut::kNone, PcKey{{0x3B, false}, false}},
       {{0x06, true, true}, Shortcut::kNone, PcKey{{0x2E, false}, true}},  // Ctrl+C
       {{0x06, false, true}, Shortcut::kNone, PcKey{{0x2E, false}, false}},
       {{0xE0, false}, Shortcut::kNone, PcKey{ctrl, false}},
+      {{0x3A, true}, Shortcut::kHelp, std::nullopt},  // F1 alone
+      {{0x3A, false}, Shortcut::kNone, std::nullopt},
       {{0x04, false}, Shortcut::kNone, std::nullopt},  // released, never pressed here
       {{0x101, true}, Shortcut::kNone, std::nullopt},  // a key the PC does not have
   };

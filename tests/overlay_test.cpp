@@ -53,6 +53,12 @@ TEST(Messages, PauseRecordingAndHelp) {
   view = m.View(200 * kS);
   EXPECT_FALSE(view.recording);
   EXPECT_EQ(view.notes.back(), "Recording stopped: 12.3 s");
+  // A recording that fails takes the indicator with it; its reason is the note.
+  m.RecordingStarted(300 * kS);
+  m.RecordingFailed("cannot write /tmp/full: disk full", 301 * kS);
+  view = m.View(301 * kS);
+  EXPECT_FALSE(view.recording);
+  EXPECT_EQ(view.notes.back(), "cannot write /tmp/full: disk full");
 
   EXPECT_FALSE(view.help);
   m.SetHelp(true);
