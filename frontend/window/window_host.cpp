@@ -268,6 +268,10 @@ void WindowHost::Idle(std::uint64_t deadlineNs) {
 
 void WindowHost::Retrace(const pc::Screen& screen) {
   ComposedHost::Retrace(screen);
+  ShowFrame(screen);
+}
+
+void WindowHost::ShowFrame(const pc::Screen& screen) {
   if (textShown_) {
     textScreen_.Show(window_, renderer_, screen, false);
     return;
@@ -307,6 +311,12 @@ bool WindowHost::Held() {
 void WindowHost::Paused() {
   pacer_.Pause(HostNow());
   SetTitle();
+  // A paused monitor goes on showing graphics memory as it stands: the frame
+  // the PC drew since the last retrace, the one a screenshot takes.
+  if (haveFrame_ && screen() != nullptr) {
+    ShowFrame(*screen());
+    if (newFrame_) Present();
+  }
   while (Held()) {
     CheckSignals();
     SDL_Event event;

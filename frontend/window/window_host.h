@@ -53,6 +53,8 @@ class WindowHost : public ComposedHost {
   void HandleKey(const SDL_KeyboardEvent& key);
   void Paused();
   bool Held();
+  // What the monitor shows of `screen`: the picture, or the text screen.
+  void ShowFrame(const pc::Screen& screen);
   void Present();
   bool PresentToSurface();
   bool PresentToRenderer();
