@@ -100,6 +100,12 @@ const std::vector<RowRun>& WindowOverlay::DrawOver(const overlay::Canvas& pictur
 void WindowOverlay::Render(SDL_Renderer* renderer, const SDL_Rect& picture) {
   std::uint64_t now = 0;
   const overlay::OverlayView view = Now(now);
+  if (view.Empty() && !layerShown_) {
+    // Nothing to show, nothing shown: no layer is made at all.
+    dirty_ = false;
+    nextChangeNs_ = messages_.NextChangeNs(now);
+    return;
+  }
   const bool resized = picture.w != layer_.width() || picture.h != layer_.height();
   if (dirty_ || resized || now >= nextChangeNs_ || texture_ == nullptr) {
     dirty_ = false;
