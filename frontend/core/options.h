@@ -50,7 +50,8 @@ struct Options {
   Filter filter = Filter::kSharp;
   bool fullscreen = false;
   Renderer renderer = Renderer::kAuto;
-  std::string frameLog;  // "START END" monotonic ns of every presentation, one per line
+  std::string frameLog;   // "START END" monotonic ns of every presentation, one per line
+  bool noLinger = false;  // close at the end instead of showing the text screen a while
 };
 
 // Whether --capture-range takes in `frame`: it limits --capture and --record.
