@@ -32,7 +32,7 @@ for ((i = 0; i < 200; i++)); do [ -s "$tmp/display" ] && break; sleep 0.05; done
 export DISPLAY=":$(head -n1 "$tmp/display")"
 unset WAYLAND_DISPLAY SDL_VIDEODRIVER
 
-"$vorlund" --frame-log "$tmp/frames" "$@" >"$tmp/out" 2>"$tmp/err" &
+"$vorlund" --frame-log "$tmp/frames" --no-linger "$@" >"$tmp/out" 2>"$tmp/err" &
 pid=$!
 win=$(timeout 20 xdotool search --sync --onlyvisible --name '^Vorlund$' | head -n1)
 [ -n "$win" ] || { echo "no window appeared" >&2; cat "$tmp/err" >&2; exit 1; }

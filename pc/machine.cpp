@@ -132,6 +132,7 @@ bool Machine::CheckBreak() {
   if (breakHandler != nullptr) {
     breakHandler();
   } else if (host != nullptr) {
+    Shown();
     host->PowerOff(kBreakExitCode);
   }
   return true;
@@ -175,6 +176,9 @@ void Machine::DosService(Registers& regs) {
       break;
     }
     case 0x4C:  // end the process with AL as exit code
+      // The screen as it stands goes with the end: a host may show the text
+      // page (its cursor and version) once the program is gone.
+      Shown();
       if (host != nullptr) host->PowerOff(regs.ax & 0xFF);
       break;
     default:

@@ -3,8 +3,11 @@
 // started and stopped at will, and an encoder that may fall behind.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "frontend/capture/capture_outputs.h"
 #include "pc/screen.h"
+#include "pc/vga_timing.h"
 #include "tests/support/media_reader.h"
 #include "tests/support/png_reader.h"
 #include "tests/support/run_program.h"
@@ -55,7 +58,8 @@ TEST(WindowKeys, ScreenshotAndToggledRecordingSaveWhatWasShown) {
   outputs.Screenshot(screen.Paint(7));
   EXPECT_TRUE(outputs.FramePresented(1, screen.Paint(0)));  // before the recording: not in it
   outputs.ToggleRecording();
-  std::string notes = Texts(outputs.TakeEvents());
+  std::vector<host::CaptureEvent> events = outputs.TakeEvents();
+  std::string notes = Texts(events);
   EXPECT_NE(notes.find("recording gif into " + dir + " until Ctrl+F7\n"), std::string::npos)
       << notes;
   for (std::uint8_t n = 2; n <= 11; ++n) {
@@ -66,11 +70,26 @@ TEST(WindowKeys, ScreenshotAndToggledRecordingSaveWhatWasShown) {
   ASSERT_TRUE(outputs.Finish());
   EXPECT_EQ(ListDir(dir), (std::vector<std::string>{"vorlund-0001.gif", "vorlund-0001.png"}));
   // In whichever order they finished; nothing printed them.
-  notes += Texts(outputs.TakeEvents());
+  for (host::CaptureEvent& event : outputs.TakeEvents()) events.push_back(std::move(event));
+  notes = Texts(events);
   EXPECT_NE(notes.find("screenshot saved as " + dir + "/vorlund-0001.png\n"), std::string::npos)
       << notes;
   EXPECT_NE(notes.find("recorded 5 frames to " + dir + "/vorlund-0001.gif\n"), std::string::npos)
       << notes;
+  // The same as facts, for a front end that shows them: the recording's
+  // length is its 5 GIF frames of 2 refreshes each.
+  using Kind = host::CaptureEvent::Kind;
+  const auto find = [&](Kind kind) {
+    const auto it = std::find_if(events.begin(), events.end(),
+                                 [&](const host::CaptureEvent& e) { return e.kind == kind; });
+    return it == events.end() ? host::CaptureEvent{} : *it;
+  };
+  EXPECT_EQ(find(Kind::kRecordingStarted).kind, Kind::kRecordingStarted);
+  EXPECT_EQ(find(Kind::kScreenshotSaved).path, dir + "/vorlund-0001.png");
+  const host::CaptureEvent saved = find(Kind::kRecordingSaved);
+  EXPECT_EQ(saved.path, dir + "/vorlund-0001.gif");
+  EXPECT_EQ(saved.frames, 5u);
+  EXPECT_EQ(saved.lengthNs, pc::TimeOfDot(10 * pc::kDotsPerFrame));  // 142.7 ms
 
   IndexedPng shot;
   ASSERT_TRUE(ReadIndexedPng(dir + "/vorlund-0001.png", shot));
@@ -99,7 +118,11 @@ TEST(WindowKeys, AnEncoderThatFallsBehindDropsFramesButFinishesTheFile) {
     ASSERT_TRUE(outputs.FramePresented(n, screen.Paint(static_cast<std::uint8_t>(n))));
   }
   ASSERT_TRUE(outputs.Finish());
-  const std::string notes = Texts(outputs.TakeEvents());
+  const std::vector<host::CaptureEvent> events = outputs.TakeEvents();
+  const std::string notes = Texts(events);
+  EXPECT_TRUE(std::any_of(events.begin(), events.end(), [](const host::CaptureEvent& e) {
+    return e.kind == host::CaptureEvent::Kind::kFramesDropped && e.frames > 0;
+  }));
   EXPECT_NE(notes.find(" frames were dropped from " + dir +
                        "/vorlund-0001.gif: the encoder could not keep up\n"),
             std::string::npos)

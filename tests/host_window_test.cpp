@@ -399,9 +399,13 @@ TEST(KeyRouter, KeysReachThePcAndShortcutsNeverDo) {
       {{0x42, false}, Shortcut::kNone, PcKey{{0x43, false}, false}},
       {{0x42, true, true, true}, Shortcut::kNone, PcKey{{0x43, false}, true}},  // Ctrl+Alt+F9
       {{0x42, false, true, true}, Shortcut::kNone, PcKey{{0x43, false}, false}},
+      {{0x3A, true, true}, Shortcut::kNone, PcKey{{0x3B, false}, true}},  // Ctrl+F1: the PC's
+      {{0x3A, false, true}, Shortcut::kNone, PcKey{{0x3B, false}, false}},
       {{0x06, true, true}, Shortcut::kNone, PcKey{{0x2E, false}, true}},  // Ctrl+C
       {{0x06, false, true}, Shortcut::kNone, PcKey{{0x2E, false}, false}},
       {{0xE0, false}, Shortcut::kNone, PcKey{ctrl, false}},
+      {{0x3A, true}, Shortcut::kHelp, std::nullopt},  // F1 alone
+      {{0x3A, false}, Shortcut::kNone, std::nullopt},
       {{0x04, false}, Shortcut::kNone, std::nullopt},  // released, never pressed here
       {{0x101, true}, Shortcut::kNone, std::nullopt},  // a key the PC does not have
   };

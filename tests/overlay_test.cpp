@@ -35,13 +35,19 @@ TEST(Messages, NotesLiveTheirTimeAndGiveWayToNewerOnes) {
 
 TEST(Messages, PauseRecordingAndHelp) {
   Messages m;
-  m.SetPaused(true, 0);
-  m.SetPaused(true, kS);  // no change, no second note
+  m.SetPaused(true);
   OverlayView view = m.View(kS);
   EXPECT_TRUE(view.paused);
-  EXPECT_EQ(view.notes, std::vector<std::string>{"Paused"});
-  m.SetPaused(false, 2 * kS);
-  EXPECT_EQ(m.View(2 * kS).notes, (std::vector<std::string>{"Paused", "Resumed"}));
+  EXPECT_TRUE(view.notes.empty());  // the sign alone: the notes are the player's
+  // The fast-forward's progress goes under the notes and does not expire.
+  m.Post("Paused", kS);
+  m.SetProgress("Fast-forward 24%");
+  EXPECT_EQ(m.View(kS + 10 * kNoteNs).notes, std::vector<std::string>{"Fast-forward 24%"});
+  EXPECT_EQ(m.View(kS).notes, (std::vector<std::string>{"Paused", "Fast-forward 24%"}));
+  m.SetProgress(std::nullopt);
+  m.SetPaused(false);
+  EXPECT_FALSE(m.View(kS).paused);
+  EXPECT_EQ(m.View(kS).notes, std::vector<std::string>{"Paused"});
 
   m.RecordingStarted(100 * kS);
   EXPECT_EQ(m.View(100 * kS).recording, "REC 0:00");
@@ -53,6 +59,12 @@ TEST(Messages, PauseRecordingAndHelp) {
   view = m.View(200 * kS);
   EXPECT_FALSE(view.recording);
   EXPECT_EQ(view.notes.back(), "Recording stopped: 12.3 s");
+  // A recording that fails takes the indicator with it; its reason is the note.
+  m.RecordingStarted(300 * kS);
+  m.RecordingFailed("cannot write /tmp/full: disk full", 301 * kS);
+  view = m.View(301 * kS);
+  EXPECT_FALSE(view.recording);
+  EXPECT_EQ(view.notes.back(), "cannot write /tmp/full: disk full");
 
   EXPECT_FALSE(view.help);
   m.SetHelp(true);

@@ -3,7 +3,16 @@
 #   window_test.sh VORLUND WM_CLOSE MODE [POINTER_SHOWN]
 # MODE is one of
 #   esc        the window shows the 4:3 picture with logo and landscape; Esc ends
-#              the run with exit 0 and exactly the credit line
+#              the flight, the credit line goes to standard output at once and
+#              the window shows the text screen with it; a key then ends the
+#              run with exit 0
+#   linger     closing the window on the text screen keeps exit 0
+#   nolinger   with --no-linger the window closes as the flight ends
+#   overlay    the pause sign, the screenshot note and the recording indicator
+#              show in the window, on both renderers, and are in neither the
+#              screenshot file nor the recording
+#   crt        --filter crt draws scan lines: output rows that show the same
+#              picture row differ in brightness, on both renderers
 #   frames     --frames and --summary work in the window too
 #   close      a window manager's close request ends the run at once: 8
 #   term       SIGTERM ends the run at once: 143
@@ -93,6 +102,8 @@ screen=1280x1024
 [ "$mode" != closed ] || command -v pngcheck >/dev/null || { echo "pngcheck is not installed: skipped"; exit 77; }
 
 # Xvfb picks a free display itself and tells which on fd 3.
+# The overlay and crt tests want a window of 1600 x 1200 or 1280 x 960.
+case "$mode" in overlay | crt) screen=1920x1400 ;; esac
 Xvfb -displayfd 3 -screen 0 "${screen}x24" -nolisten tcp 3>"$tmp/display" 2>"$tmp/xvfb.log" &
 xvfb=$!
 for ((i = 0; i < 200; i++)); do
@@ -103,17 +114,77 @@ done
 export DISPLAY=":$(head -n1 "$tmp/display")"
 unset WAYLAND_DISPLAY SDL_VIDEODRIVER
 
+# The window's picture as the screen shows it, into $1.
+grab() {
+  import -window root "$tmp/root.png" || fail "no screenshot"
+  convert "$tmp/root.png" -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$1"
+}
+
+# Pixels that differ between $1 and $2 within the area $3 (WxH+X+Y).
+differ() {
+  convert "$1" -crop "$3" +repage -type TrueColor "$tmp/a.png"
+  convert "$2" -crop "$3" +repage -type TrueColor "$tmp/b.png"
+  compare -metric AE "$tmp/a.png" "$tmp/b.png" null: 2>&1 | awk 'NR == 1 { print int($1) }'
+}
+
+# Pixels of the recording indicator's red in the area $2 of image $1, one
+# number per frame.
+red() {
+  convert "$1" -coalesce -crop "$2" +repage -fuzz 12% -transparent '#E02020' -alpha extract \
+    -negate -format '%[fx:int(mean*w*h+0.5)]\n' info:
+}
+
+# Waits up to 5 s for the window to show the credit line on the text screen
+# (960 x 720: each cell 12 x 28.8 pixels), checking every cell of it: ink
+# where the line has a character, none where it has a space.
+expect_text_screen() {
+  local line="Coded by Pilvo / Vorlund 1997" k cell ok
+  for ((try = 0; try < 25; try++)); do
+    sleep 0.2
+    grab "$tmp/text.png"
+    ok=yes
+    for ((k = 0; k < ${#line}; k++)); do
+      cell=$(convert "$tmp/text.png" -crop "12x28+$((k * 12))+0" +repage -colorspace gray \
+        -format '%[fx:mean]' info:)
+      if [ "${line:k:1}" = " " ]; then
+        awk -v m="$cell" 'BEGIN { exit !(m < 0.01) }' || ok=""
+      else
+        awk -v m="$cell" 'BEGIN { exit !(m > 0.05) }' || ok=""
+      fi
+      [ -n "$ok" ] || break
+    done
+    # Below the line only the cursor, on the next one.
+    rest=$(convert "$tmp/text.png" -crop "960x640+0+80" +repage -colorspace gray -format '%[fx:maxima]' info:)
+    awk -v m="$rest" 'BEGIN { exit !(m < 0.01) }' || ok=""
+    [ -n "$ok" ] && return 0
+  done
+  fail "the window does not show the credit line on the text screen"
+}
+
+# Esc, and a key for the text screen once the flight has ended.
+end_flight() {
+  xdotool key --window "$win" Escape 2>/dev/null
+  sleep 1
+  xdotool key --window "$win" space 2>/dev/null
+}
+
 args=()
 [ "$mode" = frames ] && args=(--frames 40 --summary)
-[ "$mode" = scale ] && args=(--scale 5)
-[ "$mode" = fullscreen ] && args=(--fullscreen)
-[ "$mode" = paused ] && args=(--paused --frame-log "$tmp/log")
-[ "$mode" = startat ] && args=(--start-at 30000 --paused --frame-log "$tmp/log")
+# Where the test wants the run to end with the flight, the text screen does
+# not stay (--no-linger).
+[ "$mode" = scale ] && args=(--scale 5 --no-linger)
+[ "$mode" = fullscreen ] && args=(--fullscreen --no-linger)
+[ "$mode" = pointer ] && args=(--no-linger)
+[ "$mode" = paused ] && args=(--paused --summary --frame-log "$tmp/log" --no-linger)
+[ "$mode" = startat ] && args=(--start-at 30000 --paused --summary --frame-log "$tmp/log" --no-linger)
+[ "$mode" = nolinger ] && args=(--no-linger)
+[ "$mode" = overlay ] && args=(--scale 5 --screenshot-dir "$tmp/shots" --renderer software)
+[ "$mode" = crt ] && args=(--scale 4 --filter crt --renderer software)
 if [ "$mode" = closed ]; then
   mkdir "$tmp/shots"
   echo precious >"$tmp/victim"
   ln -s "$tmp/victim" "$tmp/frames.log"
-  "$vorlund" --screenshot-dir "$tmp/shots" --frame-log "$tmp/frames.log" >&- 2>&- &
+  "$vorlund" --screenshot-dir "$tmp/shots" --frame-log "$tmp/frames.log" --no-linger >&- 2>&- &
 else
   "$vorlund" "${args[@]}" >"$tmp/out" 2>"$tmp/err" &
 fi
@@ -146,9 +217,12 @@ if [ "$mode" = startat ]; then
   xdotool key --window "$win" Escape ctrl+F8 2>/dev/null
   wait_for_exit "$pid" 30
   [ "$rc" -eq 0 ] || fail "exit $rc, expected 0"
-  # Frame 30000 and what came after the resume; none of the frames before.
+  # Frame 30000 and what came after the resume; none of the frames before
+  # were presented (the messages' "Resumed" is one presentation more).
   lines=$(wc -l <"$tmp/log")
-  [ "$lines" -ge 1 ] && [ "$lines" -le 3 ] || fail "$lines presentations, expected 1 to 3"
+  [ "$lines" -ge 1 ] && [ "$lines" -le 4 ] || fail "$lines presentations, expected 1 to 4"
+  grep -Eqx "vorlund: 3000[0-2] frames presented, exit code 0, .*" "$tmp/err" ||
+    fail "summary: $(cat "$tmp/err")"
   exit 0
 fi
 
@@ -166,10 +240,14 @@ if [ "$mode" = paused ]; then
   wait_for_exit "$pid" 10
   [ "$rc" -eq 0 ] || fail "exit $rc, expected 0"
   [ "$(od -c <"$tmp/out")" = "$(printf '%s' "$credit" | od -c)" ] || fail "standard output: $(od -c "$tmp/out")"
-  # The picture before frame 1 and frame 1 while paused, then at most the
-  # frame the Esc ended: nothing ran on while paused.
+  # Frame 1 while paused, then at most the frames up to the one the Esc
+  # ended: nothing ran on while paused.
+  grep -Eqx "vorlund: [1-3] frames presented, exit code 0, .*" "$tmp/err" ||
+    fail "summary: $(cat "$tmp/err")"
+  # The picture before frame 1, those frames, and the messages' two notes
+  # ("Speed 2x", "Resumed"): nothing else was presented.
   lines=$(wc -l <"$tmp/log")
-  [ "$lines" -le 4 ] || fail "$lines presentations"
+  [ "$lines" -le 6 ] || fail "$lines presentations"
   exit 0
 fi
 
@@ -205,7 +283,13 @@ case "$mode" in
     done
     [ -n "$seen" ] || fail "picture: logo $logo landscape $land colours $colours extent ${bw}x${bh}+${bx}+${by}"
     xdotool key --window "$win" Escape 2>/dev/null
-    wait_for_exit "$pid" 10
+    expect_text_screen
+    # The credit line is out while the text screen still shows.
+    kill -0 "$pid" 2>/dev/null || fail "the window did not stay"
+    [ "$(od -c <"$tmp/out")" = "$(printf '%s' "$credit" | od -c)" ] || fail "standard output: $(od -c "$tmp/out")"
+    xdotool key --window "$win" space 2>/dev/null
+    # Well before the 5 s the text screen would stay.
+    wait_for_exit "$pid" 2
     [ "$rc" -eq 0 ] || fail "exit $rc, expected 0"
     [ "$(od -c <"$tmp/out")" = "$(printf '%s' "$credit" | od -c)" ] || fail "standard output: $(od -c "$tmp/out")"
     ;;
@@ -258,6 +342,121 @@ case "$mode" in
     xdotool mousemove $((X + 120)) $((Y + 110)) && sleep 0.3
     "$pointer_shown" || fail "the pointer does not show again when it moves"
     xdotool key --window "$win" Escape 2>/dev/null
+    wait_for_exit "$pid" 10
+    [ "$rc" -eq 0 ] || fail "exit $rc, expected 0"
+    ;;
+  linger)
+    [ -x "$wm_close" ] || { echo "no wm_close tool: skipped"; exit 77; }
+    eval "$(xdotool getwindowgeometry --shell "$win")"
+    sleep 0.5
+    xdotool key --window "$win" Escape 2>/dev/null
+    expect_text_screen
+    "$wm_close" "$win" || fail "wm_close failed"
+    wait_for_exit "$pid" 2
+    [ "$rc" -eq 0 ] || fail "exit $rc, expected 0 (the program had ended)"
+    [ "$(od -c <"$tmp/out")" = "$(printf '%s' "$credit" | od -c)" ] || fail "standard output: $(od -c "$tmp/out")"
+    ;;
+  nolinger)
+    sleep 0.5
+    xdotool key --window "$win" Escape 2>/dev/null
+    wait_for_exit "$pid" 3
+    [ "$rc" -eq 0 ] || fail "exit $rc, expected 0"
+    [ "$(od -c <"$tmp/out")" = "$(printf '%s' "$credit" | od -c)" ] || fail "standard output: $(od -c "$tmp/out")"
+    ;;
+  overlay)
+    for renderer in software accelerated; do
+      if [ "$renderer" = accelerated ]; then
+        # The same again through the SDL renderer.
+        end_flight
+        wait_for_exit "$pid" 10
+        rm -rf "$tmp/shots"
+        "$vorlund" --scale 5 --screenshot-dir "$tmp/shots" --renderer accelerated >"$tmp/out" 2>"$tmp/err" &
+        pid=$!
+        win=$(timeout 20 xdotool search --sync --onlyvisible --name '^Vorlund$' | head -n1)
+        [ -n "$win" ] || fail "no window appeared ($renderer)"
+      fi
+      eval "$(xdotool getwindowgeometry --shell "$win")"
+      [ "$WIDTH" -eq 1600 ] && [ "$HEIGHT" -eq 1200 ] || fail "window is ${WIDTH}x${HEIGHT}"
+      sleep 1
+      xdotool key --window "$win" ctrl+F7 2>/dev/null
+      sleep 1.2
+      xdotool key --window "$win" alt+Pause 2>/dev/null
+      sleep 0.3
+      xdotool key --window "$win" ctrl+F5 2>/dev/null
+      for ((i = 0; i < 100; i++)); do
+        [ -s "$tmp/shots/vorlund-0001.png" ] && break
+        sleep 0.05
+      done
+      [ -s "$tmp/shots/vorlund-0001.png" ] || fail "no screenshot file ($renderer)"
+      sleep 0.5
+      grab "$tmp/win.png"
+      shot="$tmp/shots/vorlund-0001.png"
+      # The paused picture is the screenshot (5 x 6, sharp is exact here)
+      # but where the messages are: the pause sign top left, the recording
+      # indicator top right, the notes bottom left.
+      middle=$(differ "$tmp/win.png" "$shot" 1600x860+0+120)
+      paused=$(differ "$tmp/win.png" "$shot" 400x100+0+0)
+      recording=$(differ "$tmp/win.png" "$shot" 400x100+1200+0)
+      notes=$(differ "$tmp/win.png" "$shot" 800x200+0+1000)
+      [ "$middle" -eq 0 ] || fail "$middle pixels differ from the screenshot away from the messages ($renderer)"
+      [ "$paused" -gt 500 ] && [ "$recording" -gt 500 ] && [ "$notes" -gt 500 ] ||
+        fail "messages not shown or in the screenshot: $paused $recording $notes ($renderer)"
+      [ "$(red "$tmp/win.png" 400x100+1200+0)" -gt 50 ] || fail "no recording dot ($renderer)"
+      xdotool key --window "$win" ctrl+F7 2>/dev/null
+      for ((i = 0; i < 100; i++)); do
+        [ -s "$tmp/shots/vorlund-0001.gif" ] && break
+        sleep 0.05
+      done
+      [ -s "$tmp/shots/vorlund-0001.gif" ] || fail "no recording ($renderer)"
+      # 640 x 480: the indicator's place is the top right 160 x 40.
+      frames=0
+      while read -r n; do
+        frames=$((frames + 1))
+        [ "$n" -eq 0 ] || fail "the recording indicator is in frame $frames of the recording ($renderer)"
+      done < <(red "$tmp/shots/vorlund-0001.gif" 160x40+480+0)
+      [ "$frames" -gt 10 ] || fail "only $frames frames recorded ($renderer)"
+      xdotool key --window "$win" alt+Pause 2>/dev/null
+    done
+    end_flight
+    wait_for_exit "$pid" 10
+    [ "$rc" -eq 0 ] || fail "exit $rc, expected 0"
+    ;;
+  crt)
+    for renderer in software accelerated; do
+      if [ "$renderer" = accelerated ]; then
+        end_flight
+        wait_for_exit "$pid" 10
+        "$vorlund" --scale 4 --filter crt --renderer accelerated >"$tmp/out" 2>"$tmp/err" &
+        pid=$!
+        win=$(timeout 20 xdotool search --sync --onlyvisible --name '^Vorlund$' | head -n1)
+        [ -n "$win" ] || fail "no window appeared ($renderer)"
+      fi
+      eval "$(xdotool getwindowgeometry --shell "$win")"
+      [ "$WIDTH" -eq 1280 ] && [ "$HEIGHT" -eq 960 ] || fail "window is ${WIDTH}x${HEIGHT}"
+      sleep 1.5
+      xdotool key --window "$win" alt+Pause 2>/dev/null
+      sleep 0.5
+      grab "$tmp/crt.png"
+      # The landscape, rows 100-199 of the picture, 4.8 output rows each,
+      # away from the pause sign: the brightness of each output row.
+      convert "$tmp/crt.png" -crop 1280x480+0+480 +repage -colorspace gray -scale 1x480! \
+        -depth 16 txt:- | awk -F'[()]' 'NR > 1 { print $2 + 0 }' >"$tmp/rows"
+      # Each picture row covers 4 or 5 output rows: within one, next to each
+      # other, the scan lines make rows brighter and darker by turns.
+      awk '{ v[NR - 1] = $1 } END {
+        for (y = 0; y + 1 < NR; y++) {
+          if (int(y * 200 / 960) != int((y + 1) * 200 / 960)) continue
+          pairs++
+          m = (v[y] + v[y + 1]) / 2
+          if (m > 2000 && (v[y] - v[y + 1] > 0.08 * m || v[y + 1] - v[y] > 0.08 * m)) lines++
+        }
+        printf "%d %d\n", pairs, lines
+      }' "$tmp/rows" >"$tmp/lines"
+      read -r pairs lines <"$tmp/lines"
+      [ "$lines" -ge $((pairs / 2)) ] || fail "$lines of $pairs neighbouring rows differ: no scan lines ($renderer)"
+      xdotool key --window "$win" alt+Pause 2>/dev/null
+    done
+    end_flight
     wait_for_exit "$pid" 10
     [ "$rc" -eq 0 ] || fail "exit $rc, expected 0"
     ;;

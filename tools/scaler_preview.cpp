@@ -16,6 +16,7 @@
 #include "driver/globals.h"
 #include "driver/program.h"
 #include "frontend/overlay/overlay.h"
+#include "frontend/overlay/player_help.h"
 #include "frontend/overlay/text_screen.h"
 #include "frontend/window/frame_scaler.h"
 #include "pc/machine.h"
@@ -142,17 +143,10 @@ int main(int argc, char** argv) {
     overlay::Messages messages;
     messages.RecordingStarted(0);
     messages.ScreenshotSaved("/home/user/Pictures/vorlund-0001.png", 5'000'000'000);
-    messages.SetPaused(true, 6'000'000'000);
+    messages.SetPaused(true);
+    messages.Post("Paused", 6'000'000'000);
     messages.SetHelp(true);
-    const std::vector<overlay::HelpLine> help = {
-        {"Esc", "End the flight"},
-        {"Alt+Enter", "Toggle fullscreen"},
-        {"Alt+Pause", "Pause and resume"},
-        {"Ctrl+F5", "Save a screenshot"},
-        {"Ctrl+F7", "Start and stop a recording"},
-        {"F1", "Show and hide this help"},
-    };
-    overlay::DrawOverlay(messages.View(7'000'000'000), help,
+    overlay::DrawOverlay(messages.View(7'000'000'000), overlay::PlayerHelp(),
                          {out.data(), w, h, static_cast<std::size_t>(w) * 4u});
   }
   return WritePpm(argv[2], out, w, h) ? 0 : 1;

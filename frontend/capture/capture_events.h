@@ -5,6 +5,7 @@
 // prints.
 #pragma once
 
+#include <cstdint>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -13,15 +14,39 @@
 namespace host {
 
 struct CaptureEvent {
+  // What happened, for a front end that shows it otherwise than as text.
+  enum class Kind : std::uint8_t {
+    kOther,
+    kScreenshotSaved,   // `path`
+    kRecordingStarted,  // the window's recording key started one
+    kRecordingSaved,    // `path`, `lengthNs`: its length as written
+    kFramesDropped,     // `frames` were dropped from the recording at `path`
+    kRecordingFailed,
+  };
   bool failure = false;  // the reason an output failed
   std::string text;      // one line, without the "vorlund: " prefix
+  Kind kind = Kind::kOther;
+  std::string path;
+  std::uint64_t lengthNs = 0;
+  std::uint64_t frames = 0;
 };
 
 class CaptureEvents {
  public:
   void Add(bool failure, std::string text) {
+    Add(CaptureEvent::Kind::kOther, failure, std::move(text));
+  }
+  void Add(CaptureEvent::Kind kind, bool failure, std::string text, std::string path = {},
+           std::uint64_t lengthNs = 0, std::uint64_t frames = 0) {
+    CaptureEvent event;
+    event.failure = failure;
+    event.text = std::move(text);
+    event.kind = kind;
+    event.path = std::move(path);
+    event.lengthNs = lengthNs;
+    event.frames = frames;
     std::lock_guard lock(mutex_);
-    events_.push_back({failure, std::move(text)});
+    events_.push_back(std::move(event));
   }
   // The events since the last call, in the order they happened.
   std::vector<CaptureEvent> Take() {

@@ -122,8 +122,9 @@ bool CaptureOutputs::FramePresented(std::uint64_t frame, const pc::Screen& scree
     std::string saved;
     if (Status status = SaveScreenshot(shot, options_->screenshotFormat, screenshotDir_, saved);
         status.ok()) {
-      events_.Add(false,
-                  "screenshot of frame " + std::to_string(frame) + " saved as " + Printable(saved));
+      events_.Add(CaptureEvent::Kind::kScreenshotSaved, false,
+                  "screenshot of frame " + std::to_string(frame) + " saved as " + Printable(saved),
+                  saved);
     } else {
       events_.Add(true, "--screenshot-at " + std::to_string(frame) + ": " + status.message());
       ok = false;
@@ -162,7 +163,8 @@ void CaptureOutputs::Screenshot(const pc::Screen& screen) {
     try {
       if (Status status = SaveScreenshot(*shot, format, dir, saved); status.ok()) {
         ok = true;
-        events_.Add(false, "screenshot saved as " + Printable(saved));
+        events_.Add(CaptureEvent::Kind::kScreenshotSaved, false,
+                    "screenshot saved as " + Printable(saved), saved);
       } else {
         events_.Add(true, "screenshot: " + status.message());
       }
@@ -196,11 +198,12 @@ void CaptureOutputs::ToggleRecording() {
   const MediaFormat format = options_->recordFormat;
   auto recorder = std::make_unique<Recorder>(events_);
   if (Status status = recorder->Start({"", dir, "recording: "}, Settings(format)); !status.ok()) {
-    events_.Add(true, "recording: " + status.message());
+    events_.Add(CaptureEvent::Kind::kRecordingFailed, true, "recording: " + status.message());
     return;
   }
-  events_.Add(false, std::string("recording ") + ExtensionOf(format) + " into " + Printable(dir) +
-                         " until Ctrl+F7");
+  events_.Add(CaptureEvent::Kind::kRecordingStarted, false,
+              std::string("recording ") + ExtensionOf(format) + " into " + Printable(dir) +
+                  " until Ctrl+F7");
   toggled_ = std::move(recorder);
 }
 

@@ -10,6 +10,7 @@
 #include "frontend/capture/screenshot.h"
 #include "frontend/core/modules.h"
 #include "frontend/core/quote.h"
+#include "pc/vga_timing.h"
 
 namespace host {
 namespace {
@@ -201,14 +202,20 @@ void Recorder::Encode() {
   }
   std::lock_guard lock(mutex_);
   if (ok) {
-    events_.Add(false, "recorded " + std::to_string(encoded_) + " frames to " + Printable(saved));
+    // Each recorded frame stands for `step_` refreshes of the VGA.
+    const std::uint64_t lengthNs = pc::TimeOfDot(encoded_ * step_ * pc::kDotsPerFrame);
+    events_.Add(CaptureEvent::Kind::kRecordingSaved, false,
+                "recorded " + std::to_string(encoded_) + " frames to " + Printable(saved), saved,
+                lengthNs, encoded_);
     if (dropped_ > 0) {
-      events_.Add(false, std::to_string(dropped_) + " frames were dropped from " +
-                             Printable(saved) + ": the encoder could not keep up");
+      events_.Add(CaptureEvent::Kind::kFramesDropped, false,
+                  std::to_string(dropped_) + " frames were dropped from " + Printable(saved) +
+                      ": the encoder could not keep up",
+                  saved, 0, dropped_);
     }
   } else {
     file_.Discard();
-    events_.Add(true, target_.origin + error);
+    events_.Add(CaptureEvent::Kind::kRecordingFailed, true, target_.origin + error);
     failed_ = true;
   }
   changed_.notify_all();
@@ -221,7 +228,8 @@ bool Recorder::Wait() {
   if (unsaid_) {
     unsaid_ = false;
     try {
-      events_.Add(true, target_.origin + "cannot write " + Shown() + ": " + std::strerror(ENOMEM));
+      events_.Add(CaptureEvent::Kind::kRecordingFailed, true,
+                  target_.origin + "cannot write " + Shown() + ": " + std::strerror(ENOMEM));
     } catch (const std::bad_alloc&) {
       // The exit code alone tells.
     }

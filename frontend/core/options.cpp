@@ -188,6 +188,9 @@ ParseResult ParseOptions(int argc, const char* const* argv, Options& options) {
            "Window: auto (default), software or accelerated presentation");
   AddValue(app, "--frame-log", "FILE", options.frameLog,
            "Window: for every presentation, write when it began and ended (monotonic ns) to FILE");
+  AddFlag(app, "--no-linger", options.noLinger,
+          "Window: close as soon as the program ends, instead of showing its text screen (with "
+          "the credit line) until a key is pressed or 5 s pass");
   app.footer(
       "Keys (these never reach the PC; every other key does, and Esc ends the flight):\n"
       "  F1                  Show or hide the help (every key)\n"

@@ -51,7 +51,8 @@ struct Options {
   Filter filter = Filter::kSharp;
   bool fullscreen = false;
   Renderer renderer = Renderer::kAuto;
-  std::string frameLog;  // "START END" monotonic ns of every presentation, one per line
+  std::string frameLog;   // "START END" monotonic ns of every presentation, one per line
+  bool noLinger = false;  // close at the end instead of showing the text screen a while
 
   // The terminal.
   bool terminal = false;  // fly in the terminal (also the default with no display)

@@ -20,6 +20,7 @@ Request Ending(const Status& status) {
 std::string OutputsPart::Notes() {
   std::string notes;
   for (const CaptureEvent& event : outputs_.TakeEvents()) {
+    if (watcher_) watcher_(event);
     if (options_.quiet && !event.failure) continue;
     if (!notes.empty()) notes += '\n';
     notes += event.text;

@@ -3,7 +3,9 @@
 // CaptureOutputs.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <utility>
 
 #include "frontend/capture/capture_outputs.h"
 #include "frontend/core/options.h"
@@ -27,6 +29,9 @@ class OutputsPart : public Part {
   // one a line.
   std::string Screenshot();
   std::string ToggleRecording();
+  // Each event of the outputs also goes to `watcher` as it is taken, on the
+  // run's thread, for a front end that shows them on screen.
+  void Watch(std::function<void(const CaptureEvent&)> watcher) { watcher_ = std::move(watcher); }
 
  private:
   // The outputs' notes and failures since last asked, one a line; with
@@ -36,6 +41,7 @@ class OutputsPart : public Part {
   const Options& options_;
   const pc::Screen* screen_ = nullptr;
   CaptureOutputs outputs_;
+  std::function<void(const CaptureEvent&)> watcher_;
 };
 
 }  // namespace host

@@ -72,10 +72,9 @@ void Messages::FramesDropped(std::uint64_t frames, std::uint64_t nowNs) {
   Post(FramesDroppedText(frames), nowNs);
 }
 
-void Messages::SetPaused(bool paused, std::uint64_t nowNs) {
-  if (paused == paused_) return;
-  paused_ = paused;
-  Post(paused ? "Paused" : "Resumed", nowNs);
+void Messages::RecordingFailed(const std::string& why, std::uint64_t nowNs) {
+  recordingSinceNs_.reset();
+  Post(why, nowNs);
 }
 
 OverlayView Messages::View(std::uint64_t nowNs) const {
@@ -83,6 +82,7 @@ OverlayView Messages::View(std::uint64_t nowNs) const {
   for (const Note& note : notes_) {
     if (note.untilNs > nowNs) view.notes.push_back(note.text);
   }
+  if (progress_) view.notes.push_back(*progress_);
   view.paused = paused_;
   if (recordingSinceNs_) {
     view.recording = RecordingIndicatorText(nowNs - std::min(nowNs, *recordingSinceNs_));

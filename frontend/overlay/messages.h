@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace overlay {
@@ -43,8 +44,16 @@ class Messages {
   // `lengthNs`: the length of the recording as written.
   void RecordingStopped(std::uint64_t lengthNs, std::uint64_t nowNs);
   void FramesDropped(std::uint64_t frames, std::uint64_t nowNs);
-  // Shows or hides the pause sign, with a note "Paused" or "Resumed".
-  void SetPaused(bool paused, std::uint64_t nowNs);
+  // The recording ended without a file: the indicator goes, `why` is the note.
+  void RecordingFailed(const std::string& why, std::uint64_t nowNs);
+  // Shows or hides the pause sign (the notes "Paused" and "Resumed" are the
+  // player's, posted as any other).
+  void SetPaused(bool paused) { paused_ = paused; }
+  bool paused() const { return paused_; }
+  // A line under the notes while it is set, as "Fast-forward 24%"; it does
+  // not expire.
+  void SetProgress(std::optional<std::string> text) { progress_ = std::move(text); }
+  const std::optional<std::string>& progress() const { return progress_; }
   void SetHelp(bool shown) { help_ = shown; }
   bool help() const { return help_; }
 
@@ -61,6 +70,7 @@ class Messages {
   std::vector<Note> notes_;
   bool paused_ = false;
   bool help_ = false;
+  std::optional<std::string> progress_;
   std::optional<std::uint64_t> recordingSinceNs_;
 };
 

@@ -112,6 +112,8 @@ WindowHost::WindowHost(const Options& options)
       player_({options.paused, options.speed, options.startAt}) {
   Add(player_);
   instance = this;
+  // overlay: the outputs' notes go to standard error and onto the picture.
+  standard_.outputs.Watch([this](const CaptureEvent& event) { overlay_.Take(event); });
 }
 
 WindowHost::~WindowHost() {
@@ -264,6 +266,11 @@ void WindowHost::ShowPointer(std::uint64_t now) {
 }
 
 void WindowHost::CloseWindow() {
+  // overlay, text screen, crt: their textures go before the renderer.
+  overlay_.Forget();
+  textScreen_.Forget();
+  crt_.Forget();
+  textShown_ = false;
   if (texture_ != nullptr) SDL_DestroyTexture(texture_);
   if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
   if (window_ != nullptr) SDL_DestroyWindow(window_);
@@ -295,6 +302,7 @@ void WindowHost::ModeSet(const pc::Screen& screen) {
     }
     haveFrame_ = false;
     redrawAll_ = true;
+    textShown_ = false;
     if (!shown_) {
       // Fullscreen before the window maps, so that a window manager never
       // shows it otherwise; and again after, for when there is none.
@@ -306,6 +314,10 @@ void WindowHost::ModeSet(const pc::Screen& screen) {
       ShowPointer(lastMotionNs_);
     }
     SetTitle();
+  } else if (shown_ && !options_.noLinger) {
+    // text screen: leaving graphics, the window shows the PC's text screen.
+    textShown_ = true;
+    textScreen_.Show(window_, renderer_, screen, true);
   } else {
     // Leaving graphics: the window goes and text goes to the terminal.
     CloseWindow();
@@ -330,24 +342,20 @@ void WindowHost::IdleUnseen(std::uint64_t deadlineNs) {
   if (now < nextUnseenPumpNs_) return;
   nextUnseenPumpNs_ = now + kUnseenPumpNs;
   PumpEvents();
-  if (redrawAll_) ClearPicture();
   SetTitle();
   fastForwardTitle_ = true;
+  // The progress shows over a black picture: nothing of the PC's yet.
+  overlay_.Follow(player_.State());
+  if (redrawAll_ || overlay_.Stale()) ClearPicture();
 }
 
 void WindowHost::ClearPicture() {
   if (window_ == nullptr || !shown_) return;
-  if (software_) {
-    if (SDL_Surface* surface = SDL_GetWindowSurface(window_)) {
-      SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
-      SDL_UpdateWindowSurface(window_);
-    }
-  } else {
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
-    SDL_RenderPresent(renderer_);
-  }
-  redrawAll_ = false;
+  // A black picture, with the messages over it.
+  indices_.fill(0);
+  palette_ = {};
+  redrawAll_ = true;
+  Present();
 }
 
 void WindowHost::Idle(std::uint64_t deadlineNs) {
@@ -363,6 +371,7 @@ void WindowHost::Idle(std::uint64_t deadlineNs) {
     CheckSignals();
     PumpEvents();
     if (Held()) Paused();
+    RefreshOverlay();
     std::uint64_t now = HostNow();
     ShowPointer(now);
     if (options_.vsync && shown_ && now >= nextPresentNs_) {
@@ -381,6 +390,14 @@ void WindowHost::Idle(std::uint64_t deadlineNs) {
 
 void WindowHost::Retrace(const pc::Screen& screen) {
   ComposedHost::Retrace(screen);
+  ShowFrame(screen);
+}
+
+void WindowHost::ShowFrame(const pc::Screen& screen) {
+  if (textShown_) {
+    textScreen_.Show(window_, renderer_, screen, false);
+    return;
+  }
   if (window_ == nullptr || screen.mode != pc::kModeGraphics || player_.Unseen()) return;
   // What the monitor shows for this refresh: graphics memory and the DAC now.
   // When both are as they were (the PC paused by its program, or waiting for
@@ -415,6 +432,12 @@ bool WindowHost::Held() {
 void WindowHost::Paused() {
   pacer_.Pause(HostNow());
   SetTitle();
+  // A paused monitor goes on showing graphics memory as it stands: the frame
+  // the PC drew since the last retrace, the one a screenshot takes.
+  if (haveFrame_ && screen() != nullptr) {
+    ShowFrame(*screen());
+    if (newFrame_) Present();
+  }
   while (Held()) {
     CheckSignals();
     SDL_Event event;
@@ -425,9 +448,26 @@ void WindowHost::Paused() {
     }
     if (redrawAll_ && haveFrame_) Present();
     ShowPointer(HostNow());
+    RefreshOverlay();
   }
   pacer_.Resume(HostNow());
   SetTitle();
+}
+
+void WindowHost::RefreshOverlay() {
+  overlay_.Follow(player_.State());
+  if (haveFrame_ && overlay_.Stale()) Present();
+}
+
+void WindowHost::PowerOff(int exitCode) {
+  // text screen: the program has ended (its credit line is out already); the
+  // window shows its text screen a while. Closing it then keeps the program's
+  // exit code.
+  if (textShown_ && window_ != nullptr && screen() != nullptr) {
+    textScreen_.Linger(window_, renderer_, *screen(), HostNow() + kLingerNs,
+                       [this] { CheckSignals(); });
+  }
+  ComposedHost::PowerOff(exitCode);
 }
 
 // "Vorlund", "Vorlund (paused, 1/2x)", "Vorlund (fast-forward 24%)".
@@ -512,8 +552,6 @@ void WindowHost::HandleKey(const SDL_KeyboardEvent& key) {
         SetFullscreen((SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) == 0);
       }
       return;
-    case Shortcut::kHelp:
-      return;  // reserved: the help goes over the picture
     case Shortcut::kPause:
       player_.TogglePause();
       SetTitle();
@@ -533,6 +571,9 @@ void WindowHost::HandleKey(const SDL_KeyboardEvent& key) {
     case Shortcut::kRestart:
       player_.Restart();
       return;
+    case Shortcut::kHelp:
+      overlay_.ToggleHelp();
+      return;
     case Shortcut::kScreenshot:
       Report(standard_.outputs.Screenshot());
       return;
@@ -547,11 +588,12 @@ void WindowHost::HandleKey(const SDL_KeyboardEvent& key) {
 }
 
 void WindowHost::Present() {
-  if (window_ == nullptr || !shown_) return;
+  if (window_ == nullptr || !shown_ || textShown_) return;
   const std::uint64_t start = HostNow();
   const bool handedOver = software_ ? PresentToSurface() : PresentToRenderer();
   newFrame_ = false;
-  if (handedOver && frameLog_.open()) {
+  // The frame log has the PC's frames: none before --start-at's.
+  if (handedOver && frameLog_.open() && !player_.Unseen()) {
     if (const Status status = frameLog_.Add(start, HostNow()); !status.ok()) {
       End(kExitOutput, "--frame-log: " + status.message());
     }
@@ -590,9 +632,12 @@ bool WindowHost::PresentToSurface() {
     staging_.resize(static_cast<std::size_t>(picture_.w) * static_cast<std::size_t>(picture_.h));
   }
   // Only the rows that changed since the last frame are drawn and handed over.
-  const std::vector<RowRun>& runs =
-      direct ? scaler_.Draw(indices_.data(), palette_, reinterpret_cast<std::uint32_t*>(at), pitch)
-             : scaler_.Draw(indices_.data(), palette_, staging_.data(), rowBytes);
+  // overlay: the messages go over the rows just drawn; the runs gain their rows.
+  const overlay::Canvas canvas =
+      direct ? overlay::Canvas{reinterpret_cast<std::uint32_t*>(at), picture_.w, picture_.h, pitch}
+             : overlay::Canvas{staging_.data(), picture_.w, picture_.h, rowBytes};
+  const std::vector<RowRun>& runs = overlay_.DrawOver(
+      canvas, scaler_, scaler_.Draw(indices_.data(), palette_, canvas.pixels, canvas.pitchBytes));
   changed_.clear();
   for (const RowRun& run : runs) {
     changed_.push_back({picture_.x, picture_.y + run.first, picture_.w, run.end - run.first});
@@ -621,6 +666,20 @@ bool WindowHost::PresentToRenderer() {
   if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0) return false;
   picture_ = PictureRect({w, h}, options_.aspect);
   if (picture_.w <= 0 || picture_.h <= 0) return false;
+  const SDL_Rect rect{picture_.x, picture_.y, picture_.w, picture_.h};
+  if (options_.filter == Filter::kCrt) {
+    // crt: drawn on the CPU at the picture's size (crt_texture.h).
+    SDL_Texture* crt =
+        crt_.Update(renderer_, scaler_, indices_.data(), palette_, {picture_.w, picture_.h});
+    if (crt == nullptr) return false;
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    SDL_RenderCopy(renderer_, crt, nullptr, &rect);
+    overlay_.Render(renderer_, rect);
+    SDL_RenderPresent(renderer_);
+    redrawAll_ = false;
+    return true;
+  }
   // Sharp: nearest neighbour to the integer multiple here, smoothing on the GPU.
   const Size k = Prescale({picture_.w, picture_.h}, options_.filter);
   const Size size{static_cast<int>(pc::kScreenWidth) * k.w,
@@ -644,8 +703,8 @@ bool WindowHost::PresentToRenderer() {
   SDL_UnlockTexture(texture_);
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
-  const SDL_Rect rect{picture_.x, picture_.y, picture_.w, picture_.h};
   SDL_RenderCopy(renderer_, texture_, nullptr, &rect);
+  overlay_.Render(renderer_, rect);
   SDL_RenderPresent(renderer_);
   redrawAll_ = false;
   return true;

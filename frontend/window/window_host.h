@@ -19,8 +19,11 @@
 #include "frontend/core/standard_parts.h"
 #include "frontend/keys/window_keys.h"
 #include "frontend/player/player.h"
+#include "frontend/window/crt_texture.h"
 #include "frontend/window/frame_scaler.h"
 #include "frontend/window/view_geometry.h"
+#include "frontend/window/window_overlay.h"
+#include "frontend/window/window_text_screen.h"
 #include "pc/video.h"
 
 namespace host {
@@ -41,6 +44,8 @@ class WindowHost : public ComposedHost {
   void Idle(std::uint64_t deadlineNs) override;
   void Retrace(const pc::Screen& screen) override;
   void ModeSet(const pc::Screen& screen) override;
+  // The program has ended: its text screen shows a while (not with --no-linger).
+  [[noreturn]] void PowerOff(int exitCode) override;
 
   // The X connection broke: one line, then end the run.
   [[noreturn]] void DisplayLost();
@@ -59,10 +64,14 @@ class WindowHost : public ComposedHost {
   // The frames before --start-at: no waiting, no picture; events now and then.
   void IdleUnseen(std::uint64_t deadlineNs);
   void ClearPicture();
+  // What the monitor shows of `screen`: the picture, or the text screen.
+  void ShowFrame(const pc::Screen& screen);
   void Present();
   bool PresentToSurface();
   bool PresentToRenderer();
   void SetTitle();
+  // On-screen messages: follows the pause and presents again when they changed.
+  void RefreshOverlay();
 
   const Options& options_;
   StandardParts standard_;
@@ -101,6 +110,11 @@ class WindowHost : public ComposedHost {
   std::uint64_t nextUnseenPumpNs_ = 0;  // when IdleUnseen next looks at events
   bool fastForwardTitle_ = false;       // the title shows the fast-forward
   std::string title_;
+  // On-screen messages, the text screen at the end, crt on the accelerated path.
+  WindowOverlay overlay_;
+  WindowTextScreen textScreen_;
+  bool textShown_ = false;  // the window shows the text screen
+  CrtTexture crt_;
 };
 
 }  // namespace host
