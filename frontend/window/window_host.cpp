@@ -30,8 +30,7 @@ namespace {
 constexpr char kTitle[] = "Vorlund";
 // How often the fast-forward to --start-at looks at the window's events.
 constexpr std::uint64_t kUnseenPumpNs = 50'000'000;
-constexpr char kNoDisplay[] =
-    "no display found (DISPLAY and WAYLAND_DISPLAY unset or unreachable)";
+constexpr char kNoDisplay[] = "no display found (DISPLAY and WAYLAND_DISPLAY unset or unreachable)";
 // The pointer hides after this long without motion over the window.
 constexpr std::uint64_t kPointerIdleNs = 2'000'000'000u;
 
