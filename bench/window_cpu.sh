@@ -34,22 +34,26 @@ unset WAYLAND_DISPLAY SDL_VIDEODRIVER
 
 "$vorlund" --frame-log "$tmp/frames" --no-linger "$@" >"$tmp/out" 2>"$tmp/err" &
 pid=$!
-win=$(timeout 20 xdotool search --sync --onlyvisible --name '^Vorlund$' | head -n1)
+win=$(timeout 20 xdotool search --sync --onlyvisible --name '^Vorlund' | head -n1)
 [ -n "$win" ] || { echo "no window appeared" >&2; cat "$tmp/err" >&2; exit 1; }
 sleep 2
 
 ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
 hz=$(getconf CLK_TCK)
 now() { awk '{ print $1 }' /proc/uptime; }
+# The frame log appears only once complete, at the end of the run: the
+# presentations measured are those that began between these two moments of
+# the monotonic clock it is written in.
+monotonic() { python3 -c 'import time; print(time.monotonic_ns())'; }
+m0=$(monotonic)
 cpu0=$(ticks "$pid")
 x0=$(ticks "$xvfb")
 t0=$(now)
-first=$(wc -l <"$tmp/frames")
 sleep "$seconds"
 cpu1=$(ticks "$pid")
 x1=$(ticks "$xvfb")
 t1=$(now)
-last=$(wc -l <"$tmp/frames")
+m1=$(monotonic)
 
 xdotool key --window "$win" Escape 2>/dev/null || true
 rc=0
@@ -61,7 +65,7 @@ awk -v c0="$cpu0" -v c1="$cpu1" -v x0="$x0" -v x1="$x1" -v t0="$t0" -v t1="$t1" 
   printf "vorlund CPU: %.1f%% of one core over %.1f s\n", 100 * (c1 - c0) / hz / (t1 - t0), t1 - t0
   printf "Xvfb CPU:    %.1f%% of one core\n", 100 * (x1 - x0) / hz / (t1 - t0)
 }'
-sed -n "$((first + 1)),${last}p" "$tmp/frames" >"$tmp/measured"
+awk -v m0="$m0" -v m1="$m1" '$1 >= m0 && $1 <= m1' "$tmp/frames" >"$tmp/measured"
 [ "$(wc -l <"$tmp/measured")" -ge 3 ] || { echo "too few frames" >&2; exit 1; }
 awk 'NR == 1 { start = $1 } { end = $1 } END {
   printf "frames:      %d at %.3f Hz\n", NR, (NR - 1) / ((end - start) / 1e9) }' "$tmp/measured"
