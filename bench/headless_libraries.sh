@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Checks that neither the vorlund binary nor a running headless process has
-# SDL, X or FFmpeg libraries: those live in modules that only the window and
-# video paths open. Usage: bench/headless_libraries.sh [BUILD_DIR]
+# SDL, X, FFmpeg or chafa libraries: those live in modules that only the
+# window, terminal and video paths open. Usage: bench/headless_libraries.sh [BUILD_DIR]
 set -euo pipefail
 binary="${1:-build}/vorlund"
 pattern='libSDL|libX|libxcb|libav|libsw|libwayland|libGL|libchafa|libglib'
@@ -19,4 +19,4 @@ if [ "$loaded" -ne 0 ]; then
   echo "a headless run mapped display or video libraries"
   exit 1
 fi
-echo "headless: no SDL, X or FFmpeg library linked or mapped"
+echo "headless: no SDL, X, FFmpeg or chafa library linked or mapped"
