@@ -300,3 +300,29 @@ TEST(Player, ARestartRunsTheFlightAgainFrameForFrame) {
 }
 
 }  // namespace
+
+// The page's controls say what they want: pausing twice is one pause, a speed
+// is set by its index (clamped to the fastest), and the start frame is given
+// before the boot.
+TEST(Player, PageControlsSetThePauseTheSpeedAndTheStartFrame) {
+  const std::uint64_t pause = kStartNs + 200 * kMs;
+  const std::uint64_t resume = pause + 1'000 * kMs;
+  ClockedHost run({false, host::kRealTime, 1}, 140,
+                  {{pause,
+                    [](Player& p) {
+                      p.SetPaused(true);
+                      p.SetPaused(true);
+                      p.SetSpeed(99);
+                    }},
+                   {resume, [](Player& p) { p.SetPaused(false); }}});
+  run.player.SetStartAt(100);
+  EXPECT_EQ(host::RunProgram(run, pc::BootConfig{}), 0);
+  ASSERT_FALSE(run.shows.empty());
+  EXPECT_EQ(run.shows.front().frame, 100u);
+  EXPECT_EQ(run.player.State().speed, host::kSpeeds.size() - 1);
+  const std::vector<Shown> after = After(run.shows, pause + 20 * kMs);
+  ASSERT_GE(after.size(), 20u);
+  EXPECT_GE(after.front().atNs, resume);  // held until resumed, not toggled back
+  EXPECT_NEAR(Period(after, 2, 19), kRefreshNs / 4, 1.0);
+  ExpectFramesAsHeadless(run.shows);
+}

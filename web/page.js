@@ -26,7 +26,6 @@ let speed = SpeedOf(params.get("speed"));
 let clip = null;         // { gif, first, last, startedAt } while recording
 let lastScreenshot = null;
 let lastClip = null;
-const queued = [];       // key events typed while paused, in order
 const held = new Set();
 
 function SpeedOf(value) {
@@ -258,7 +257,6 @@ function Restart() {
     if (run.waiter) run.waiter();
   }
   if (clip) StopClip();
-  queued.length = 0;
   held.clear();
   document.title = "Vorlund";
   buttons.restart.textContent = "Restart";
@@ -274,12 +272,10 @@ function SetPaused(on) {
   paused = on;
   const m = run && run.module;
   if (m) {
+    // Keys typed during the pause are kept by the module's player and reach
+    // the PC in order once it runs again.
     m._vorlund_set_paused(on ? 1 : 0);
-    if (!on) {
-      // Keys typed during the pause reach the PC now, in order.
-      for (const event of queued.splice(0)) SendKey(event.code, event.down);
-      if (run.waiter) run.waiter();
-    }
+    if (!on && run.waiter) run.waiter();
   }
   if (run) run.pauseFirst = false;
   Say(on ? "Paused: Play or Alt+Pause goes on, Step shows one refresh." : "Running.");
@@ -310,10 +306,6 @@ function UpdateControls() {
 function SendKey(code, down) {
   const m = run && run.module;
   if (!m || run.exitCode !== null) return false;
-  if (paused) {
-    queued.push({ code, down });
-    return true;
-  }
   const buffer = m._vorlund_key_buffer();
   const n = Math.min(code.length, 31);
   for (let i = 0; i < n; ++i) m.HEAPU8[buffer + i] = code.charCodeAt(i) & 0x7f;

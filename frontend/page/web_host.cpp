@@ -69,7 +69,7 @@ std::uint64_t NowNs() {
 
 }  // namespace
 
-WebHost::WebHost() : parts_{&player_} {}
+WebHost::WebHost() : player_(PlayerSettings{}), parts_{&player_} {}
 
 void WebHost::KeepDigests(bool on) {
   if (on == keepDigests_) return;
@@ -82,7 +82,6 @@ void WebHost::KeepDigests(bool on) {
 }
 
 void WebHost::Attached(pc::KeyboardInput& keyboard, const pc::Screen& screen) {
-  keyboard_ = &keyboard;
   screen_ = &screen;
   frames_.Restart();
   for (Part* part : parts_) part->Started(keyboard, screen);
@@ -106,19 +105,20 @@ bool WebHost::Follow(const Request& request) {
     case Request::Kind::kHold:
       return true;
     case Request::Kind::kRestart:
-      // The page starts afresh by instantiating the module again; none of
-      // its parts asks for it here.
+      // The page starts afresh by instantiating the module again; it never
+      // asks the player for a restart.
       return false;
   }
   return false;
 }
 
 void WebHost::Idle(std::uint64_t deadlineNs) {
-  if (keyboard_ != nullptr) taps_.ProgramRan(*keyboard_);
   while (stopped_) JsSuspendForever();
-  if (player_.Unseen(frames_.frames())) {
-    // Before the start frame: no pacing, but the browser still gets the
-    // thread now and then.
+  if (player_.Unseen()) {
+    // Before the start frame: no pacing (nothing holds there), but the
+    // browser still gets the thread now and then.
+    for (Part* part : parts_) Follow(part->Idle(&pacer_));
+    pacer_.StartAt(deadlineNs, NowNs());
     if (NowNs() - lastYieldNs_ > kMaxBusyNs) {
       emscripten_sleep(0);
       lastYieldNs_ = NowNs();
@@ -143,9 +143,11 @@ void WebHost::Wait(std::uint64_t deadlineNs) {
   }
   // The held time and the steps never happened for the clock: it starts again
   // from the next deadline.
-  if (held) pacer_.SetRate(player_.speed(), 8);
+  const Speed& speed = kSpeeds[player_.speed()];
+  if (held) pacer_.SetRate(speed.virtualNs, speed.hostNs);
   std::uint64_t now = NowNs();
-  if (!player_.Stepping()) {
+  // Paused, a step runs unpaced.
+  if (!player_.paused()) {
     const std::uint64_t due = pacer_.Deadline(deadlineNs, now);
     while (now < due) {
       emscripten_sleep(static_cast<unsigned>((due - now + kNsPerMs - 1) / kNsPerMs));
@@ -169,8 +171,7 @@ void WebHost::Retrace(const pc::Screen& screen) {
     onScreen_ ^= 1U;
     written_ = false;
   }
-  if (frames_.frames() < player_.startFrame()) return;  // not yet at the start frame
-  player_.Shown();
+  if (player_.Unseen()) return;  // not yet at the start frame
   if (screen.mode == pc::kModeGraphics) {
     Present(screen);
   } else {
@@ -201,7 +202,7 @@ void WebHost::PresentText(const pc::Screen& screen) {
 void WebHost::VideoBlockWritten(const pc::Screen& screen) {
   const std::uint64_t frame = frames_.Presented();
   for (Part* part : parts_) Follow(part->Presented(frame, screen));
-  if (player_.Unseen(frame)) return;
+  if (frame + 1 < player_.startAt()) return;  // never on screen
   TakeSnapshot(frame, screen);
 }
 
@@ -258,7 +259,7 @@ bool WebHost::Key(std::string_view domCode, bool down) {
   const std::optional<KeyCode> key = Set1FromUsbUsage(*usage);
   if (!key) return false;
   // A typematic repeat is one more press: the make code again, as a held key sends.
-  if (keyboard_ != nullptr) taps_.Send(*keyboard_, *usage, *key, down);
+  player_.Key(*key, down);
   return true;
 }
 

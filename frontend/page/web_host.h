@@ -3,7 +3,8 @@
 // shape: waits for the retrace sleep in the browser's event loop (through
 // Asyncify), and the virtual 70.086 Hz clock is tied to performance.now().
 // Like the native front ends it counts frames with the core's counter and is
-// composed of parts: the page's player (pause, step, speed, start frame) and,
+// composed of parts: the player every front end shares (pause, step, speed,
+// start frame, and the keys typed while paused) and,
 // when the page asks, the frame digests of the test hook. It reads only the
 // screen the PC hands it.
 #pragma once
@@ -18,9 +19,8 @@
 #include "frontend/core/frame_counter.h"
 #include "frontend/core/pacer.h"
 #include "frontend/core/part.h"
-#include "frontend/keys/tap_hold.h"
 #include "frontend/page/frame_digests.h"
-#include "frontend/page/page_player.h"
+#include "frontend/player/player.h"
 #include "pc/dac.h"
 #include "pc/host.h"
 #include "pc/video.h"
@@ -43,11 +43,12 @@ class WebHost : public pc::Host {
   [[noreturn]] void PowerOff(int exitCode) override;
 
   // A key of the browser's keyboard, by its KeyboardEvent.code name, goes down
-  // (again, for a typematic repeat) or up. False when the PC has no such key.
+  // (again, for a typematic repeat) or up; the player keeps it while the PC
+  // is paused. False when the PC has no such key.
   bool Key(std::string_view domCode, bool down);
 
   std::uint64_t frame() const { return frames_.frames(); }
-  PagePlayer& player() { return player_; }
+  Player& player() { return player_; }
   // Keep a digest of every frame for the page's test hook (off by default:
   // it costs a pass over graphics memory per frame). Asked before the PC boots.
   void KeepDigests(bool on);
@@ -84,11 +85,10 @@ class WebHost : public pc::Host {
   void PresentText(const pc::Screen& screen);
 
   FrameCounter frames_;
-  PagePlayer player_;
+  Player player_;
   FrameDigests digests_;
   bool keepDigests_ = false;
   std::vector<Part*> parts_;
-  pc::KeyboardInput* keyboard_ = nullptr;
   const pc::Screen* screen_ = nullptr;
   bool reportFrames_ = false;
   bool stopped_ = false;
@@ -109,7 +109,6 @@ class WebHost : public pc::Host {
   bool textValid_ = false;
   Pacer pacer_;                    // the virtual clock on performance.now()
   std::uint64_t lastYieldNs_ = 0;  // when the browser last had the thread
-  TapHoldBack taps_;
 };
 
 }  // namespace host

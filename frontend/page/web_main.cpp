@@ -2,10 +2,13 @@
 // program. The page reaches the host through the functions exported here.
 #include <emscripten.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 #include "driver/program.h"
 #include "frontend/page/web_host.h"
+#include "frontend/player/speed.h"
 #include "pc/machine.h"
 
 namespace {
@@ -44,7 +47,7 @@ EMSCRIPTEN_KEEPALIVE double vorlund_digest_of_frame(double frame) {
   return static_cast<double>(webHost.DigestOfFrame(static_cast<std::uint64_t>(frame)));
 }
 
-// The player's controls (see page_player.h) and what the page reads.
+// The player's controls (see frontend/player/player.h).
 EMSCRIPTEN_KEEPALIVE void vorlund_set_paused(int paused) {
   webHost.player().SetPaused(paused != 0);
 }
@@ -53,14 +56,23 @@ EMSCRIPTEN_KEEPALIVE void vorlund_step() {
   webHost.player().Step();
 }
 
-// Speed in eighths of real time: 1 (1/8x) to 32 (4x).
+// Speed in eighths of real time: 1 (1/8x) to 32 (4x); one between two of the
+// player's speeds is the slower one.
 EMSCRIPTEN_KEEPALIVE void vorlund_set_speed(int eighths) {
-  webHost.player().SetSpeed(static_cast<std::uint32_t>(eighths < 1 ? 1 : eighths));
+  std::size_t speed = 0;
+  for (std::size_t i = 1; i < host::kSpeeds.size(); ++i) {
+    const host::Speed& at = host::kSpeeds[i];
+    if (static_cast<std::int64_t>(at.virtualNs) * 8 <=
+        static_cast<std::int64_t>(eighths) * at.hostNs) {
+      speed = i;
+    }
+  }
+  webHost.player().SetSpeed(speed);
 }
 
 // Frames before `frame` run unpaced and unshown; call before the first frame.
 EMSCRIPTEN_KEEPALIVE void vorlund_set_start_frame(double frame) {
-  webHost.player().SetStartFrame(frame >= 1 ? static_cast<std::uint64_t>(frame) : 0);
+  webHost.player().SetStartAt(frame >= 1 ? static_cast<std::uint64_t>(frame) : 1);
 }
 
 EMSCRIPTEN_KEEPALIVE void vorlund_keep_digests(int on) {

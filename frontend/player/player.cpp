@@ -58,6 +58,18 @@ void Player::Faster() {
   Say(std::string("Speed ") + kSpeeds[speed_].name);
 }
 
+void Player::SetPaused(bool paused) {
+  if (paused != paused_) TogglePause();
+}
+
+void Player::SetSpeed(std::size_t speed) {
+  speed = speed < kSpeeds.size() ? speed : kSpeeds.size() - 1;
+  if (speed == speed_) return;
+  speed_ = speed;
+  rateChanged_ = true;
+  Say(std::string("Speed ") + kSpeeds[speed_].name);
+}
+
 void Player::Restart() {
   restart_ = true;
   Say("Restart");

@@ -71,6 +71,12 @@ class Player : public Part {
   void Faster();
   // Boots a fresh PC at the next wait (with the pause as it stands).
   void Restart();
+  // For a front end whose controls say what they want rather than press a
+  // key (the page's): pause or run, a speed by its index in kSpeeds
+  // (clamped), and the start frame before the first boot.
+  void SetPaused(bool paused);
+  void SetSpeed(std::size_t speed);
+  void SetStartAt(std::uint64_t frame) { startAt_ = frame > 1 ? frame : 1; }
 
   // A key for the PC goes down (again, for a typematic repeat) or up.
   void Key(KeyCode code, bool pressed);
@@ -78,6 +84,8 @@ class Player : public Part {
   // The frames before the start frame run: show nothing, wait for nothing.
   bool Unseen() const { return startAt_ > 1 && shown_ < startAt_; }
   bool paused() const { return paused_; }
+  std::size_t speed() const { return speed_; }
+  std::uint64_t startAt() const { return startAt_; }
   PlayerState State() const;
 
   void Started(pc::KeyboardInput& keyboard, const pc::Screen& screen) override;

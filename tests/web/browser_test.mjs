@@ -292,6 +292,7 @@ async function Main() {
     await page.close();
 
     await PhoneChecks(browser, url);
+    await PlayerChecks(browser, url);
     await SingleFileChecks(browser);
     await OfflineChecks(browser, url);
     await MomentChecks(browser, url);
@@ -301,6 +302,33 @@ async function Main() {
     await browser.close();
     await new Promise((resolve) => server.close(resolve));
   }
+}
+
+// The player's controls: each Step shows one refresh more while paused, and
+// 1/2x runs at half the refresh rate once resumed.
+async function PlayerChecks(browser, url) {
+  const context = await browser.newContext();
+  const page = await context.newPage();
+  await page.goto(url);
+  if (await WaitFor(page, () => window.vorlund.frames >= 5, null, "the player's first frames")) {
+    await page.locator("#pause").click();
+    await sleep(200);
+    const paused = await page.evaluate(() => window.vorlund.onScreen.frame);
+    for (let i = 0; i < 3; ++i) {
+      await page.locator("#step").click();
+      await sleep(150);
+    }
+    const stepped = await page.evaluate(() => window.vorlund.onScreen.frame);
+    Check(stepped === paused + 3, `three steps from frame ${paused} show frame ${stepped}`);
+    await page.selectOption("#speed", "4");
+    await page.locator("#pause").click();
+    await sleep(300);
+    const from = await page.evaluate(() => window.vorlund.onScreen.frame);
+    await sleep(1000);
+    const rate = (await page.evaluate(() => window.vorlund.onScreen.frame)) - from;
+    Check(rate >= 31 && rate <= 39, `at 1/2x, ${rate} frames in a second (35.043 expected)`);
+  }
+  await context.close();
 }
 
 // A phone: nothing wider than the screen, every control on it and large
