@@ -108,12 +108,13 @@ void Player::Key(KeyCode code, bool pressed) {
   if (pressed) {
     // A typematic repeat of a key already down among the kept ones adds
     // nothing a paused PC could use.
-    for (auto key = kept_.rbegin(); key != kept_.rend(); ++key) {
-      if (key->code != code) continue;
-      if (key->pressed) return;
+    for (std::size_t i = kept_.size(); i > keptFirst_; --i) {
+      const KeptKey& key = kept_[i - 1];
+      if (key.code != code) continue;
+      if (key.pressed) return;
       break;
     }
-    if (kept_.size() >= kMaxKept) return;
+    if (kept_.size() - keptFirst_ >= kMaxKept) return;
   }
   kept_.push_back({code, pressed});
 }
@@ -121,19 +122,24 @@ void Player::Key(KeyCode code, bool pressed) {
 bool Player::HandOverKept() {
   // One press a wait, so that each is seen at the keyboard port for a frame
   // of its own; the releases before the next press go with it.
-  while (!kept_.empty()) {
-    const KeptKey key = kept_.front();
-    kept_.pop_front();
+  bool pressed = false;
+  while (keptFirst_ < kept_.size() && !pressed) {
+    const KeptKey key = kept_[keptFirst_++];
     Send(key.code, key.pressed);
-    if (key.pressed) return true;
+    pressed = key.pressed;
   }
-  return false;
+  if (keptFirst_ == kept_.size()) {
+    kept_.clear();
+    keptFirst_ = 0;
+  }
+  return pressed;
 }
 
 void Player::Started(pc::KeyboardInput& keyboard, const pc::Screen& /*screen*/) {
   keyboard_ = &keyboard;
   // Keys kept for the PC that went are not the new one's.
   kept_.clear();
+  keptFirst_ = 0;
   taps_ = TapHoldBack{};
   steps_ = 0;
   presented_ = 0;

@@ -26,8 +26,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <string>
+#include <vector>
 
 #include "frontend/core/part.h"
 #include "frontend/keys/keymap.h"
@@ -100,7 +100,7 @@ class Player : public Part {
   };
 
   bool Holds() const { return paused_ && !Unseen() && shown_ >= 1 && steps_ == 0; }
-  bool Keeps() const { return paused_ || Unseen() || !kept_.empty(); }
+  bool Keeps() const { return paused_ || Unseen() || keptFirst_ < kept_.size(); }
   // The first call in a wait after the program ran: the releases held back
   // go out.
   void NewWait();
@@ -122,7 +122,9 @@ class Player : public Part {
   bool handedOver_ = false;      // a kept press was handed over in this wait
   pc::KeyboardInput* keyboard_ = nullptr;
   TapHoldBack taps_;
-  std::deque<KeptKey> kept_;
+  // The keys kept, from kept_[keptFirst_] on (emptied once all went).
+  std::vector<KeptKey> kept_;
+  std::size_t keptFirst_ = 0;
   std::string note_;
   std::uint64_t noteSerial_ = 0;
 };
