@@ -22,6 +22,8 @@ namespace {
 
 // While paused, the terminal is still watched this often (signals, keys).
 constexpr std::uint64_t kPausedWaitNs = 50'000'000;
+// Shown over the picture while paused: cursor home, reverse video.
+constexpr char kPausedLabel[] = "\x1b[H\x1b[0;7m Paused \x1b[0m";
 // How often the fast-forward to --start-at looks at the terminal.
 constexpr std::uint64_t kUnseenLookNs = 50'000'000;
 
@@ -206,11 +208,22 @@ bool TerminalHost::Held() {
 
 void TerminalHost::Paused() {
   pacer_.Pause(term::MonotonicNs());
+  bool labelled = false;
   while (Held()) {
     CheckSignals();
     WaitOnce(term::MonotonicNs() + kPausedWaitNs);
+    // The pause shows on the picture, top left, once the frame is out.
+    if (!labelled && player_.paused() && writer_ && !dirty_ && writer_->Idle()) {
+      writer_->Send(kPausedLabel);
+      labelled = true;
+    }
   }
   pacer_.Resume(term::MonotonicNs());
+  if (labelled) {
+    // The label is not in the kept cells: draw the whole picture again.
+    encoder_.Invalidate();
+    Redraw();
+  }
 }
 
 void TerminalHost::WaitOnce(std::uint64_t untilNs) {

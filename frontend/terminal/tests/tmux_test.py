@@ -308,6 +308,8 @@ try:
         time.sleep(0.5)
         if capture().display != held:
             failures.append("the picture moves while paused")
+        if not wait_for(lambda: "Paused" in tmux("capture-pane", "-t", "t", "-p"), 3):
+            failures.append("no pause label on the picture")
         tmux("send-keys", "-t", "t", "Escape")
         time.sleep(0.5)
         if os.path.exists(status) and os.path.getsize(status) > 0:
