@@ -8,22 +8,11 @@
 #include <unistd.h>
 
 #include "tests/support/media_reader.h"
+#include "tests/support/planted_files.h"
 #include "tests/support/png_reader.h"
 #include "tests/support/run_program.h"
 
 namespace {
-
-void Plant(const std::string& path, const std::string& text) {
-  std::FILE* f = std::fopen(path.c_str(), "w");
-  ASSERT_NE(f, nullptr) << path;
-  std::fputs(text.c_str(), f);
-  std::fclose(f);
-}
-
-bool IsRegular(const std::string& path) {
-  struct stat info {};
-  return lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-}
 
 void ExpectNoTemporaryFiles(const std::string& dir) {
   for (const std::string& name : ListDir(dir)) {

@@ -9,23 +9,12 @@
 
 #include "frontend/capture/output_files.h"
 #include "frontend/core/quote.h"
+#include "tests/support/planted_files.h"
 #include "tests/support/run_program.h"
 
 namespace {
 
 using host::OutputFile;
-
-void Plant(const std::string& path, const std::string& text) {
-  std::FILE* f = std::fopen(path.c_str(), "w");
-  ASSERT_NE(f, nullptr) << path;
-  std::fputs(text.c_str(), f);
-  std::fclose(f);
-}
-
-bool IsRegular(const std::string& path) {
-  struct stat info {};
-  return lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-}
 
 TEST(OutputFile, TemporaryNamesAreHiddenShortUniqueAndGoneOnFailure) {
   const std::string dir = MakeTempDir();

@@ -1,20 +1,9 @@
 #include "frontend/core/progress_part.h"
 
-#include <time.h>
-
+#include "frontend/core/host_clock.h"
 #include "frontend/core/status_line.h"
 
 namespace host {
-namespace {
-
-std::uint64_t MonotonicNs() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<std::uint64_t>(ts.tv_sec) * 1'000'000'000u +
-         static_cast<std::uint64_t>(ts.tv_nsec);
-}
-
-}  // namespace
 
 ProgressPlan PlanProgress(const Options& options, bool terminal) {
   ProgressPlan plan;

@@ -14,23 +14,21 @@ namespace {
 
 bool closedAtStart[3] = {false, false, false};
 
-// Writes all of `text` to `fd`; 0, or the error.
-int WriteAll(int fd, const std::string& text) {
+}  // namespace
+
+int WriteAll(int fd, const void* data, std::size_t size) {
   if (StandardStreamClosed(fd)) return EBADF;
-  const char* data = text.data();
-  std::size_t size = text.size();
+  const auto* bytes = static_cast<const char*>(data);
   while (size > 0) {
-    const ssize_t n = write(fd, data, size);
+    const ssize_t n = write(fd, bytes, size);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return errno;
     if (n == 0) return EIO;
-    data += n;
+    bytes += n;
     size -= static_cast<std::size_t>(n);
   }
   return 0;
 }
-
-}  // namespace
 
 std::string TakeStandardStreams() {
   for (int fd = 0; fd < 3; ++fd) {
@@ -55,11 +53,12 @@ bool StandardStreamClosed(int fd) {
 int PrintText(const std::string& text, bool toStandardOutput, int exitCode) {
   // A reader that has gone is a write failure like any other, as in a run.
   std::signal(SIGPIPE, SIG_IGN);
-  const int error = WriteAll(toStandardOutput ? STDOUT_FILENO : STDERR_FILENO, text);
+  const int error =
+      WriteAll(toStandardOutput ? STDOUT_FILENO : STDERR_FILENO, text.data(), text.size());
   if (error == 0 || !toStandardOutput) return exitCode;
   const std::string line =
       std::string("vorlund: cannot write to standard output: ") + std::strerror(error) + "\n";
-  WriteAll(STDERR_FILENO, line);
+  WriteAll(STDERR_FILENO, line.data(), line.size());
   return kExitOutput;
 }
 

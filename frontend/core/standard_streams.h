@@ -6,6 +6,7 @@
 // as writing to a closed handle does.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace host {
@@ -16,6 +17,9 @@ namespace host {
 std::string TakeStandardStreams();
 // Whether standard stream `fd` (0, 1 or 2) was closed when the program started.
 bool StandardStreamClosed(int fd);
+// Writes all of `data` to `fd`: 0, or the errno of the failure (EBADF for a
+// stream that was closed at the start, EIO for a write that takes nothing).
+int WriteAll(int fd, const void* data, std::size_t size);
 // Writes `text` whole to standard output (or standard error) and returns
 // `exitCode`. When standard output cannot take it (closed, full, a pipe whose
 // reader has gone), says so on standard error and returns kExitOutput, as any

@@ -6,18 +6,6 @@
 #include "frontend/overlay/font.h"
 
 namespace overlay {
-namespace {
-
-// (256 - w) p + w q, per channel, for w out of 256.
-std::uint32_t Mix(std::uint32_t p, std::uint32_t q, std::uint32_t w) {
-  const std::uint32_t v = 256 - w;
-  const std::uint32_t rb = (((p & 0xFF00FFu) * v + (q & 0xFF00FFu) * w) >> 8) & 0xFF00FFu;
-  const std::uint32_t g = (((p & 0x00FF00u) * v + (q & 0x00FF00u) * w) >> 8) & 0x00FF00u;
-  return 0xFF000000u | rb | g;
-}
-
-}  // namespace
-
 Rect Clip(const Canvas& canvas, Rect r) {
   const int x0 = std::max(r.x, 0);
   const int y0 = std::max(r.y, 0);

@@ -17,6 +17,14 @@ struct Rect {
   bool operator==(const Rect&) const = default;
 };
 
+// (256 - w) p + w q, per channel, for w out of 256.
+inline std::uint32_t Mix(std::uint32_t p, std::uint32_t q, std::uint32_t w) {
+  const std::uint32_t v = 256 - w;
+  const std::uint32_t rb = (((p & 0xFF00FFu) * v + (q & 0xFF00FFu) * w) >> 8) & 0xFF00FFu;
+  const std::uint32_t g = (((p & 0x00FF00u) * v + (q & 0x00FF00u) * w) >> 8) & 0x00FF00u;
+  return 0xFF000000u | rb | g;
+}
+
 struct Canvas {
   std::uint32_t* pixels = nullptr;
   int width = 0;

@@ -32,6 +32,7 @@ extern char** environ;
 namespace {
 
 using namespace host::term;
+using host::MonotonicNs;
 
 struct Frame {
   std::vector<std::uint8_t> pixels;

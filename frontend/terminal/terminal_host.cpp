@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <sys/mman.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,6 +10,7 @@
 #include <cstring>
 
 #include "frontend/core/exit_codes.h"
+#include "frontend/core/host_clock.h"
 #include "frontend/core/run.h"
 #include "frontend/core/signals.h"
 #include "frontend/terminal/terminal_detect.h"
@@ -26,13 +26,6 @@ constexpr std::uint64_t kPausedWaitNs = 50'000'000;
 constexpr char kPausedLabel[] = "\x1b[H\x1b[0;7m Paused \x1b[0m";
 // How often the fast-forward to --start-at looks at the terminal.
 constexpr std::uint64_t kUnseenLookNs = 50'000'000;
-
-void SleepUntil(std::uint64_t ns) {
-  timespec ts{};
-  ts.tv_sec = static_cast<time_t>(ns / 1'000'000'000u);
-  ts.tv_nsec = static_cast<long>(ns % 1'000'000'000u);
-  clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr);
-}
 
 }  // namespace
 
@@ -181,7 +174,7 @@ void TerminalHost::Idle(std::uint64_t deadlineNs) {
   for (;;) {
     CheckSignals();
     if (Held()) Paused();
-    const std::uint64_t now = term::MonotonicNs();
+    const std::uint64_t now = MonotonicNs();
     const std::uint64_t due = pacer_.Deadline(deadlineNs, now);
     if (now >= due) return;
     WaitOnce(due);
@@ -191,7 +184,7 @@ void TerminalHost::Idle(std::uint64_t deadlineNs) {
 void TerminalHost::IdleUnseen(std::uint64_t deadlineNs) {
   CheckSignals();
   PartsHold(&pacer_);  // never holds while unseen
-  const std::uint64_t now = term::MonotonicNs();
+  const std::uint64_t now = MonotonicNs();
   // Should the retrace now due be the first one shown, the next is a
   // refresh after it.
   pacer_.StartAt(deadlineNs, now);
@@ -207,18 +200,18 @@ bool TerminalHost::Held() {
 }
 
 void TerminalHost::Paused() {
-  pacer_.Pause(term::MonotonicNs());
+  pacer_.Pause(MonotonicNs());
   bool labelled = false;
   while (Held()) {
     CheckSignals();
-    WaitOnce(term::MonotonicNs() + kPausedWaitNs);
+    WaitOnce(MonotonicNs() + kPausedWaitNs);
     // The pause shows on the picture, top left, once the frame is out.
     if (!labelled && player_.paused() && writer_ && !dirty_ && writer_->Idle()) {
       writer_->Send(kPausedLabel);
       labelled = true;
     }
   }
-  pacer_.Resume(term::MonotonicNs());
+  pacer_.Resume(MonotonicNs());
   if (labelled) {
     // The label is not in the kept cells: draw the whole picture again.
     encoder_.Invalidate();
@@ -238,7 +231,7 @@ void TerminalHost::WaitOnce(std::uint64_t untilNs) {
   const term::TtySession::Events events = tty_->Wait(untilNs, *writer_, input_);
   Handle(events);
   term::TerminalInput keys;
-  const std::uint64_t now = term::MonotonicNs();
+  const std::uint64_t now = MonotonicNs();
   if (!input_.empty()) decoder_.Feed(input_, now, keys);
   decoder_.Expire(now, keys);
   for (const KeyEvent& key : keys.keys) HandleKey(key);

@@ -99,13 +99,6 @@ void WriteAll(int fd, std::string_view bytes) {
 
 }  // namespace
 
-std::uint64_t MonotonicNs() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<std::uint64_t>(now.tv_sec) * 1'000'000'000u +
-         static_cast<std::uint64_t>(now.tv_nsec);
-}
-
 std::unique_ptr<TtySession> TtySession::Open(std::string& error) {
   if (active != nullptr) {
     error = "the terminal is already in use";

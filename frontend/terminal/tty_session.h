@@ -20,6 +20,7 @@
 #include <memory>
 #include <string>
 
+#include "frontend/core/host_clock.h"
 #include "frontend/terminal/frame_writer.h"
 #include "frontend/terminal/terminal_layout.h"
 
@@ -71,8 +72,5 @@ class TtySession {
   bool active_ = false;
   bool caught_ = false;  // our signal handlers are in place
 };
-
-// CLOCK_MONOTONIC in ns.
-std::uint64_t MonotonicNs();
 
 }  // namespace host::term

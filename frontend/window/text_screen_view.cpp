@@ -3,20 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
+#include "frontend/overlay/canvas.h"
 #include "frontend/overlay/text_screen.h"
 
 namespace host {
-namespace {
-
-// (256 - w) p + w q, per channel, for w out of 256.
-std::uint32_t Mix(std::uint32_t p, std::uint32_t q, std::uint32_t w) {
-  const std::uint32_t v = 256 - w;
-  const std::uint32_t rb = (((p & 0xFF00FFu) * v + (q & 0xFF00FFu) * w) >> 8) & 0xFF00FFu;
-  const std::uint32_t g = (((p & 0x00FF00u) * v + (q & 0x00FF00u) * w) >> 8) & 0x00FF00u;
-  return 0xFF000000u | rb | g;
-}
-
-}  // namespace
+using overlay::Mix;
 
 bool TextScreenView::Update(const pc::Screen& screen, Size size) {
   size.w = std::max(size.w, 0);

@@ -6,19 +6,16 @@
 
 #include <cstdint>
 
+#include "frontend/overlay/canvas.h"
+
 namespace host {
 
 enum class Aspect { kFourThree, kSquare };
 // crt: scan lines with a soft beam (frontend/window/crt_beam.h).
 enum class Filter { kSharp, kNearest, kLinear, kCrt };
 
-struct Rect {
-  int x = 0;
-  int y = 0;
-  int w = 0;
-  int h = 0;
-  bool operator==(const Rect&) const = default;
-};
+// A rectangle of a picture: the overlay's, so both draw in the same terms.
+using Rect = overlay::Rect;
 
 struct Size {
   int w = 0;

@@ -1,7 +1,6 @@
 #include "frontend/window/window_host.h"
 
 #include <dlfcn.h>
-#include <time.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -10,6 +9,7 @@
 #include <string_view>
 
 #include "frontend/core/exit_codes.h"
+#include "frontend/core/host_clock.h"
 #include "frontend/core/run.h"
 #include "frontend/core/signals.h"
 #include "frontend/window/x11_window.h"
@@ -35,21 +35,6 @@ constexpr char kNoDisplay[] = "no display found (DISPLAY and WAYLAND_DISPLAY uns
 constexpr std::uint64_t kPointerIdleNs = 2'000'000'000u;
 
 WindowHost* instance = nullptr;  // for the X connection's error handler
-
-std::uint64_t HostNow() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<std::uint64_t>(ts.tv_sec) * 1'000'000'000u +
-         static_cast<std::uint64_t>(ts.tv_nsec);
-}
-
-// Sleeps until the monotonic clock reads `ns`, or a signal arrives.
-void SleepUntil(std::uint64_t ns) {
-  timespec ts{};
-  ts.tv_sec = static_cast<time_t>(ns / 1'000'000'000u);
-  ts.tv_nsec = static_cast<long>(ns % 1'000'000'000u);
-  clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr);
-}
 
 bool Unset(const char* name) {
   const char* value = std::getenv(name);
@@ -251,7 +236,7 @@ void WindowHost::SetFullscreen(bool on) {
     SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
   }
   redrawAll_ = true;
-  ShowPointer(HostNow());
+  ShowPointer(MonotonicNs());
 }
 
 // The pointer shows over a window while it moves, and never in fullscreen.
@@ -309,7 +294,7 @@ void WindowHost::ModeSet(const pc::Screen& screen) {
       SDL_ShowWindow(window_);
       shown_ = true;
       if (options_.fullscreen) SetFullscreen(true);
-      lastMotionNs_ = HostNow();
+      lastMotionNs_ = MonotonicNs();
       ShowPointer(lastMotionNs_);
     }
     SetTitle();
@@ -334,7 +319,7 @@ void WindowHost::Attached(pc::KeyboardInput& keyboard, const pc::Screen& screen)
 void WindowHost::IdleUnseen(std::uint64_t deadlineNs) {
   CheckSignals();
   PartsHold(&pacer_);  // never holds while unseen
-  const std::uint64_t now = HostNow();
+  const std::uint64_t now = MonotonicNs();
   // Should the retrace now due be the first one shown, the next is a
   // refresh after it.
   pacer_.StartAt(deadlineNs, now);
@@ -371,12 +356,12 @@ void WindowHost::Idle(std::uint64_t deadlineNs) {
     PumpEvents();
     if (Held()) Paused();
     RefreshOverlay();
-    std::uint64_t now = HostNow();
+    std::uint64_t now = MonotonicNs();
     ShowPointer(now);
     if (options_.vsync && shown_ && now >= nextPresentNs_) {
       if (newFrame_) Present();
       nextPresentNs_ += refreshNs_;
-      now = HostNow();
+      now = MonotonicNs();
       if (nextPresentNs_ <= now) nextPresentNs_ = now + refreshNs_;
     }
     const std::uint64_t due = pacer_.Deadline(deadlineNs, now);
@@ -429,7 +414,7 @@ bool WindowHost::Held() {
 }
 
 void WindowHost::Paused() {
-  pacer_.Pause(HostNow());
+  pacer_.Pause(MonotonicNs());
   SetTitle();
   // A paused monitor goes on showing graphics memory as it stands: the frame
   // the PC drew since the last retrace, the one a screenshot takes.
@@ -446,10 +431,10 @@ void WindowHost::Paused() {
       while (SDL_PollEvent(&event) != 0) Handle(event);
     }
     if (redrawAll_ && haveFrame_) Present();
-    ShowPointer(HostNow());
+    ShowPointer(MonotonicNs());
     RefreshOverlay();
   }
-  pacer_.Resume(HostNow());
+  pacer_.Resume(MonotonicNs());
   SetTitle();
 }
 
@@ -463,7 +448,7 @@ void WindowHost::PowerOff(int exitCode) {
   // window shows its text screen a while. Closing it then keeps the program's
   // exit code.
   if (textShown_ && window_ != nullptr && screen() != nullptr) {
-    textScreen_.Linger(window_, renderer_, *screen(), HostNow() + kLingerNs,
+    textScreen_.Linger(window_, renderer_, *screen(), MonotonicNs() + kLingerNs,
                        [this] { CheckSignals(); });
   }
   ComposedHost::PowerOff(exitCode);
@@ -530,7 +515,7 @@ void WindowHost::Handle(const SDL_Event& event) {
       HandleKey(event.key);
       break;
     case SDL_MOUSEMOTION:
-      lastMotionNs_ = HostNow();
+      lastMotionNs_ = MonotonicNs();
       ShowPointer(lastMotionNs_);
       break;
     default:
@@ -588,12 +573,12 @@ void WindowHost::HandleKey(const SDL_KeyboardEvent& key) {
 
 void WindowHost::Present() {
   if (window_ == nullptr || !shown_ || textShown_) return;
-  const std::uint64_t start = HostNow();
+  const std::uint64_t start = MonotonicNs();
   const bool handedOver = software_ ? PresentToSurface() : PresentToRenderer();
   newFrame_ = false;
   // The frame log has the PC's frames: none before --start-at's.
   if (handedOver && frameLog_.open() && !player_.Unseen()) {
-    if (const Status status = frameLog_.Add(start, HostNow()); !status.ok()) {
+    if (const Status status = frameLog_.Add(start, MonotonicNs()); !status.ok()) {
       End(kExitOutput, "--frame-log: " + status.message());
     }
   }

@@ -1,23 +1,15 @@
 #include "frontend/window/window_overlay.h"
 
-#include <time.h>
-
 #include <algorithm>
 #include <optional>
 #include <string>
 #include <utility>
 
+#include "frontend/core/host_clock.h"
 #include "frontend/overlay/player_help.h"
 
 namespace host {
 namespace {
-
-std::uint64_t NowNs() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<std::uint64_t>(ts.tv_sec) * 1'000'000'000u +
-         static_cast<std::uint64_t>(ts.tv_nsec);
-}
 
 // `runs` and the rows of `rects`, as runs top to bottom, none touching.
 void MergeRows(const std::vector<RowRun>& runs, const std::vector<overlay::Rect>& rects,
@@ -41,7 +33,7 @@ void MergeRows(const std::vector<RowRun>& runs, const std::vector<overlay::Rect>
 }  // namespace
 
 void WindowOverlay::Take(const CaptureEvent& event) {
-  const std::uint64_t now = NowNs();
+  const std::uint64_t now = MonotonicNs();
   switch (event.kind) {
     case CaptureEvent::Kind::kScreenshotSaved:
       messages_.ScreenshotSaved(event.path, now);
@@ -72,7 +64,7 @@ void WindowOverlay::Follow(const PlayerState& player) {
   }
   if (player.noteSerial != playerNote_) {
     playerNote_ = player.noteSerial;
-    if (!player.note.empty()) messages_.Post(player.note, NowNs());
+    if (!player.note.empty()) messages_.Post(player.note, MonotonicNs());
     dirty_ = true;
   }
   std::optional<std::string> progress;
@@ -91,11 +83,11 @@ void WindowOverlay::ToggleHelp() {
 }
 
 bool WindowOverlay::Stale() const {
-  return dirty_ || NowNs() >= nextChangeNs_;
+  return dirty_ || MonotonicNs() >= nextChangeNs_;
 }
 
 overlay::OverlayView WindowOverlay::Now(std::uint64_t& nowNs) const {
-  nowNs = NowNs();
+  nowNs = MonotonicNs();
   return messages_.View(nowNs);
 }
 

@@ -1,24 +1,12 @@
 #include "frontend/window/window_text_screen.h"
 
-#include <time.h>
-
 #include <algorithm>
 #include <cstring>
 
+#include "frontend/core/host_clock.h"
 #include "frontend/window/view_geometry.h"
 
 namespace host {
-namespace {
-
-std::uint64_t NowNs() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<std::uint64_t>(ts.tv_sec) * 1'000'000'000u +
-         static_cast<std::uint64_t>(ts.tv_nsec);
-}
-
-}  // namespace
-
 void WindowTextScreen::Show(SDL_Window* window, SDL_Renderer* renderer, const pc::Screen& screen,
                             bool redraw) {
   if (window == nullptr) return;
@@ -78,7 +66,7 @@ void WindowTextScreen::Linger(SDL_Window* window, SDL_Renderer* renderer, const 
   Show(window, renderer, screen, true);
   for (;;) {
     poll();
-    const std::uint64_t now = NowNs();
+    const std::uint64_t now = MonotonicNs();
     if (now >= untilNs) return;
     const auto waitMs =
         static_cast<int>(std::min<std::uint64_t>(50, (untilNs - now) / 1'000'000u + 1));

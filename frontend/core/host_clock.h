@@ -1,0 +1,26 @@
+// The host's monotonic clock, in nanoseconds, which the real-time front ends
+// pace the PC against, and an absolute sleep on it.
+#pragma once
+
+#include <time.h>
+
+#include <cstdint>
+
+namespace host {
+
+inline std::uint64_t MonotonicNs() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<std::uint64_t>(ts.tv_sec) * 1'000'000'000u +
+         static_cast<std::uint64_t>(ts.tv_nsec);
+}
+
+// Sleeps until the monotonic clock reads `ns`, or a signal arrives.
+inline void SleepUntil(std::uint64_t ns) {
+  timespec ts{};
+  ts.tv_sec = static_cast<time_t>(ns / 1'000'000'000u);
+  ts.tv_nsec = static_cast<long>(ns % 1'000'000'000u);
+  clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr);
+}
+
+}  // namespace host
