@@ -15,7 +15,7 @@
 
 #include "driver/globals.h"
 #include "driver/program.h"
-#include "frontend/window/frame_scaler.h"
+#include "frontend/capture/frame_scaler.h"
 #include "pc/machine.h"
 #include "terrain/random.h"
 

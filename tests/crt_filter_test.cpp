@@ -8,8 +8,8 @@
 #include <cmath>
 #include <vector>
 
-#include "frontend/window/crt_beam.h"
-#include "frontend/window/frame_scaler.h"
+#include "frontend/capture/crt_beam.h"
+#include "frontend/capture/frame_scaler.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include "frontend/core/options.h"
 #include "frontend/core/pacer.h"
 #include "frontend/keys/window_keys.h"
-#include "frontend/window/frame_scaler.h"
-#include "frontend/window/view_geometry.h"
+#include "frontend/capture/frame_scaler.h"
+#include "frontend/capture/view_geometry.h"
 #include "pc/vga_timing.h"
 
 namespace host {

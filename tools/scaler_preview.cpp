@@ -18,7 +18,7 @@
 #include "frontend/overlay/overlay.h"
 #include "frontend/overlay/player_help.h"
 #include "frontend/overlay/text_screen.h"
-#include "frontend/window/frame_scaler.h"
+#include "frontend/capture/frame_scaler.h"
 #include "pc/machine.h"
 #include "terrain/random.h"
 

@@ -11,7 +11,7 @@
 #include "frontend/keys/keyscript.h"
 #include "frontend/player/speed.h"
 #include "frontend/terminal/terminal_choice.h"
-#include "frontend/window/view_geometry.h"
+#include "frontend/capture/view_geometry.h"
 #include "pc/memory.h"
 
 namespace host {

@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "frontend/window/frame_scaler.h"
-#include "frontend/window/view_geometry.h"
+#include "frontend/capture/frame_scaler.h"
+#include "frontend/capture/view_geometry.h"
 #include "pc/dac.h"
 
 namespace host {

@@ -20,7 +20,7 @@
 #include "frontend/overlay/messages.h"
 #include "frontend/overlay/overlay_layer.h"
 #include "frontend/player/player.h"
-#include "frontend/window/frame_scaler.h"
+#include "frontend/capture/frame_scaler.h"
 
 namespace host {
 

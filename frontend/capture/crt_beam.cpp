@@ -1,4 +1,4 @@
-#include "frontend/window/crt_beam.h"
+#include "frontend/capture/crt_beam.h"
 
 #include <algorithm>
 #include <cmath>

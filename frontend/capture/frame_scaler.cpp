@@ -1,4 +1,4 @@
-#include "frontend/window/frame_scaler.h"
+#include "frontend/capture/frame_scaler.h"
 
 #include <algorithm>
 #include <cstring>
@@ -7,7 +7,7 @@
 #include <emmintrin.h>
 #endif
 
-#include "frontend/window/crt_beam.h"
+#include "frontend/capture/crt_beam.h"
 #include "pc/video.h"
 
 namespace host {

@@ -11,7 +11,7 @@
 namespace host {
 
 enum class Aspect { kFourThree, kSquare };
-// crt: scan lines with a soft beam (frontend/window/crt_beam.h).
+// crt: scan lines with a soft beam (frontend/capture/crt_beam.h).
 enum class Filter { kSharp, kNearest, kLinear, kCrt };
 
 // A rectangle of a picture: the overlay's, so both draw in the same terms.

@@ -1,4 +1,4 @@
-#include "frontend/window/view_geometry.h"
+#include "frontend/capture/view_geometry.h"
 
 #include <algorithm>
 

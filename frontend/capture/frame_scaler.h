@@ -19,7 +19,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "frontend/window/view_geometry.h"
+#include "frontend/capture/view_geometry.h"
 #include "pc/dac.h"
 #include "pc/video.h"
 

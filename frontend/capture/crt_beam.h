@@ -21,7 +21,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "frontend/window/frame_scaler.h"
+#include "frontend/capture/frame_scaler.h"
 
 namespace host {
 
