@@ -5,11 +5,11 @@
 #include <array>
 #include <vector>
 
+#include "frontend/capture/frame_scaler.h"
+#include "frontend/capture/view_geometry.h"
 #include "frontend/core/options.h"
 #include "frontend/core/pacer.h"
 #include "frontend/keys/window_keys.h"
-#include "frontend/capture/frame_scaler.h"
-#include "frontend/capture/view_geometry.h"
 #include "pc/vga_timing.h"
 
 namespace host {

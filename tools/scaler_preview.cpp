@@ -15,10 +15,10 @@
 
 #include "driver/globals.h"
 #include "driver/program.h"
+#include "frontend/capture/frame_scaler.h"
 #include "frontend/overlay/overlay.h"
 #include "frontend/overlay/player_help.h"
 #include "frontend/overlay/text_screen.h"
-#include "frontend/capture/frame_scaler.h"
 #include "pc/machine.h"
 #include "terrain/random.h"
 

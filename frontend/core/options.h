@@ -8,10 +8,10 @@
 
 #include "frontend/capture/media_encoder.h"
 #include "frontend/capture/screenshot.h"
+#include "frontend/capture/view_geometry.h"
 #include "frontend/keys/keyscript.h"
 #include "frontend/player/speed.h"
 #include "frontend/terminal/terminal_choice.h"
-#include "frontend/capture/view_geometry.h"
 #include "pc/memory.h"
 
 namespace host {

@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "frontend/capture/frame_log.h"
+#include "frontend/capture/frame_scaler.h"
+#include "frontend/capture/view_geometry.h"
 #include "frontend/core/composed_host.h"
 #include "frontend/core/options.h"
 #include "frontend/core/pacer.h"
@@ -20,8 +22,6 @@
 #include "frontend/keys/window_keys.h"
 #include "frontend/player/player.h"
 #include "frontend/window/crt_texture.h"
-#include "frontend/capture/frame_scaler.h"
-#include "frontend/capture/view_geometry.h"
 #include "frontend/window/window_overlay.h"
 #include "frontend/window/window_text_screen.h"
 #include "pc/video.h"

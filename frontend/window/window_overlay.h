@@ -16,11 +16,11 @@
 #include <vector>
 
 #include "frontend/capture/capture_events.h"
+#include "frontend/capture/frame_scaler.h"
 #include "frontend/overlay/canvas.h"
 #include "frontend/overlay/messages.h"
 #include "frontend/overlay/overlay_layer.h"
 #include "frontend/player/player.h"
-#include "frontend/capture/frame_scaler.h"
 
 namespace host {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "frontend/core/host_clock.h"
 #include "frontend/capture/view_geometry.h"
+#include "frontend/core/host_clock.h"
 
 namespace host {
 void WindowTextScreen::Show(SDL_Window* window, SDL_Renderer* renderer, const pc::Screen& screen,
