@@ -1,8 +1,11 @@
-// The window's pure parts: geometry, scaling, the clock and key routing. None
-// of them needs a display.
+// The window's pure parts: geometry, scaling, the clock, key routing and the
+// signs that choose the renderer. None of them needs a display.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <array>
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "frontend/capture/frame_scaler.h"
@@ -10,7 +13,10 @@
 #include "frontend/core/options.h"
 #include "frontend/core/pacer.h"
 #include "frontend/keys/window_keys.h"
+#include "frontend/window/gl_choice.h"
 #include "pc/vga_timing.h"
+#include "tests/support/planted_files.h"
+#include "tests/support/run_program.h"
 
 namespace host {
 namespace {
@@ -481,6 +487,35 @@ TEST(WindowOptions, ValuesAreCheckedWithOneLine) {
   const ParseResult bad = ParseOptions(3, zero, options);
   EXPECT_EQ(bad.exitCode, 2);
   EXPECT_EQ(bad.output.find('\n'), bad.output.size() - 1);
+}
+
+// auto's signs of no GPU: a render node that opens decides nothing (the probe
+// does); none, or LIBGL_ALWAYS_SOFTWARE, is the software path without a probe.
+TEST(AutoRenderer, SignsOfNoGpuComeBeforeAnyGlDriver) {
+  const std::string dir = MakeTempDir();
+  const std::string dri = dir + "/dri";
+  ASSERT_EQ(mkdir(dri.c_str(), 0700), 0);
+  unsetenv("LIBGL_ALWAYS_SOFTWARE");
+  EXPECT_EQ(SignsOfNoGpu(dri.c_str()).reason, "no GPU render node in " + dri);
+  EXPECT_FALSE(SignsOfNoGpu((dir + "/none").c_str()).accelerated);
+  EXPECT_FALSE(SignsOfNoGpu((dir + "/none").c_str()).reason.empty());
+  Plant(dri + "/card0", "");  // a display node is not a render node
+  EXPECT_FALSE(SignsOfNoGpu(dri.c_str()).reason.empty());
+  Plant(dri + "/renderD128", "");
+  EXPECT_EQ(SignsOfNoGpu(dri.c_str()).reason, "");
+  for (const char* value : {"1", "true"}) {
+    setenv("LIBGL_ALWAYS_SOFTWARE", value, 1);
+    EXPECT_EQ(SignsOfNoGpu(dri.c_str()).reason, "LIBGL_ALWAYS_SOFTWARE is set") << value;
+  }
+  for (const char* value : {"0", ""}) {
+    setenv("LIBGL_ALWAYS_SOFTWARE", value, 1);
+    EXPECT_EQ(SignsOfNoGpu(dri.c_str()).reason, "") << value;
+  }
+  unsetenv("LIBGL_ALWAYS_SOFTWARE");
+  EXPECT_TRUE(SoftwareGlRenderer("llvmpipe (LLVM 15.0.6, 256 bits)"));
+  EXPECT_TRUE(SoftwareGlRenderer("softpipe"));
+  EXPECT_FALSE(SoftwareGlRenderer("AMD Radeon RX 6600 (radeonsi, navi23, LLVM 15.0.6)"));
+  EXPECT_FALSE(SoftwareGlRenderer("Mesa Intel(R) UHD Graphics 620 (KBL GT2)"));
 }
 
 }  // namespace

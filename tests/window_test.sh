@@ -2,7 +2,8 @@
 # End-to-end tests of the window under a virtual X server (Xvfb):
 #   window_test.sh VORLUND WM_CLOSE MODE [POINTER_SHOWN]
 # MODE is one of
-#   esc        the window shows the 4:3 picture with logo and landscape; Esc ends
+#   esc        the window shows the 4:3 picture with logo and landscape, and no
+#              GL driver is loaded to show it (auto under Xvfb); Esc ends
 #              the flight, the credit line goes to standard output at once and
 #              the window shows the text screen with it; a key then ends the
 #              run with exit 0
@@ -13,7 +14,8 @@
 #              screenshot file nor the recording
 #   crt        --filter crt draws scan lines: output rows that show the same
 #              picture row differ in brightness, on both renderers
-#   frames     --frames and --summary work in the window too
+#   frames     --frames and --summary work in the window too; the summary says
+#              that --renderer auto took the software path (Xvfb has no GPU)
 #   close      a window manager's close request ends the run at once: 8
 #   term       SIGTERM ends the run at once: 143
 #   lost       the X server goes away: one line and exit 4
@@ -196,6 +198,8 @@ if [ "$mode" = frames ]; then
   [ "$(od -c <"$tmp/out")" = "$(printf '%s' "$credit" | od -c)" ] || fail "standard output: $(od -c "$tmp/out")"
   grep -qx "vorlund: 40 frames presented, exit code 0, BIOS keyboard buffer: empty" "$tmp/err" ||
     fail "no summary"
+  grep -Eqx "vorlund: window renderer: software \(auto: .+\)" "$tmp/err" ||
+    fail "renderer: $(cat "$tmp/err")"
   exit 0
 fi
 
@@ -282,6 +286,9 @@ case "$mode" in
       fi
     done
     [ -n "$seen" ] || fail "picture: logo $logo landscape $land colours $colours extent ${bw}x${bh}+${bx}+${by}"
+    # auto under Xvfb: the software path, with no GL driver mapped.
+    gl=$(grep -E 'libGL|libEGL|_dri\.so|libLLVM|libgallium' "/proc/$pid/maps" | head -n1)
+    [ -z "$gl" ] || fail "a GL driver is loaded: $gl"
     xdotool key --window "$win" Escape 2>/dev/null
     expect_text_screen
     # The credit line is out while the text screen still shows.

@@ -6,12 +6,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <string_view>
 
 #include "frontend/core/exit_codes.h"
 #include "frontend/core/host_clock.h"
 #include "frontend/core/run.h"
 #include "frontend/core/signals.h"
+#include "frontend/window/gl_choice.h"
 #include "frontend/window/x11_window.h"
 
 // SDL scancodes are USB HID usages; the key map relies on it.
@@ -62,32 +62,6 @@ void WatchDisplayConnection() {
   dlclose(x11);  // SDL keeps it loaded
 }
 
-// OpenGL that runs on the CPU (as in VMs, remote X and CI) costs far more than
-// drawing into the window surface ourselves.
-bool SoftwareOnlyOpenGl() {
-  SDL_Window* probe = SDL_CreateWindow("", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 1, 1,
-                                       SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-  if (probe == nullptr) return true;
-  bool software = true;
-  if (SDL_GLContext context = SDL_GL_CreateContext(probe)) {
-    using GetString = const unsigned char* (*)(unsigned);
-    constexpr unsigned kGlRenderer = 0x1F01;
-    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
-    const unsigned char* name = getString != nullptr ? getString(kGlRenderer) : nullptr;
-    if (name != nullptr) {
-      const std::string_view renderer(reinterpret_cast<const char*>(name));
-      software = false;
-      for (const std::string_view cpu :
-           {"llvmpipe", "softpipe", "Software Rasterizer", "swrast", "SWR", "lavapipe"}) {
-        if (renderer.find(cpu) != std::string_view::npos) software = true;
-      }
-    }
-    SDL_GL_DeleteContext(context);
-  }
-  SDL_DestroyWindow(probe);
-  return software;
-}
-
 }  // namespace
 
 WindowHost::WindowHost(const Options& options)
@@ -119,6 +93,8 @@ Request WindowHost::Prepare() {
   if (!driverChosen && Unset("DISPLAY")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "wayland");
   // SIGINT and SIGTERM stay ours; SDL would turn them into a quit event.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  // Before SDL starts: the probe's child opens the display on its own.
+  if (options_.renderer == Renderer::kAuto) autoChoice_ = ChooseAutoRenderer();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     noDisplay_ = !driverChosen;
     Request refused = Request::End(
@@ -142,7 +118,7 @@ Request WindowHost::Prepare() {
       software_ = false;
       break;
     case Renderer::kAuto:
-      software_ = SoftwareOnlyOpenGl();
+      software_ = !autoChoice_.accelerated;
       break;
   }
   if (!OpenWindow()) {
@@ -267,7 +243,12 @@ void WindowHost::CloseWindow() {
 Request WindowHost::Finish(int exitCode) {
   // Complete whatever ended the run, a signal and the closed window included.
   const Status status = frameLog_.Finish();
-  if (status.ok()) return {};
+  if (status.ok()) {
+    if (!options_.summary) return {};
+    std::string path = software_ ? "software" : "accelerated";
+    if (options_.renderer == Renderer::kAuto) path += " (auto: " + autoChoice_.reason + ")";
+    return Request::Note("window renderer: " + path);
+  }
   const std::string message = "--frame-log: " + status.message();
   return EndedBySignal(exitCode) ? Request::Note(message) : Request::End(kExitOutput, message);
 }

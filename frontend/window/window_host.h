@@ -22,6 +22,7 @@
 #include "frontend/keys/window_keys.h"
 #include "frontend/player/player.h"
 #include "frontend/window/crt_texture.h"
+#include "frontend/window/gl_choice.h"
 #include "frontend/window/window_overlay.h"
 #include "frontend/window/window_text_screen.h"
 #include "pc/video.h"
@@ -81,6 +82,7 @@ class WindowHost : public ComposedHost {
   FrameScaler scaler_;
   bool noDisplay_ = false;  // Prepare found no display to open
   bool software_ = true;    // own scaler into the window surface; else an SDL renderer
+  GlChoice autoChoice_;     // what --renderer auto found
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
