@@ -496,6 +496,50 @@ TEST(Fault, DamagedModulesAreRefusedWithOneLine) {
   }
 }
 
+// A module of another build, or a shared object that is no module of this
+// program, is refused as a damaged one is: one line naming the file and the
+// reason, before anything is written.
+TEST(Fault, ModulesOfAnotherInterfaceAreRefusedWithOneLine) {
+  struct Case {
+    std::string module;             // the name it is planted under
+    std::string standIn;            // what is planted
+    std::vector<std::string> args;  // OUT stands for the output folder
+    int exitCode;
+    std::string reason;
+  };
+  const std::string standIns = VORLUND_STAND_INS;
+  const std::vector<std::string> video = {"--headless", "--record", "OUT/flight.avi"};
+  std::vector<Case> cases = {
+      {"vorlund-video.so", standIns + "/video_next_interface.so", video, 2,
+       "built for another version of the program"},
+      {"vorlund-video.so", standIns + "/video_of_another_kind.so", video, 2,
+       "not a module of this kind"},
+      {"vorlund-video.so", VORLUND_PLANTED_MODULE, video, 2, "not a module of this program"},
+  };
+#ifndef VORLUND_TEST_VIDEO
+  GTEST_SKIP() << "this build loads no video module";
+#endif
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.module + " as " + c.standIn);
+    const std::string dir = MakeTempDir();
+    const std::string out = MakeTempDir();
+    RunSettings settings;
+    settings.binary = CopyOfTheProgram(dir);
+    settings.workingDir = MakeTempDir();
+    settings.env = {"DISPLAY=:99999", "SDL_VIDEODRIVER=x11"};
+    std::filesystem::copy_file(c.standIn, dir + "/" + c.module);
+    std::vector<std::string> args = {"--frames", "2"};
+    for (const std::string& arg : c.args) {
+      args.push_back(arg.starts_with("OUT") ? out + arg.substr(3) : arg);
+    }
+    const ProgramRun run = RunVorlund(args, settings);
+    EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
+    EXPECT_TRUE(IsOneLine(run.err)) << run.err;
+    EXPECT_NE(run.err.find(dir + "/" + c.module + ": " + c.reason), std::string::npos) << run.err;
+    EXPECT_EQ(ListDir(out), std::vector<std::string>{});
+  }
+}
+
 // A module planted where the program must not look: in a folder that the
 // environment names, or in the current folder when the program cannot find
 // its own (no /proc). It is never loaded.

@@ -1,8 +1,8 @@
 // What a recording encoder sees: whole presented frames, graphics memory and
 // the DAC as 8-bit colours, in order. The GIF encoder is part of the program;
 // the video encoders live in the vorlund-video module, which is loaded only
-// when a video format is asked for. This header is all the two share, so the
-// module needs no symbol of the executable.
+// when a video format is asked for and reached through its table
+// (video_table.h).
 #pragma once
 
 #include <array>
@@ -39,12 +39,5 @@ class MediaEncoder {
   // Every how many presented frames one is encoded (the GIF takes every second).
   virtual unsigned FrameStep() const { return 1; }
 };
-
-// The entry of the vorlund-video module. Returns a new encoder for a video
-// format, or nullptr with a one-line reason in `error`.
-using CreateVideoEncoderFunction = MediaEncoder* (*)(const EncoderSettings& settings,
-                                                     std::string& error);
-inline constexpr char kVideoModule[] = "vorlund-video";
-inline constexpr char kCreateVideoEncoderSymbol[] = "VorlundCreateVideoEncoder";
 
 }  // namespace host

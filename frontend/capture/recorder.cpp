@@ -8,6 +8,7 @@
 #include "frontend/capture/gif_encoder.h"
 #include "frontend/capture/resource_guard.h"
 #include "frontend/capture/screenshot.h"
+#include "frontend/capture/video_table.h"
 #include "frontend/core/modules.h"
 #include "frontend/core/quote.h"
 #include "pc/vga_timing.h"
@@ -22,6 +23,54 @@ constexpr std::size_t kRealTimeQueue = 140;
 
 }  // namespace
 
+#ifndef VORLUND_VIDEO_MISSING
+namespace {
+
+static_assert(sizeof(pc::Palette8) == 3 * 256, "a palette is 256 RGB triples, nothing between");
+
+// A recording made by the video module, through its table.
+class ModuleEncoder : public MediaEncoder {
+ public:
+  ModuleEncoder(const VorlundVideoTable& table, VorlundVideoEncoder* encoder)
+      : table_(table), encoder_(encoder) {}
+  ~ModuleEncoder() override { table_.destroy(encoder_); }
+  ModuleEncoder(const ModuleEncoder&) = delete;
+  ModuleEncoder& operator=(const ModuleEncoder&) = delete;
+
+  bool Open(int fd, std::string& error) override {
+    return Said(table_.open(encoder_, fd, &error_), error);
+  }
+  bool Write(const VideoFrame& frame, std::string& error) override {
+    return Said(table_.write(encoder_, frame.pixels.data(), frame.palette.data()->data(), &error_),
+                error);
+  }
+  bool Close(std::string& error) override { return Said(table_.close(encoder_, &error_), error); }
+
+ private:
+  bool Said(int done, std::string& error) const {
+    if (done == 0) error = error_.text;
+    return done != 0;
+  }
+
+  const VorlundVideoTable& table_;
+  VorlundVideoEncoder* encoder_;
+  VorlundModuleError error_{};
+};
+
+std::uint32_t VideoFormat(MediaFormat format) {
+  switch (format) {
+    case MediaFormat::kAvi:
+      return VORLUND_VIDEO_AVI;
+    case MediaFormat::kMp4:
+      return VORLUND_VIDEO_MP4;
+    default:
+      return VORLUND_VIDEO_MKV;
+  }
+}
+
+}  // namespace
+#endif
+
 std::unique_ptr<MediaEncoder> CreateEncoder(const EncoderSettings& settings, std::string& error) {
   if (settings.format == MediaFormat::kGif) return std::make_unique<GifEncoder>();
 #ifdef VORLUND_VIDEO_MISSING
@@ -30,14 +79,22 @@ std::unique_ptr<MediaEncoder> CreateEncoder(const EncoderSettings& settings, std
   return nullptr;
 #else
   std::string why;
-  void* symbol = ModuleSymbol(kVideoModule, kCreateVideoEncoderSymbol, why);
-  if (symbol == nullptr) {
+  const auto* table = LoadModule<VorlundVideoTable>(VORLUND_VIDEO_MODULE, VORLUND_MODULE_VIDEO,
+                                                    VORLUND_VIDEO_INTERFACE, why);
+  if (table == nullptr) {
     error = "video formats are not available: " + why;
     return nullptr;
   }
-  const auto create = reinterpret_cast<CreateVideoEncoderFunction>(symbol);
-  std::unique_ptr<MediaEncoder> encoder(create(settings, error));
-  return encoder;
+  const VorlundVideoSettings chosen{VideoFormat(settings.format),
+                                    static_cast<std::int32_t>(settings.quality),
+                                    settings.realTime ? 1u : 0u};
+  VorlundModuleError refused{};
+  VorlundVideoEncoder* encoder = table->create(&chosen, &refused);
+  if (encoder == nullptr) {
+    error = refused.text;
+    return nullptr;
+  }
+  return std::make_unique<ModuleEncoder>(*table, encoder);
 #endif
 }
 

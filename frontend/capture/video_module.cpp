@@ -1,6 +1,7 @@
 // The vorlund-video module: AVI (lossless ZMBV), MP4 (H.264) and MKV (lossless
 // FFV1) through FFmpeg's libraries. Loaded only when one of these formats is
-// asked for; it links FFmpeg and nothing of vorlund.
+// asked for; it links FFmpeg and nothing of vorlund, and shows the program
+// only its table (video_table.h).
 //
 // Every format runs at the VGA's exact refresh rate, 25,175,000 / 359,200 =
 // 125,875 / 1,796 frames a second, one presented frame per refresh.
@@ -22,15 +23,20 @@ extern "C" {
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <new>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "frontend/capture/library_log.h"
-#include "frontend/capture/media_encoder.h"
+#include "frontend/capture/media_formats.h"
+#include "frontend/capture/video_table.h"
 #include "frontend/capture/upscale.h"
 #include "pc/vga_timing.h"
+#include "pc/video.h"
 
 namespace {
 
@@ -160,14 +166,23 @@ int CloseAgain(AVFormatContext*, AVIOContext* io) {
   return 0;
 }
 
-class FfmpegEncoder : public host::MediaEncoder {
- public:
-  explicit FfmpegEncoder(const host::EncoderSettings& settings) : settings_(settings) {}
-  ~FfmpegEncoder() override { Release(); }
+struct Settings {
+  MediaFormat format = MediaFormat::kAvi;
+  int quality = 18;
+  bool realTime = false;
+};
 
-  bool Open(int fd, std::string& error) override;
-  bool Write(const host::VideoFrame& frame, std::string& error) override;
-  bool Close(std::string& error) override;
+class FfmpegEncoder {
+ public:
+  explicit FfmpegEncoder(const Settings& settings) : settings_(settings) {}
+  ~FfmpegEncoder() { Release(); }
+  FfmpegEncoder(const FfmpegEncoder&) = delete;
+  FfmpegEncoder& operator=(const FfmpegEncoder&) = delete;
+
+  bool Open(int fd, std::string& error);
+  // 320 x 200 palette indices and 256 RGB colours.
+  bool Write(const std::uint8_t* pixels, const std::uint8_t* palette, std::string& error);
+  bool Close(std::string& error);
 
  private:
   bool Drain(bool flushing, std::string& error);
@@ -181,7 +196,7 @@ class FfmpegEncoder : public host::MediaEncoder {
     return false;
   }
 
-  host::EncoderSettings settings_;
+  Settings settings_;
   AVFormatContext* format_ = nullptr;
   AVCodecContext* codec_ = nullptr;
   AVStream* stream_ = nullptr;
@@ -304,7 +319,8 @@ bool FfmpegEncoder::Open(int fd, std::string& error) {
   return true;
 }
 
-bool FfmpegEncoder::Write(const host::VideoFrame& frame, std::string& error) {
+bool FfmpegEncoder::Write(const std::uint8_t* pixels, const std::uint8_t* palette,
+                          std::string& error) {
   host::ForgetLibraryError();
   int code = av_frame_make_writable(frame_);
   if (code < 0) return Fail("libavcodec", code, error);
@@ -312,22 +328,21 @@ bool FfmpegEncoder::Write(const host::VideoFrame& frame, std::string& error) {
   switch (settings_.format) {
     case MediaFormat::kAvi: {
       for (std::uint32_t y = 0; y < pc::kScreenHeight; ++y) {
-        std::memcpy(frame_->data[0] + y * frame_->linesize[0], frame.pixels.data() + y * width,
-                    width);
+        std::memcpy(frame_->data[0] + y * frame_->linesize[0], pixels + y * width, width);
       }
-      auto* palette = reinterpret_cast<std::uint32_t*>(frame_->data[1]);
-      for (int i = 0; i < 256; ++i) {
-        palette[i] = 0xFF000000u | std::uint32_t{frame.palette[i][0]} << 16 |
-                     std::uint32_t{frame.palette[i][1]} << 8 | frame.palette[i][2];
+      auto* colours = reinterpret_cast<std::uint32_t*>(frame_->data[1]);
+      for (std::size_t i = 0; i < 256; ++i) {
+        colours[i] = 0xFF000000u | std::uint32_t{palette[3 * i]} << 16 |
+                     std::uint32_t{palette[3 * i + 1]} << 8 | palette[3 * i + 2];
       }
       break;
     }
     case MediaFormat::kMkv: {
       for (std::uint32_t y = 0; y < pc::kScreenHeight; ++y) {
         std::uint8_t* out = frame_->data[0] + y * frame_->linesize[0];
-        const std::uint8_t* in = frame.pixels.data() + y * width;
+        const std::uint8_t* in = pixels + y * width;
         for (std::uint32_t x = 0; x < width; ++x) {
-          const auto& colour = frame.palette[in[x]];
+          const std::uint8_t* colour = palette + 3 * std::size_t{in[x]};
           out[4 * x] = colour[2];
           out[4 * x + 1] = colour[1];
           out[4 * x + 2] = colour[0];
@@ -340,11 +355,10 @@ bool FfmpegEncoder::Write(const host::VideoFrame& frame, std::string& error) {
       const host::ScalePattern& scale = host::kScale4x48;
       const std::size_t stride = std::size_t{scale.width()} * 3;
       host::UpscaleRows(scale, stride, rgb_.data(), [&](std::uint32_t y, std::uint8_t* row) {
-        const std::uint8_t* in = frame.pixels.data() + y * width;
+        const std::uint8_t* in = pixels + y * width;
         for (std::uint32_t x = 0; x < width; ++x) {
-          const auto& colour = frame.palette[in[x]];
-          for (std::uint32_t c = 0; c < scale.columns; ++c)
-            std::memcpy(row + 3 * c, colour.data(), 3);
+          const std::uint8_t* colour = palette + 3 * std::size_t{in[x]};
+          for (std::uint32_t c = 0; c < scale.columns; ++c) std::memcpy(row + 3 * c, colour, 3);
           row += 3 * scale.columns;
         }
       });
@@ -402,19 +416,99 @@ void FfmpegEncoder::Release() {
 
 }  // namespace
 
-extern "C" __attribute__((visibility("default"))) host::MediaEncoder* VorlundCreateVideoEncoder(
-    const host::EncoderSettings& settings, std::string& error) {
-  if (settings.format == MediaFormat::kGif) {
-    error = "GIF is not a video module format";
-    return nullptr;
+// The table: what the program calls, in C. Memory or a thread that cannot be
+// had fails the call with its reason, as strerror words it.
+
+struct VorlundVideoEncoder {
+  FfmpegEncoder encoder;
+};
+
+namespace {
+
+void SetError(VorlundModuleError* error, const std::string& text) {
+  const std::size_t n = std::min(text.size(), sizeof error->text - 1);
+  std::memcpy(error->text, text.data(), n);
+  error->text[n] = '\0';
+}
+
+template <typename Step>
+int Guarded(VorlundModuleError* error, Step&& step) {
+  std::string reason;
+  try {
+    if (step(reason)) return 1;
+  } catch (const std::bad_alloc&) {
+    reason = std::strerror(ENOMEM);
+  } catch (const std::system_error& e) {
+    reason = std::strerror(e.code().value());
   }
-  const char* name = CodecsOf(settings.format).encoder;
+  SetError(error, reason);
+  return 0;
+}
+
+VorlundVideoEncoder* Create(const VorlundVideoSettings* settings, VorlundModuleError* error) {
+  Settings chosen;
+  chosen.quality = settings->quality;
+  chosen.realTime = settings->realTime != 0;
+  switch (settings->format) {
+    case VORLUND_VIDEO_AVI:
+      chosen.format = MediaFormat::kAvi;
+      break;
+    case VORLUND_VIDEO_MP4:
+      chosen.format = MediaFormat::kMp4;
+      break;
+    case VORLUND_VIDEO_MKV:
+      chosen.format = MediaFormat::kMkv;
+      break;
+    default:
+      SetError(error, "not a video format of this module");
+      return nullptr;
+  }
+  const char* name = CodecsOf(chosen.format).encoder;
   if (avcodec_find_encoder_by_name(name) == nullptr) {
-    error = std::string("this machine's libavcodec has no ") + name + " encoder";
+    SetError(error, std::string("this machine's libavcodec has no ") + name + " encoder");
     return nullptr;
   }
   // Failures come back as one-line reasons naming the libraries' own words;
   // their logging would only add lines of its own.
-  host::KeepLibraryLog();
-  return new FfmpegEncoder(settings);
+  VorlundVideoEncoder* made = nullptr;
+  Guarded(error, [&](std::string&) {
+    host::KeepLibraryLog();
+    made = new VorlundVideoEncoder{FfmpegEncoder(chosen)};
+    return true;
+  });
+  return made;
+}
+
+int Open(VorlundVideoEncoder* encoder, int fd, VorlundModuleError* error) {
+  return Guarded(error, [&](std::string& reason) { return encoder->encoder.Open(fd, reason); });
+}
+
+int Write(VorlundVideoEncoder* encoder, const std::uint8_t* pixels, const std::uint8_t* palette,
+          VorlundModuleError* error) {
+  return Guarded(error, [&](std::string& reason) {
+    return encoder->encoder.Write(pixels, palette, reason);
+  });
+}
+
+int Close(VorlundVideoEncoder* encoder, VorlundModuleError* error) {
+  return Guarded(error, [&](std::string& reason) { return encoder->encoder.Close(reason); });
+}
+
+void Destroy(VorlundVideoEncoder* encoder) {
+  delete encoder;
+}
+
+constexpr VorlundVideoTable kTable = {
+    {VORLUND_MODULE_MAGIC, VORLUND_MODULE_VIDEO, VORLUND_VIDEO_INTERFACE, sizeof(VorlundVideoTable)},
+    Create,
+    Open,
+    Write,
+    Close,
+    Destroy,
+};
+
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) const VorlundModuleHeader* VorlundModule() {
+  return &kTable.header;
 }

@@ -35,37 +35,77 @@ std::string ExecutableDir(std::string& error) {
   return slash == 0 ? "/" : exe.substr(0, slash);
 }
 
+struct Loaded {
+  void* handle = nullptr;
+  std::string path;
+};
+
+// The module loaded from `name`; no handle, with the reason in `error`, when
+// it cannot be.
+const Loaded& Load(const std::string& name, std::string& error) {
+  static std::map<std::string, Loaded> modules;
+  Loaded& loaded = modules[name];
+  if (loaded.handle != nullptr) return loaded;
+  const std::string exeDir = ExecutableDir(error);
+  if (exeDir.empty()) return loaded;
+  std::string reason;
+  for (const std::string& dir : {exeDir, exeDir + "/../lib/vorlund"}) {
+    std::string path = dir;
+    path += '/';
+    path += name;
+    path += ".so";
+    if (access(path.c_str(), F_OK) != 0) continue;
+    // The first one found is the one: a damaged module is not passed over
+    // for another.
+    if (!CheckModuleFile(path, reason)) break;
+    loaded.handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (loaded.handle == nullptr) {
+      const char* why = dlerror();
+      reason = Printable(why != nullptr ? why : path);  // dlerror names the path
+    }
+    loaded.path = std::move(path);
+    break;
+  }
+  if (loaded.handle == nullptr) {
+    error = reason.empty() ? name + ".so was not found (built without it?)" : reason;
+  }
+  return loaded;
+}
+
 }  // namespace
 
-void* ModuleSymbol(const std::string& name, const char* symbol, std::string& error) {
-  static std::map<std::string, void*> loaded;
-  void*& handle = loaded[name];
-  if (handle == nullptr) {
-    const std::string exeDir = ExecutableDir(error);
-    if (exeDir.empty()) return nullptr;
-    std::string reason;
-    for (const std::string& dir : {exeDir, exeDir + "/../lib/vorlund"}) {
-      std::string path = dir;
-      path += '/';
-      path += name;
-      path += ".so";
-      if (access(path.c_str(), F_OK) != 0) continue;
-      // The first one found is the one: a damaged module is not passed over
-      // for another.
-      if (!CheckModuleFile(path, reason)) break;
-      handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-      if (handle == nullptr) {
-        const char* why = dlerror();
-        reason = Printable(why != nullptr ? why : path);  // dlerror names the path
-      }
-      break;
-    }
-    if (handle == nullptr) {
-      error = reason.empty() ? name + ".so was not found (built without it?)" : reason;
-      return nullptr;
-    }
+const VorlundModuleHeader* ModuleTable(const std::string& name, std::uint32_t kind,
+                                       std::uint32_t version, std::uint32_t size,
+                                       std::string& error) {
+  const Loaded& loaded = Load(name, error);
+  if (loaded.handle == nullptr) return nullptr;
+  const auto entry =
+      reinterpret_cast<VorlundModuleFunction>(dlsym(loaded.handle, VORLUND_MODULE_ENTRY));
+  const VorlundModuleHeader* header = entry != nullptr ? entry() : nullptr;
+  const char* refused = nullptr;
+  if (header == nullptr || header->magic != VORLUND_MODULE_MAGIC) {
+    refused = "not a module of this program (no " VORLUND_MODULE_ENTRY " table in it)";
+  } else if (header->kind != kind) {
+    refused = "not a module of this kind (another kind of table in it)";
   }
-  void* address = dlsym(handle, symbol);
+  if (refused != nullptr) {
+    error = Printable(loaded.path) + ": " + refused;
+    return nullptr;
+  }
+  if (header->version != version || header->size != size) {
+    error = Printable(loaded.path) + ": built for another version of the program (module interface " +
+            std::to_string(header->version) + ", a table of " + std::to_string(header->size) +
+            " bytes; this program's is " + std::to_string(version) + ", " + std::to_string(size) +
+            " bytes)";
+    return nullptr;
+  }
+  return header;
+}
+
+void* ModuleSymbol(const std::string& name, const char* symbol, std::string& error) {
+  const Loaded& loaded = Load(name, error);
+  if (loaded.handle == nullptr) return nullptr;
+  void* address = dlsym(loaded.handle, symbol);
   if (address == nullptr) error = name + ".so has no " + symbol;
   return address;
 }

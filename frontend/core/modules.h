@@ -6,12 +6,33 @@
 // own folder cannot be found, no module is loaded.
 #pragma once
 
+#include <cstdint>
 #include <string>
+
+#include "frontend/platform/module_table.h"
 
 namespace host {
 
-// The address of `symbol` in module `name` (such as "vorlund-window"), loading
-// it on first use; nullptr with a one-line reason in `error` when it cannot be.
+// The table of module `name` (such as "vorlund-window"), loading it on first
+// use and checking that it is a table of `kind` at `version`, `size` bytes
+// long; nullptr with a one-line reason naming the file in `error` when the
+// module is missing, damaged, no module of this program's, or built against
+// another interface.
+const VorlundModuleHeader* ModuleTable(const std::string& name, std::uint32_t kind,
+                                       std::uint32_t version, std::uint32_t size,
+                                       std::string& error);
+
+// The address of `symbol` in module `name`; nullptr with the reason in
+// `error`. For the front ends until they have tables of their own.
 void* ModuleSymbol(const std::string& name, const char* symbol, std::string& error);
+
+// The same for a table type that starts with its header.
+template <typename Table>
+const Table* LoadModule(const std::string& name, std::uint32_t kind, std::uint32_t version,
+                        std::string& error) {
+  const VorlundModuleHeader* header =
+      ModuleTable(name, kind, version, static_cast<std::uint32_t>(sizeof(Table)), error);
+  return reinterpret_cast<const Table*>(header);
+}
 
 }  // namespace host
