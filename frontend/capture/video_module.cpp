@@ -33,8 +33,8 @@ extern "C" {
 
 #include "frontend/capture/library_log.h"
 #include "frontend/capture/media_formats.h"
-#include "frontend/capture/video_table.h"
 #include "frontend/capture/upscale.h"
+#include "frontend/capture/video_table.h"
 #include "pc/vga_timing.h"
 #include "pc/video.h"
 
@@ -485,9 +485,8 @@ int Open(VorlundVideoEncoder* encoder, int fd, VorlundModuleError* error) {
 
 int Write(VorlundVideoEncoder* encoder, const std::uint8_t* pixels, const std::uint8_t* palette,
           VorlundModuleError* error) {
-  return Guarded(error, [&](std::string& reason) {
-    return encoder->encoder.Write(pixels, palette, reason);
-  });
+  return Guarded(
+      error, [&](std::string& reason) { return encoder->encoder.Write(pixels, palette, reason); });
 }
 
 int Close(VorlundVideoEncoder* encoder, VorlundModuleError* error) {
@@ -499,7 +498,8 @@ void Destroy(VorlundVideoEncoder* encoder) {
 }
 
 constexpr VorlundVideoTable kTable = {
-    {VORLUND_MODULE_MAGIC, VORLUND_MODULE_VIDEO, VORLUND_VIDEO_INTERFACE, sizeof(VorlundVideoTable)},
+    {VORLUND_MODULE_MAGIC, VORLUND_MODULE_VIDEO, VORLUND_VIDEO_INTERFACE,
+     sizeof(VorlundVideoTable)},
     Create,
     Open,
     Write,

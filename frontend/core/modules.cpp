@@ -93,7 +93,8 @@ const VorlundModuleHeader* ModuleTable(const std::string& name, std::uint32_t ki
     return nullptr;
   }
   if (header->version != version || header->size != size) {
-    error = Printable(loaded.path) + ": built for another version of the program (module interface " +
+    error = Printable(loaded.path) +
+            ": built for another version of the program (module interface " +
             std::to_string(header->version) + ", a table of " + std::to_string(header->size) +
             " bytes; this program's is " + std::to_string(version) + ", " + std::to_string(size) +
             " bytes)";
