@@ -10,10 +10,11 @@
 #include "frontend/capture/capture_outputs.h"
 #include "frontend/core/options.h"
 #include "frontend/core/part.h"
+#include "frontend/player/output_commands.h"
 
 namespace host {
 
-class OutputsPart : public Part {
+class OutputsPart : public Part, public OutputCommands {
  public:
   explicit OutputsPart(const Options& options) : options_(options) {}
 
@@ -27,8 +28,8 @@ class OutputsPart : public Part {
   // The window's keys: save the screen as it stands, and start or stop a
   // recording into the screenshot folder. Both return the notes to show,
   // one a line.
-  std::string Screenshot();
-  std::string ToggleRecording();
+  std::string Screenshot() override;
+  std::string ToggleRecording() override;
   // Each event of the outputs also goes to `watcher` as it is taken, on the
   // run's thread, for a front end that shows them on screen.
   void Watch(std::function<void(const CaptureEvent&)> watcher) { watcher_ = std::move(watcher); }

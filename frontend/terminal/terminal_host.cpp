@@ -20,27 +20,18 @@ extern char** environ;
 namespace host {
 namespace {
 
-// While paused, the terminal is still watched this often (signals, keys).
-constexpr std::uint64_t kPausedWaitNs = 50'000'000;
 // Shown over the picture while paused: cursor home, reverse video.
 constexpr char kPausedLabel[] = "\x1b[H\x1b[0;7m Paused \x1b[0m";
-// How often the fast-forward to --start-at looks at the terminal.
-constexpr std::uint64_t kUnseenLookNs = 50'000'000;
 
 }  // namespace
 
 TerminalHost::TerminalHost(const Options& options)
-    : options_(options),
-      standard_(options, *this),
-      player_({options.paused, options.speed, options.startAt}) {
-  Add(player_);
-}
-
-void TerminalHost::Attached(pc::KeyboardInput& keyboard, const pc::Screen& screen) {
-  // A fresh PC's clock starts at 0: so does the pacer's.
-  pacer_ = Pacer{};
-  haveFrame_ = false;
-  ComposedHost::Attached(keyboard, screen);
+    : RealTimeHost({options.paused, options.speed, options.startAt},
+                   FrameCache::Compare::kVersions),
+      options_(options),
+      standard_(options, *this) {
+  Add(player());
+  SetOutputs(&standard_.outputs);
 }
 
 Request TerminalHost::Prepare() {
@@ -120,7 +111,7 @@ void TerminalHost::ReleaseNotes() {
 void TerminalHost::ModeSet(const pc::Screen& screen) {
   if (screen.mode == pc::kModeGraphics) {
     TakeScreen();
-    haveFrame_ = false;
+    frame().Forget();
     encoder_.Invalidate();
   } else {
     // Leaving graphics: the terminal is given back and text goes to it.
@@ -128,20 +119,10 @@ void TerminalHost::ModeSet(const pc::Screen& screen) {
   }
 }
 
-void TerminalHost::Retrace(const pc::Screen& screen) {
-  ComposedHost::Retrace(screen);
-  if (!tty_->taken() || screen.mode != pc::kModeGraphics || player_.Unseen()) return;
-  // What the monitor shows for this refresh. When graphics memory and the
-  // DAC are as they were, the terminal already shows them.
-  if (haveFrame_ && screen.pixelsVersion == pixelsVersion_ &&
-      screen.paletteVersion == paletteVersion_) {
-    return;
-  }
-  pixelsVersion_ = screen.pixelsVersion;
-  paletteVersion_ = screen.paletteVersion;
-  std::memcpy(indices_.data(), screen.pixels.data(), pc::kScreenBytes);
-  palette_ = *screen.palette;
-  haveFrame_ = true;
+// What the monitor shows for this refresh. When graphics memory and the DAC
+// are as they were, the terminal already shows them.
+void TerminalHost::ShowPicture(FrameChange change) {
+  if (!change.any()) return;
   dirty_ = true;
   Draw();
 }
@@ -149,14 +130,14 @@ void TerminalHost::Retrace(const pc::Screen& screen) {
 // Sends the kept frame if the terminal has taken the last one; else it waits
 // (the frame is skipped, and the latest one goes out once the terminal is ready).
 void TerminalHost::Draw() {
-  if (!haveFrame_ || !dirty_ || !writer_) return;
+  if (!frame().have() || !dirty_ || !writer_) return;
   if (!writer_->Idle()) {
     writer_->Skip();
     return;
   }
   dirty_ = false;
   bytes_.clear();
-  if (encoder_.Encode(term::Pixels(indices_.data(), pc::kScreenBytes), palette_, bytes_)) {
+  if (encoder_.Encode(term::Pixels(frame().pixels(), pc::kScreenBytes), frame().palette(), bytes_)) {
     writer_->Send(bytes_);
   }
 }
@@ -166,57 +147,24 @@ void TerminalHost::Redraw() {
   Draw();
 }
 
-void TerminalHost::Idle(std::uint64_t deadlineNs) {
-  if (player_.Unseen()) {
-    IdleUnseen(deadlineNs);
-    return;
-  }
-  for (;;) {
-    CheckSignals();
-    if (Held()) Paused();
-    const std::uint64_t now = MonotonicNs();
-    const std::uint64_t due = pacer_.Deadline(deadlineNs, now);
-    if (now >= due) return;
-    WaitOnce(due);
+void TerminalHost::LookUnseen() {
+  WaitOnce(MonotonicNs());  // keys and signals, without waiting
+}
+
+void TerminalHost::WhileHeld() {
+  // The pause shows on the picture, top left, once the frame is out.
+  if (!labelled_ && player().paused() && writer_ && !dirty_ && writer_->Idle()) {
+    writer_->Send(kPausedLabel);
+    labelled_ = true;
   }
 }
 
-void TerminalHost::IdleUnseen(std::uint64_t deadlineNs) {
-  CheckSignals();
-  PartsHold(&pacer_);  // never holds while unseen
-  const std::uint64_t now = MonotonicNs();
-  // Should the retrace now due be the first one shown, the next is a
-  // refresh after it.
-  pacer_.StartAt(deadlineNs, now);
-  if (now >= nextUnseenLookNs_) {
-    nextUnseenLookNs_ = now + kUnseenLookNs;
-    WaitOnce(now);  // keys and signals, without waiting
-  }
-}
-
-// Held by a part: the player while paused.
-bool TerminalHost::Held() {
-  return PartsHold(&pacer_);
-}
-
-void TerminalHost::Paused() {
-  pacer_.Pause(MonotonicNs());
-  bool labelled = false;
-  while (Held()) {
-    CheckSignals();
-    WaitOnce(MonotonicNs() + kPausedWaitNs);
-    // The pause shows on the picture, top left, once the frame is out.
-    if (!labelled && player_.paused() && writer_ && !dirty_ && writer_->Idle()) {
-      writer_->Send(kPausedLabel);
-      labelled = true;
-    }
-  }
-  pacer_.Resume(MonotonicNs());
-  if (labelled) {
-    // The label is not in the kept cells: draw the whole picture again.
-    encoder_.Invalidate();
-    Redraw();
-  }
+void TerminalHost::HoldEnds() {
+  if (!labelled_) return;
+  // The label is not in the kept cells: draw the whole picture again.
+  labelled_ = false;
+  encoder_.Invalidate();
+  Redraw();
 }
 
 void TerminalHost::WaitOnce(std::uint64_t untilNs) {
@@ -265,45 +213,6 @@ void TerminalHost::Handle(const term::TtySession::Events& events) {
     encoder_.Configure(choice_, tty_->Size());
     Redraw();
   }
-}
-
-void TerminalHost::ReleaseKeys() {
-  for (const PcKey& key : keys_.ReleaseAll()) player_.Key(key.code, false);
-}
-
-void TerminalHost::HandleKey(const KeyEvent& event) {
-  const KeyRoute route = keys_.Route(event);
-  switch (route.shortcut) {
-    case Shortcut::kPause:
-      player_.TogglePause();
-      return;
-    case Shortcut::kStep:
-      player_.Step();
-      return;
-    case Shortcut::kSlower:
-      player_.Slower();
-      return;
-    case Shortcut::kFaster:
-      player_.Faster();
-      return;
-    case Shortcut::kRestart:
-      player_.Restart();
-      return;
-    case Shortcut::kHelp:  // the picture has no room for it; the man page lists the keys
-      return;
-    case Shortcut::kScreenshot:
-      Report(standard_.outputs.Screenshot());
-      return;
-    case Shortcut::kRecording:
-      Report(standard_.outputs.ToggleRecording());
-      return;
-    case Shortcut::kFullscreen:  // a terminal's size is its own
-      return;
-    case Shortcut::kNone:
-      break;
-  }
-  // The player keeps keys typed while paused and hands them over in order.
-  if (route.pc) player_.Key(route.pc->code, route.pc->pressed);
 }
 
 }  // namespace host

@@ -13,17 +13,13 @@
 // nor vanish with the alternate screen.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
 
-#include "frontend/core/composed_host.h"
 #include "frontend/core/options.h"
-#include "frontend/core/pacer.h"
 #include "frontend/core/standard_parts.h"
-#include "frontend/keys/window_keys.h"
-#include "frontend/player/player.h"
+#include "frontend/player/realtime_host.h"
 #include "frontend/terminal/frame_encoder.h"
 #include "frontend/terminal/frame_writer.h"
 #include "frontend/terminal/key_decoder.h"
@@ -32,41 +28,38 @@
 
 namespace host {
 
-class TerminalHost : public ComposedHost {
+class TerminalHost : public RealTimeHost {
  public:
   explicit TerminalHost(const Options& options);
 
   // The terminal is found and its kind detected, before the parts prepare.
   Request Prepare() override;
   Request Finish(int exitCode) override;
-  void Attached(pc::KeyboardInput& keyboard, const pc::Screen& screen) override;
-
-  void Idle(std::uint64_t deadlineNs) override;
-  // Before --start-at: no pacing and nothing drawn.
-  void IdleUnseen(std::uint64_t deadlineNs);
-  void Retrace(const pc::Screen& screen) override;
   void ModeSet(const pc::Screen& screen) override;
 
  private:
+  // The real-time host's hooks (realtime_host.h).
+  void Sleep(std::uint64_t untilNs) override { WaitOnce(untilNs); }
+  void WaitHeld(std::uint64_t untilNs) override { WaitOnce(untilNs); }
+  void LookUnseen() override;
+  void HoldBegins() override { labelled_ = false; }
+  void WhileHeld() override;
+  void HoldEnds() override;
+  bool Showing() const override { return tty_->taken(); }
+  void ShowPicture(FrameChange change) override;
+
   void TakeScreen();
   void GiveBack();
   // Waits until `untilNs` or until the terminal has something, and acts on it.
   void WaitOnce(std::uint64_t untilNs);
   void Handle(const term::TtySession::Events& events);
-  void HandleKey(const KeyEvent& event);
-  void ReleaseKeys();
   void Redraw();
   void Draw();
-  bool Held();
-  void Paused();
   void HoldNotes();
   void ReleaseNotes();
 
   const Options& options_;
   StandardParts standard_;
-  Pacer pacer_;
-  KeyRouter keys_;
-  Player player_;
   std::unique_ptr<term::TtySession> tty_;
   std::unique_ptr<term::FrameWriter> writer_;
   term::FrameEncoder encoder_;
@@ -74,13 +67,8 @@ class TerminalHost : public ComposedHost {
   term::TerminalChoice choice_;
   std::string input_;
   std::string bytes_;
-  bool haveFrame_ = false;              // a retrace has been seen in mode 13h
-  std::uint64_t nextUnseenLookNs_ = 0;  // when IdleUnseen next looks at the terminal
-  bool dirty_ = false;                  // the kept frame has not been sent (skipped, or redrawn)
-  std::array<std::uint8_t, pc::kScreenBytes> indices_{};
-  pc::Palette8 palette_{};
-  std::uint64_t pixelsVersion_ = 0;
-  std::uint64_t paletteVersion_ = 0;
+  bool dirty_ = false;     // the kept frame has not been sent (skipped, or redrawn)
+  bool labelled_ = false;  // the pause shows on the picture
   int stderrSaved_ = -1;  // standard error, while notes are held
   int notes_ = -1;        // the held notes
 };

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <string>
 
 #include "frontend/core/exit_codes.h"
@@ -28,8 +29,6 @@ namespace host {
 namespace {
 
 constexpr char kTitle[] = "Vorlund";
-// How often the fast-forward to --start-at looks at the window's events.
-constexpr std::uint64_t kUnseenPumpNs = 50'000'000;
 constexpr char kNoDisplay[] = "no display found (DISPLAY and WAYLAND_DISPLAY unset or unreachable)";
 // The pointer hides after this long without motion over the window.
 constexpr std::uint64_t kPointerIdleNs = 2'000'000'000u;
@@ -65,10 +64,12 @@ void WatchDisplayConnection() {
 }  // namespace
 
 WindowHost::WindowHost(const Options& options)
-    : options_(options),
-      standard_(options, *this),
-      player_({options.paused, options.speed, options.startAt}) {
-  Add(player_);
+    : RealTimeHost({options.paused, options.speed, options.startAt},
+                   FrameCache::Compare::kContents),
+      options_(options),
+      standard_(options, *this) {
+  Add(player());
+  SetOutputs(&standard_.outputs);
   instance = this;
   // overlay: the outputs' notes go to standard error and onto the picture.
   standard_.outputs.Watch([this](const CaptureEvent& event) { overlay_.Take(event); });
@@ -265,7 +266,7 @@ void WindowHost::ModeSet(const pc::Screen& screen) {
     if (window_ == nullptr && !OpenWindow()) {
       End(kExitNoDisplay, std::string("cannot open a window: ") + SDL_GetError());
     }
-    haveFrame_ = false;
+    frame().Forget();
     redrawAll_ = true;
     textShown_ = false;
     if (!shown_) {
@@ -290,96 +291,46 @@ void WindowHost::ModeSet(const pc::Screen& screen) {
   }
 }
 
-void WindowHost::Attached(pc::KeyboardInput& keyboard, const pc::Screen& screen) {
-  // A fresh PC's clock starts at 0: so does the pacer's.
-  pacer_ = Pacer{};
-  haveFrame_ = false;
-  ComposedHost::Attached(keyboard, screen);
-}
-
-void WindowHost::IdleUnseen(std::uint64_t deadlineNs) {
-  CheckSignals();
-  PartsHold(&pacer_);  // never holds while unseen
-  const std::uint64_t now = MonotonicNs();
-  // Should the retrace now due be the first one shown, the next is a
-  // refresh after it.
-  pacer_.StartAt(deadlineNs, now);
-  if (now < nextUnseenPumpNs_) return;
-  nextUnseenPumpNs_ = now + kUnseenPumpNs;
+void WindowHost::LookUnseen() {
   PumpEvents();
   SetTitle();
-  fastForwardTitle_ = true;
   // The progress shows over a black picture: nothing of the PC's yet.
-  overlay_.Follow(player_.State());
+  overlay_.Follow(player().State());
   if (redrawAll_ || overlay_.Stale()) ClearPicture();
 }
 
 void WindowHost::ClearPicture() {
   if (window_ == nullptr || !shown_) return;
   // A black picture, with the messages over it.
-  indices_.fill(0);
-  palette_ = {};
+  frame().Blank();
   redrawAll_ = true;
   Present();
 }
 
-void WindowHost::Idle(std::uint64_t deadlineNs) {
-  if (player_.Unseen()) {
-    IdleUnseen(deadlineNs);
-    return;
-  }
-  if (fastForwardTitle_) {
-    fastForwardTitle_ = false;
-    SetTitle();
-  }
-  for (;;) {
-    CheckSignals();
-    PumpEvents();
-    if (Held()) Paused();
-    RefreshOverlay();
-    std::uint64_t now = MonotonicNs();
-    ShowPointer(now);
-    if (options_.vsync && shown_ && now >= nextPresentNs_) {
-      if (newFrame_) Present();
-      nextPresentNs_ += refreshNs_;
-      now = MonotonicNs();
-      if (nextPresentNs_ <= now) nextPresentNs_ = now + refreshNs_;
-    }
-    const std::uint64_t due = pacer_.Deadline(deadlineNs, now);
-    if (now >= due) return;
-    std::uint64_t wake = due;
-    if (options_.vsync && shown_) wake = std::min(wake, nextPresentNs_);
-    SleepUntil(wake);
-  }
+void WindowHost::Sleep(std::uint64_t untilNs) {
+  SleepUntil(untilNs);
 }
 
-void WindowHost::Retrace(const pc::Screen& screen) {
-  ComposedHost::Retrace(screen);
-  ShowFrame(screen);
+std::uint64_t WindowHost::Pass(std::uint64_t& nowNs) {
+  RefreshOverlay();
+  nowNs = MonotonicNs();
+  ShowPointer(nowNs);
+  if (!options_.vsync || !shown_) return std::numeric_limits<std::uint64_t>::max();
+  if (nowNs >= nextPresentNs_) {
+    if (newFrame_) Present();
+    nextPresentNs_ += refreshNs_;
+    nowNs = MonotonicNs();
+    if (nextPresentNs_ <= nowNs) nextPresentNs_ = nowNs + refreshNs_;
+  }
+  return nextPresentNs_;
 }
 
-void WindowHost::ShowFrame(const pc::Screen& screen) {
-  if (textShown_) {
-    textScreen_.Show(window_, renderer_, screen, false);
-    return;
-  }
-  if (window_ == nullptr || screen.mode != pc::kModeGraphics || player_.Unseen()) return;
-  // What the monitor shows for this refresh: graphics memory and the DAC now.
-  // When both are as they were (the PC paused by its program, or waiting for
-  // a key), the window already shows them.
-  const bool sameVersions =
-      screen.pixelsVersion == pixelsVersion_ && screen.paletteVersion == paletteVersion_;
-  pixelsVersion_ = screen.pixelsVersion;
-  paletteVersion_ = screen.paletteVersion;
-  if (haveFrame_ && !redrawAll_ &&
-      (sameVersions ||
-       (*screen.palette == palette_ &&
-        std::memcmp(indices_.data(), screen.pixels.data(), pc::kScreenBytes) == 0))) {
-    return;
-  }
-  std::memcpy(indices_.data(), screen.pixels.data(), pc::kScreenBytes);
-  palette_ = *screen.palette;
-  haveFrame_ = true;
+void WindowHost::Retraced(const pc::Screen& screen) {
+  if (textShown_) textScreen_.Show(window_, renderer_, screen, false);
+}
+
+void WindowHost::ShowPicture(FrameChange change) {
+  if (!change.any() && !redrawAll_) return;
   newFrame_ = true;
   if (!options_.vsync) Present();
 }
@@ -389,39 +340,36 @@ void WindowHost::PumpEvents() {
   while (SDL_PollEvent(&event) != 0) Handle(event);
 }
 
-// Held by a part: the player while paused.
-bool WindowHost::Held() {
-  return PartsHold(&pacer_);
-}
-
-void WindowHost::Paused() {
-  pacer_.Pause(MonotonicNs());
+void WindowHost::HoldBegins() {
   SetTitle();
   // A paused monitor goes on showing graphics memory as it stands: the frame
   // the PC drew since the last retrace, the one a screenshot takes.
-  if (haveFrame_ && screen() != nullptr) {
-    ShowFrame(*screen());
+  if (frame().have() && screen() != nullptr) {
+    Retraced(*screen());
+    ShowScreen(*screen());
     if (newFrame_) Present();
   }
-  while (Held()) {
-    CheckSignals();
-    SDL_Event event;
-    // Short waits, so that a signal ends the run promptly.
-    if (SDL_WaitEventTimeout(&event, 50) != 0) {
-      Handle(event);
-      while (SDL_PollEvent(&event) != 0) Handle(event);
-    }
-    if (redrawAll_ && haveFrame_) Present();
-    ShowPointer(MonotonicNs());
-    RefreshOverlay();
+}
+
+void WindowHost::WaitHeld(std::uint64_t untilNs) {
+  const std::uint64_t now = MonotonicNs();
+  const int ms = untilNs > now ? static_cast<int>((untilNs - now + 999'999) / 1'000'000) : 0;
+  SDL_Event event;
+  if (SDL_WaitEventTimeout(&event, ms) != 0) {
+    Handle(event);
+    while (SDL_PollEvent(&event) != 0) Handle(event);
   }
-  pacer_.Resume(MonotonicNs());
-  SetTitle();
+}
+
+void WindowHost::WhileHeld() {
+  if (redrawAll_ && frame().have()) Present();
+  ShowPointer(MonotonicNs());
+  RefreshOverlay();
 }
 
 void WindowHost::RefreshOverlay() {
-  overlay_.Follow(player_.State());
-  if (haveFrame_ && overlay_.Stale()) Present();
+  overlay_.Follow(player().State());
+  if (frame().have() && overlay_.Stale()) Present();
 }
 
 void WindowHost::PowerOff(int exitCode) {
@@ -438,7 +386,7 @@ void WindowHost::PowerOff(int exitCode) {
 // "Vorlund", "Vorlund (paused, 1/2x)", "Vorlund (fast-forward 24%)".
 void WindowHost::SetTitle() {
   if (window_ == nullptr) return;
-  const PlayerState state = player_.State();
+  const PlayerState state = player().State();
   std::string what;
   if (state.fastForward) {
     what = "fast-forward " + std::to_string(state.frame * 100 / state.startAt) + "%";
@@ -482,10 +430,10 @@ void WindowHost::Handle(const SDL_Event& event) {
           redrawAll_ = true;
           // With the PC paused or presenting on the display's refresh, the
           // picture is drawn again here; otherwise at the next retrace.
-          if ((player_.paused() || options_.vsync) && haveFrame_) Present();
+          if ((player().paused() || options_.vsync) && frame().have()) Present();
           break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
-          for (const PcKey& key : keys_.ReleaseAll()) player_.Key(key.code, false);
+          ReleaseKeys();
           break;
         default:
           break;
@@ -510,46 +458,11 @@ void WindowHost::HandleKey(const SDL_KeyboardEvent& key) {
   event.pressed = key.type == SDL_KEYDOWN;
   event.ctrl = (key.keysym.mod & KMOD_CTRL) != 0;
   event.alt = (key.keysym.mod & KMOD_ALT) != 0;
-  const KeyRoute route = keys_.Route(event);
-  switch (route.shortcut) {
-    case Shortcut::kFullscreen:
-      if (window_ != nullptr) {
-        SetFullscreen((SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) == 0);
-      }
-      return;
-    case Shortcut::kPause:
-      player_.TogglePause();
-      SetTitle();
-      return;
-    case Shortcut::kStep:
-      player_.Step();
-      SetTitle();
-      return;
-    case Shortcut::kSlower:
-      player_.Slower();
-      SetTitle();
-      return;
-    case Shortcut::kFaster:
-      player_.Faster();
-      SetTitle();
-      return;
-    case Shortcut::kRestart:
-      player_.Restart();
-      return;
-    case Shortcut::kHelp:
-      overlay_.ToggleHelp();
-      return;
-    case Shortcut::kScreenshot:
-      Report(standard_.outputs.Screenshot());
-      return;
-    case Shortcut::kRecording:
-      Report(standard_.outputs.ToggleRecording());
-      return;
-    case Shortcut::kNone:
-      break;
-  }
-  // Kept while the PC is paused, to reach it in order when it runs again.
-  if (route.pc) player_.Key(route.pc->code, route.pc->pressed);
+  RealTimeHost::HandleKey(event);
+}
+
+void WindowHost::ToggleFullscreen() {
+  if (window_ != nullptr) SetFullscreen((SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) == 0);
 }
 
 void WindowHost::Present() {
@@ -558,7 +471,7 @@ void WindowHost::Present() {
   const bool handedOver = software_ ? PresentToSurface() : PresentToRenderer();
   newFrame_ = false;
   // The frame log has the PC's frames: none before --start-at's.
-  if (handedOver && frameLog_.open() && !player_.Unseen()) {
+  if (handedOver && frameLog_.open() && !player().Unseen()) {
     if (const Status status = frameLog_.Add(start, MonotonicNs()); !status.ok()) {
       End(kExitOutput, "--frame-log: " + status.message());
     }
@@ -602,7 +515,7 @@ bool WindowHost::PresentToSurface() {
       direct ? overlay::Canvas{reinterpret_cast<std::uint32_t*>(at), picture_.w, picture_.h, pitch}
              : overlay::Canvas{staging_.data(), picture_.w, picture_.h, rowBytes};
   const std::vector<RowRun>& runs = overlay_.DrawOver(
-      canvas, scaler_, scaler_.Draw(indices_.data(), palette_, canvas.pixels, canvas.pitchBytes));
+      canvas, scaler_, scaler_.Draw(frame().pixels(), frame().palette(), canvas.pixels, canvas.pitchBytes));
   changed_.clear();
   for (const RowRun& run : runs) {
     changed_.push_back({picture_.x, picture_.y + run.first, picture_.w, run.end - run.first});
@@ -635,7 +548,7 @@ bool WindowHost::PresentToRenderer() {
   if (options_.filter == Filter::kCrt) {
     // crt: drawn on the CPU at the picture's size (crt_texture.h).
     SDL_Texture* crt =
-        crt_.Update(renderer_, scaler_, indices_.data(), palette_, {picture_.w, picture_.h});
+        crt_.Update(renderer_, scaler_, frame().pixels(), frame().palette(), {picture_.w, picture_.h});
     if (crt == nullptr) return false;
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
@@ -663,7 +576,7 @@ bool WindowHost::PresentToRenderer() {
   if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) return false;
   scaler_.Configure(size, Filter::kNearest);
   scaler_.Invalidate();  // a locked texture need not hold the last picture
-  scaler_.Draw(indices_.data(), palette_, static_cast<std::uint32_t*>(pixels),
+  scaler_.Draw(frame().pixels(), frame().palette(), static_cast<std::uint32_t*>(pixels),
                static_cast<std::size_t>(pitch));
   SDL_UnlockTexture(texture_);
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);

@@ -15,12 +15,9 @@
 #include "frontend/capture/frame_log.h"
 #include "frontend/capture/frame_scaler.h"
 #include "frontend/capture/view_geometry.h"
-#include "frontend/core/composed_host.h"
 #include "frontend/core/options.h"
-#include "frontend/core/pacer.h"
 #include "frontend/core/standard_parts.h"
-#include "frontend/keys/window_keys.h"
-#include "frontend/player/player.h"
+#include "frontend/player/realtime_host.h"
 #include "frontend/window/crt_texture.h"
 #include "frontend/window/gl_choice.h"
 #include "frontend/window/window_overlay.h"
@@ -29,7 +26,7 @@
 
 namespace host {
 
-class WindowHost : public ComposedHost {
+class WindowHost : public RealTimeHost {
  public:
   explicit WindowHost(const Options& options);
   ~WindowHost() override;
@@ -41,9 +38,6 @@ class WindowHost : public ComposedHost {
   void Abandon() override { frameLog_.Discard(); }
   Request Finish(int exitCode) override;
 
-  void Attached(pc::KeyboardInput& keyboard, const pc::Screen& screen) override;
-  void Idle(std::uint64_t deadlineNs) override;
-  void Retrace(const pc::Screen& screen) override;
   void ModeSet(const pc::Screen& screen) override;
   // The program has ended: its text screen shows a while (not with --no-linger).
   [[noreturn]] void PowerOff(int exitCode) override;
@@ -57,16 +51,26 @@ class WindowHost : public ComposedHost {
   void FitToDisplay(Size frame);
   void SetFullscreen(bool on);
   void ShowPointer(std::uint64_t now);
+  // The real-time host's hooks (realtime_host.h).
+  void Sleep(std::uint64_t untilNs) override;
+  void WaitHeld(std::uint64_t untilNs) override;
+  void Look() override { PumpEvents(); }
+  std::uint64_t Pass(std::uint64_t& nowNs) override;
+  void LookUnseen() override;
+  void PlayerChanged() override { SetTitle(); }
+  void HoldBegins() override;
+  void WhileHeld() override;
+  void HoldEnds() override { SetTitle(); }
+  void Retraced(const pc::Screen& screen) override;
+  bool Showing() const override { return window_ != nullptr; }
+  void ShowPicture(FrameChange change) override;
+  void ToggleHelp() override { overlay_.ToggleHelp(); }
+  void ToggleFullscreen() override;
+
   void PumpEvents();
   void Handle(const SDL_Event& event);
   void HandleKey(const SDL_KeyboardEvent& key);
-  void Paused();
-  bool Held();
-  // The frames before --start-at: no waiting, no picture; events now and then.
-  void IdleUnseen(std::uint64_t deadlineNs);
   void ClearPicture();
-  // What the monitor shows of `screen`: the picture, or the text screen.
-  void ShowFrame(const pc::Screen& screen);
   void Present();
   bool PresentToSurface();
   bool PresentToRenderer();
@@ -76,9 +80,6 @@ class WindowHost : public ComposedHost {
 
   const Options& options_;
   StandardParts standard_;
-  Player player_;
-  Pacer pacer_;
-  KeyRouter keys_;
   FrameScaler scaler_;
   bool noDisplay_ = false;  // Prepare found no display to open
   bool software_ = true;    // own scaler into the window surface; else an SDL renderer
@@ -95,22 +96,15 @@ class WindowHost : public ComposedHost {
   std::uint64_t lastMotionNs_ = 0;
   SDL_Rect windowed_{};                   // where the window was before fullscreen
   bool redrawAll_ = true;                 // the window's contents are lost: draw the bars too
-  bool haveFrame_ = false;                // a retrace has been seen in mode 13h
   bool newFrame_ = false;                 // --vsync: a frame not yet presented
   std::uint64_t refreshNs_ = 16'666'667;  // --vsync: the display's refresh
   std::uint64_t nextPresentNs_ = 0;
   Size surfaceSize_{};
   const void* surfacePixels_ = nullptr;  // the surface the picture was last drawn into
   Rect picture_{};
-  std::array<std::uint8_t, pc::kScreenBytes> indices_{};
-  pc::Palette8 palette_{};
-  std::uint64_t pixelsVersion_ = 0;  // of the screen indices_ and palette_ were taken from
-  std::uint64_t paletteVersion_ = 0;
   std::vector<std::uint32_t> staging_;  // for a window surface of another pixel format
   std::vector<SDL_Rect> changed_;       // the parts of the window to hand over
   FrameLog frameLog_;
-  std::uint64_t nextUnseenPumpNs_ = 0;  // when IdleUnseen next looks at events
-  bool fastForwardTitle_ = false;       // the title shows the fast-forward
   std::string title_;
   // On-screen messages, the text screen at the end, crt on the accelerated path.
   WindowOverlay overlay_;

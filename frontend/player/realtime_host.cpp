@@ -1,0 +1,122 @@
+#include "frontend/player/realtime_host.h"
+
+#include "frontend/core/host_clock.h"
+
+namespace host {
+
+RealTimeHost::RealTimeHost(const PlayerSettings& settings, FrameCache::Compare compare)
+    : player_(settings), frame_(compare) {}
+
+void RealTimeHost::Attached(pc::KeyboardInput& keyboard, const pc::Screen& screen) {
+  // A fresh PC's clock starts at 0: so does the pacer's.
+  pacer_ = Pacer{};
+  frame_.Forget();
+  ComposedHost::Attached(keyboard, screen);
+}
+
+void RealTimeHost::Idle(std::uint64_t deadlineNs) {
+  if (player_.Unseen()) {
+    IdleUnseen(deadlineNs);
+    return;
+  }
+  if (fastForwardShown_) {
+    fastForwardShown_ = false;
+    PlayerChanged();
+  }
+  for (;;) {
+    CheckSignals();
+    Look();
+    if (Held()) Paused();
+    std::uint64_t now = MonotonicNs();
+    const std::uint64_t wake = Pass(now);
+    const std::uint64_t due = pacer_.Deadline(deadlineNs, now);
+    if (now >= due) return;
+    Sleep(due < wake ? due : wake);
+  }
+}
+
+void RealTimeHost::IdleUnseen(std::uint64_t deadlineNs) {
+  CheckSignals();
+  PartsHold(&pacer_);  // never holds while unseen
+  const std::uint64_t now = MonotonicNs();
+  // Should the retrace now due be the first one shown, the next is a
+  // refresh after it.
+  pacer_.StartAt(deadlineNs, now);
+  if (now < nextUnseenLookNs_) return;
+  nextUnseenLookNs_ = now + kUnseenLookNs;
+  LookUnseen();
+  fastForwardShown_ = true;
+}
+
+void RealTimeHost::Paused() {
+  pacer_.Pause(MonotonicNs());
+  HoldBegins();
+  while (Held()) {
+    CheckSignals();
+    WaitHeld(MonotonicNs() + kHeldWaitNs);
+    WhileHeld();
+  }
+  pacer_.Resume(MonotonicNs());
+  HoldEnds();
+}
+
+void RealTimeHost::Retrace(const pc::Screen& screen) {
+  ComposedHost::Retrace(screen);
+  Retraced(screen);
+  ShowScreen(screen);
+}
+
+void RealTimeHost::ShowScreen(const pc::Screen& screen) {
+  // What the monitor shows for this refresh: graphics memory and the DAC now.
+  // When both are as they were (the PC paused by its program, or waiting for
+  // a key), the front end already shows them.
+  if (screen.mode != pc::kModeGraphics || player_.Unseen() || !Showing()) return;
+  ShowPicture(frame_.Take(screen));
+}
+
+void RealTimeHost::HandleKey(const KeyEvent& event) {
+  const KeyRoute route = keys_.Route(event);
+  switch (route.shortcut) {
+    case Shortcut::kFullscreen:
+      ToggleFullscreen();
+      return;
+    case Shortcut::kPause:
+      player_.TogglePause();
+      PlayerChanged();
+      return;
+    case Shortcut::kStep:
+      player_.Step();
+      PlayerChanged();
+      return;
+    case Shortcut::kSlower:
+      player_.Slower();
+      PlayerChanged();
+      return;
+    case Shortcut::kFaster:
+      player_.Faster();
+      PlayerChanged();
+      return;
+    case Shortcut::kRestart:
+      player_.Restart();
+      return;
+    case Shortcut::kHelp:
+      ToggleHelp();
+      return;
+    case Shortcut::kScreenshot:
+      if (outputs_ != nullptr) Follow(Request::Note(outputs_->Screenshot()));
+      return;
+    case Shortcut::kRecording:
+      if (outputs_ != nullptr) Follow(Request::Note(outputs_->ToggleRecording()));
+      return;
+    case Shortcut::kNone:
+      break;
+  }
+  // The player keeps keys typed while paused and hands them over in order.
+  if (route.pc) player_.Key(route.pc->code, route.pc->pressed);
+}
+
+void RealTimeHost::ReleaseKeys() {
+  for (const PcKey& key : keys_.ReleaseAll()) player_.Key(key.code, false);
+}
+
+}  // namespace host
