@@ -137,7 +137,8 @@ void TerminalHost::Draw() {
   }
   dirty_ = false;
   bytes_.clear();
-  if (encoder_.Encode(term::Pixels(frame().pixels(), pc::kScreenBytes), frame().palette(), bytes_)) {
+  if (encoder_.Encode(term::Pixels(frame().pixels(), pc::kScreenBytes), frame().palette(),
+                      bytes_)) {
     writer_->Send(bytes_);
   }
 }

@@ -69,8 +69,8 @@ class TerminalHost : public RealTimeHost {
   std::string bytes_;
   bool dirty_ = false;     // the kept frame has not been sent (skipped, or redrawn)
   bool labelled_ = false;  // the pause shows on the picture
-  int stderrSaved_ = -1;  // standard error, while notes are held
-  int notes_ = -1;        // the held notes
+  int stderrSaved_ = -1;   // standard error, while notes are held
+  int notes_ = -1;         // the held notes
 };
 
 }  // namespace host

@@ -515,7 +515,8 @@ bool WindowHost::PresentToSurface() {
       direct ? overlay::Canvas{reinterpret_cast<std::uint32_t*>(at), picture_.w, picture_.h, pitch}
              : overlay::Canvas{staging_.data(), picture_.w, picture_.h, rowBytes};
   const std::vector<RowRun>& runs = overlay_.DrawOver(
-      canvas, scaler_, scaler_.Draw(frame().pixels(), frame().palette(), canvas.pixels, canvas.pitchBytes));
+      canvas, scaler_,
+      scaler_.Draw(frame().pixels(), frame().palette(), canvas.pixels, canvas.pitchBytes));
   changed_.clear();
   for (const RowRun& run : runs) {
     changed_.push_back({picture_.x, picture_.y + run.first, picture_.w, run.end - run.first});
@@ -547,8 +548,8 @@ bool WindowHost::PresentToRenderer() {
   const SDL_Rect rect{picture_.x, picture_.y, picture_.w, picture_.h};
   if (options_.filter == Filter::kCrt) {
     // crt: drawn on the CPU at the picture's size (crt_texture.h).
-    SDL_Texture* crt =
-        crt_.Update(renderer_, scaler_, frame().pixels(), frame().palette(), {picture_.w, picture_.h});
+    SDL_Texture* crt = crt_.Update(renderer_, scaler_, frame().pixels(), frame().palette(),
+                                   {picture_.w, picture_.h});
     if (crt == nullptr) return false;
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
