@@ -160,6 +160,7 @@ void FrameEncoder::Configure(const TerminalChoice& choice, const TerminalSize& s
   place_ = FitFourThree(size, IsPixelMode(choice.mode));
   grid_.Reset(place_);
   stream_.SetDepth(choice.colors);
+  pens_.SetDepth(choice.colors);
   colorsValid_ = false;
   imageValid_ = false;
   const bool viaChafa = choice.mode == DrawMode::kKitty || choice.mode == DrawMode::kIterm2 ||
@@ -190,13 +191,14 @@ void FrameEncoder::EncodeSymbols(Pixels pixels, const pc::Palette8& palette, std
   // The logo's ramp changes a few entries a frame: only those are mapped again.
   if (!colorsValid_) {
     MapPalette(palette, choice_.colors, colors_);
+    MapPalette(palette, ColorDepth::kTrue, rgb_);
     mappedPalette_ = palette;
     colorsValid_ = true;
   } else if (palette != mappedPalette_) {
     for (std::size_t i = 0; i < palette.size(); ++i) {
       if (palette[i] == mappedPalette_[i]) continue;
-      colors_[i] =
-          ColorAtDepth(PackRgb(palette[i][0], palette[i][1], palette[i][2]), choice_.colors);
+      rgb_[i] = PackRgb(palette[i][0], palette[i][1], palette[i][2]);
+      colors_[i] = ColorAtDepth(rgb_[i], choice_.colors);
       mappedPalette_[i] = palette[i];
     }
   }
@@ -230,7 +232,11 @@ void FrameEncoder::EncodeSymbols(Pixels pixels, const pc::Palette8& palette, std
       break;
     }
     default:
-      HalfBlockCells(pixels, colors_, grid_);
+      HalfBlockCells(pixels, rgb_,
+                     choice_.colors == ColorDepth::k256 || choice_.colors == ColorDepth::k16
+                         ? &pens_
+                         : nullptr,
+                     grid_);
       break;
   }
   stream_.Encode(grid_, size_.cols, out);

@@ -64,7 +64,9 @@ class FrameEncoder {
   CellRect place_;
   CellGrid grid_;
   CellStream stream_;
-  ColorTable colors_{};
+  ColorTable colors_{};   // the palette at the terminal's depth
+  ColorTable rgb_{};      // the palette as 0xRRGGBB
+  PenPairs pens_;
   pc::Palette8 mappedPalette_{};
   bool colorsValid_ = false;
   // The picture last sent in a pixel mode, to tell when it changed.

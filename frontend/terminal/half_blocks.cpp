@@ -55,7 +55,7 @@ class Majority {
 
 }  // namespace
 
-void HalfBlockCells(Pixels pixels, const ColorTable& colors, CellGrid& grid) {
+void HalfBlockCells(Pixels pixels, const ColorTable& colors, PenPairs* pens, CellGrid& grid) {
   const CellRect& place = grid.place;
   if (place.cols == 0 || place.rows == 0) return;
   const std::vector<std::uint32_t> xs = Bounds(pc::kScreenWidth, place.cols);
@@ -68,6 +68,11 @@ void HalfBlockCells(Pixels pixels, const ColorTable& colors, CellGrid& grid) {
       cell.fg = majority.Of(pixels, colors, xs[col], xs[col + 1u], ys[2u * row], ys[2u * row + 1u]);
       cell.bg =
           majority.Of(pixels, colors, xs[col], xs[col + 1u], ys[2u * row + 1u], ys[2u * row + 2u]);
+      if (pens != nullptr) {
+        const PenPairs::Pair pair = pens->For(cell.fg, cell.bg, ((row + col) & 1u) != 0);
+        cell.fg = pair.top;
+        cell.bg = pair.bottom;
+      }
     }
   }
 }

@@ -76,31 +76,51 @@ ANSI = [(0, 0, 0), (205, 0, 0), (0, 205, 0), (205, 205, 0), (0, 0, 238), (205, 0
         (255, 255, 0), (92, 92, 255), (255, 0, 255), (0, 255, 255), (255, 255, 255)]
 
 
-def distance(a, b):
-    return 3 * (a[0] - b[0]) ** 2 + 4 * (a[1] - b[1]) ** 2 + 2 * (a[2] - b[2]) ** 2
+def linear(c):
+    c /= 255
+    return c / 12.92 if c <= 0.04045 else ((c + 0.055) / 1.055) ** 2.4
+
+
+def oklab_of_linear(r, g, b):
+    l = (0.4122214708 * r + 0.5363325363 * g + 0.0514459929 * b) ** (1 / 3)
+    m = (0.2119034982 * r + 0.6806995451 * g + 0.1073969566 * b) ** (1 / 3)
+    s = (0.0883024619 * r + 0.2817188376 * g + 0.6299787005 * b) ** (1 / 3)
+    return (0.2104542553 * l + 0.7936177850 * m - 0.0040720468 * s,
+            1.9779984951 * l - 2.4285922050 * m + 0.4505937099 * s,
+            0.0259040371 * l + 0.7827717662 * m - 0.8086757660 * s)
+
+
+def mix(a, b):
+    """Two pixels seen together, in Oklab: their mean in linear light."""
+    return oklab_of_linear(*[(linear(x) + linear(y)) / 2 for x, y in zip(a, b)])
+
+
+def oklab_distance(p, q):
+    return sum((x - y) ** 2 for x, y in zip(p, q)) ** 0.5
+
+
+# How far the mix of a cell's two pens may be from the mix of its two pixels
+# (Oklab units). Sixteen pens leave a dark grey no nearer than black.
+MIX_TOLERANCE = {"256": 0.05, "16": 0.22}
 
 
 def at_depth(rgb, depth):
-    """What the terminal should show for a frame colour, as pyte names colours."""
-    if depth == "truecolor":
-        return "%02x%02x%02x" % rgb
-    if depth == "256":
-        pen = min(range(16, 256), key=lambda p: distance(rgb, xterm(p)))
-        return "%02x%02x%02x" % xterm(pen)
-    pen = min(range(16), key=lambda p: distance(rgb, ANSI[p]))
-    return pen
+    """What the terminal should show for a frame colour in truecolor, as pyte names colours."""
+    return "%02x%02x%02x" % rgb
+
+
+def shown_rgbs(colour):
+    """The colours a pen as pyte names it may show: a 16-colour name stands for
+    the dim and the bright pen alike."""
+    if isinstance(colour, str) and len(colour) == 6:
+        return [tuple(bytes.fromhex(colour))]
+    if colour in PYTE16:
+        i = PYTE16.index(colour)
+        return [ANSI[i], ANSI[i + 8]]
+    return [(0, 0, 0)]
 
 
 PYTE16 = ["black", "red", "green", "brown", "blue", "magenta", "cyan", "white"]
-
-
-def name16(colour, fg):
-    """pyte's name of a 16-colour pen: pyte keeps the bright ones (90-97,
-    100-107) as the same name with the cell made bold, so only the name is
-    compared."""
-    if not isinstance(colour, int):
-        return colour
-    return PYTE16[colour % 8]
 
 
 def capture():
@@ -242,28 +262,39 @@ try:
         x0, y0, w, h = rect
         xs, ys = bounds(width, w), bounds(height, 2 * h if mode == "half" else h)
         checked = flat = 0
+        parts = 2 if mode == "half" else 1
         for cy in range(0, h, 3):
             for cx in range(0, w, 5):
                 got = halves(screen.buffer[y0 + cy][x0 + cx])
                 if got is None:
                     failures.append(f"cell {cx},{cy}: not a block")
                     continue
-                parts = 2 if mode == "half" else 1
+                wanted = []
                 for half in range(parts):
                     band = 2 * cy + half if mode == "half" else cy
-                    box = [at_depth(palette[rows[y][x]], depth)
-                           for y in range(ys[band], ys[band + 1])
+                    box = [palette[rows[y][x]] for y in range(ys[band], ys[band + 1])
                            for x in range(xs[cx], xs[cx + 1])]
-                    if depth == "16":
-                        box = [name16(c, half == 0) for c in box]
                     want = max(set(box), key=box.count)
-                    shown = got[half] if mode == "half" else got[0]
                     if box.count(want) * 2 > len(box):
-                        checked += 1
-                        flat += len(set(box)) == 1
-                        if shown != want:
-                            failures.append(f"cell {cx},{cy} half {half}: {shown} != {want}")
-        print(f"{mode} {depth}: picture {w}x{h} at {x0},{y0}; {checked} halves checked "
+                        wanted.append(want)
+                if len(wanted) != parts:
+                    continue
+                checked += 1
+                flat += wanted[0] == wanted[-1]
+                if depth == "truecolor":
+                    for half in range(parts):
+                        if got[half] != at_depth(wanted[half], depth):
+                            failures.append(f"cell {cx},{cy} half {half}: {got[half]} != "
+                                            f"{at_depth(wanted[half], depth)}")
+                else:
+                    target = mix(wanted[0], wanted[-1])
+                    shown = got if mode == "half" else (got[0], got[0])
+                    off = min(oklab_distance(mix(a, b), target)
+                              for a in shown_rgbs(shown[0]) for b in shown_rgbs(shown[1]))
+                    if off > MIX_TOLERANCE[depth]:
+                        failures.append(f"cell {cx},{cy}: {shown} is {off:.3f} from "
+                                        f"{wanted} seen together")
+        print(f"{mode} {depth}: picture {w}x{h} at {x0},{y0}; {checked} cells checked "
               f"({flat} flat), {len(failures)} wrong")
         if checked < 100:
             failures.append(f"only {checked} halves checked")
