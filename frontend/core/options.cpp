@@ -127,6 +127,7 @@ ParseResult ParseOptions(int argc, const char* const* argv, Options& options) {
   std::string startAtText;
   std::string terminalMode = "auto";
   std::string terminalColors = "auto";
+  std::string terminalFpsText;
 
   CLI::App app{"Vorlund: a flight over a fractal landscape, on an emulated VGA PC.", "vorlund"};
   app.set_version_flag("--version", kVersion, "Print the version and exit");
@@ -213,6 +214,8 @@ ParseResult ParseOptions(int argc, const char* const* argv, Options& options) {
   const std::string colorsHelp =
       "Terminal: colours: " + term::ColorDepthNames() + " (default auto: as the terminal says)";
   AddValue(app, "--terminal-colors", "COLORS", terminalColors, colorsHelp.c_str());
+  AddValue(app, "--terminal-fps", "N", terminalFpsText,
+           "Terminal: at most N pictures a second (default: as many as the link takes, up to 70)");
 
   ParseResult result;
   auto fail = [&result](const std::string& message) {
@@ -343,6 +346,11 @@ ParseResult ParseOptions(int argc, const char* const* argv, Options& options) {
   } else {
     return fail("--terminal-colors: '" + terminalColors + "' is not one of " +
                 term::ColorDepthNames());
+  }
+  if (app.count("--terminal-fps") > 0) {
+    std::uint64_t fps = 0;
+    if (!ParseNumber("--terminal-fps", terminalFpsText, 1, 70, fps, error)) return fail(error);
+    options.terminalFps = static_cast<std::uint32_t>(fps);
   }
   if (options.headless && options.terminal) {
     return fail("--headless and --terminal: choose one front end");

@@ -58,6 +58,7 @@ struct Options {
   bool terminal = false;  // fly in the terminal (also the default with no display)
   term::DrawMode terminalMode = term::DrawMode::kAuto;
   term::ColorDepth terminalColors = term::ColorDepth::kAuto;
+  std::uint32_t terminalFps = 0;  // at most this many pictures a second; 0: no cap
 };
 
 // Whether --capture-range takes in `frame`: it limits --capture and --record.

@@ -239,6 +239,7 @@ void FrameEncoder::EncodeSymbols(Pixels pixels, const pc::Palette8& palette, std
                      grid_);
       break;
   }
+  PaintText(text_, choice_.colors, grid_);
   stream_.Encode(grid_, size_.cols, out);
 }
 
@@ -263,7 +264,8 @@ void FrameEncoder::EncodePixels(Pixels pixels, const pc::Palette8& palette, std:
   if (sixel ? place_.cols == 0 || place_.rows == 0 : chafa_->canvas == nullptr) return;
   const bool same = imageValid_ && palette == lastPalette_ &&
                     std::memcmp(pixels.data(), lastPixels_.data(), pixels.size()) == 0;
-  if (same) return;
+  if (same && text_ == imageText_) return;
+  imageText_ = text_;
   if (!imageValid_) out += "\x1b[0m\x1b[2J";
   std::memcpy(lastPixels_.data(), pixels.data(), pixels.size());
   lastPalette_ = palette;
@@ -279,6 +281,7 @@ void FrameEncoder::EncodePixels(Pixels pixels, const pc::Palette8& palette, std:
     moveTo();
     const PixelSize image = SixelSize();
     sixel_.Encode(pixels, palette, image.width, image.height, out);
+    AppendText(text_, place_, ColorDepth::kTrue, out);
     return;
   }
   chafa_->Draw(pixels, palette);
@@ -288,6 +291,7 @@ void FrameEncoder::EncodePixels(Pixels pixels, const pc::Palette8& palette, std:
   GString* image = chafa_canvas_print(chafa_->canvas, chafa_->termInfo);
   out.append(image->str, image->len);
   g_string_free(image, TRUE);
+  AppendText(text_, place_, ColorDepth::kTrue, out);
 }
 
 }  // namespace host::term

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "frontend/terminal/cell_stream.h"
+#include "frontend/terminal/cell_text.h"
 #include "frontend/terminal/half_blocks.h"
 #include "frontend/terminal/sixel_encoder.h"
 #include "frontend/terminal/terminal_choice.h"
@@ -40,6 +41,10 @@ class FrameEncoder {
   // What the terminal shows is unknown (resumed, or bytes were lost): the
   // next frame clears the screen and is drawn in full.
   void Invalidate();
+
+  // Text over the picture from the next frame on (see cell_text.h).
+  void SetText(const CellText& text) { text_ = text; }
+  const CellText& text() const { return text_; }
 
   // Appends to `out` the bytes that bring the terminal to this picture;
   // false when there is nothing to send (the picture has not changed).
@@ -73,6 +78,8 @@ class FrameEncoder {
   std::array<std::uint8_t, pc::kScreenBytes> lastPixels_{};
   pc::Palette8 lastPalette_{};
   bool imageValid_ = false;
+  CellText text_;
+  CellText imageText_;  // the text drawn over the last image
   SixelEncoder sixel_;
   std::unique_ptr<Chafa> chafa_;
 };

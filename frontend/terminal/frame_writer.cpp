@@ -6,21 +6,92 @@
 #include <cerrno>
 #include <chrono>
 
-namespace host::term {
+#include "frontend/core/host_clock.h"
 
-bool FrameWriter::Idle() {
-  Flush();
-  return !pending() && !failed();
+#include "frontend/terminal/key_decoder.h"
+
+namespace host::term {
+namespace {
+
+constexpr std::string_view kBeginUpdate = "\x1b[?2026h";
+constexpr std::string_view kEndUpdate = "\x1b[?2026l";
+constexpr std::uint64_t kSecondNs = 1'000'000'000;
+
+}  // namespace
+
+void FrameWriter::Asked(std::uint64_t nowNs) {
+  if (asked_ == 0) firstAskNs_ = nowNs;
+  ++asked_;
+  waitingSinceNs_ = nowNs;
 }
 
-void FrameWriter::Send(std::string_view bytes) {
-  buffer_.assign(bytes);
+void FrameWriter::Answered(std::uint32_t answers, std::uint64_t nowNs) {
+  if (answers == 0) return;
+  if (!answering_) {
+    // The first answer: whatever was asked before it is taken as answered.
+    answering_ = true;
+    answered_ = asked_;
+  } else {
+    answered_ = std::min(asked_, answered_ + answers);
+  }
+  waitingSinceNs_ = nowNs;
+}
+
+bool FrameWriter::Idle(std::uint64_t nowNs) {
+  Flush();
+  if (pending() || failed()) return false;
+  if (awaiting()) {
+    if (!answering_) {
+      // Not known yet to answer: wait for the first answer a little only.
+      if (nowNs - firstAskNs_ < kSilentNs) return false;
+    } else if (nowNs - waitingSinceNs_ < kLostNs) {
+      return false;
+    } else {
+      answered_ = asked_;  // lost: go on
+    }
+  }
+  return !everSent_ || minIntervalNs_ == 0 || nowNs - lastSendNs_ >= minIntervalNs_;
+}
+
+void FrameWriter::Send(std::string_view bytes, std::uint64_t nowNs) {
+  buffer_.clear();
+  if (synchronized_) buffer_ += kBeginUpdate;
+  buffer_ += bytes;
+  if (synchronized_) buffer_ += kEndUpdate;
+  buffer_ += kAttributesQuery;
   offset_ = 0;
   ++sent_;
+  everSent_ = true;
+  lastSendNs_ = nowNs;
+  sendTimes_[sendCount_ % sendTimes_.size()] = nowNs;
+  ++sendCount_;
+  Asked(nowNs);
   Flush();
+}
+
+void FrameWriter::SendExtra(std::string_view bytes) {
+  if (pending()) {
+    buffer_.erase(0, offset_);
+    offset_ = 0;
+  } else {
+    buffer_.clear();
+    offset_ = 0;
+  }
+  buffer_ += bytes;
+  Flush();
+}
+
+void FrameWriter::Skip(std::uint64_t nowNs) {
+  ++skipped_;
+  // Held back by the cap alone, the link is not to blame.
+  if (pending() || awaiting()) {
+    linkSkipNs_ = nowNs;
+    everLinkSkipped_ = true;
+  }
 }
 
 bool FrameWriter::Flush() {
+  const bool was = pending();
   while (!failed() && pending()) {
     const ssize_t n = write(fd_, buffer_.data() + offset_, buffer_.size() - offset_);
     if (n > 0) {
@@ -37,6 +108,8 @@ bool FrameWriter::Flush() {
   if (!pending()) {
     buffer_.clear();
     offset_ = 0;
+    // The answer's wait counts from when the frame went out whole.
+    if (was) waitingSinceNs_ = MonotonicNs();
   }
   return !failed();
 }
@@ -51,6 +124,29 @@ void FrameWriter::Drain(int timeoutMs) {
     pollfd out{fd_, POLLOUT, 0};
     poll(&out, 1, static_cast<int>(left));
   }
+}
+
+std::uint32_t FrameWriter::Rate(std::uint64_t nowNs) const {
+  std::uint32_t count = 0;
+  const std::size_t kept = std::min(sendCount_, sendTimes_.size());
+  for (std::size_t i = 0; i < kept; ++i) {
+    const std::uint64_t at = sendTimes_[(sendCount_ - 1u - i) % sendTimes_.size()];
+    if (nowNs - at >= kSecondNs) break;
+    ++count;
+  }
+  return count;
+}
+
+bool FrameWriter::LinkBound(std::uint64_t nowNs) const {
+  return everLinkSkipped_ && nowNs - linkSkipNs_ < kSecondNs;
+}
+
+std::string FrameWriter::Status(std::uint64_t nowNs) const {
+  // Near the picture's own rate the link is keeping up well enough.
+  constexpr std::uint32_t kShownBelow = 60;
+  const std::uint32_t rate = Rate(nowNs);
+  if (!LinkBound(nowNs) || rate >= kShownBelow) return {};
+  return std::to_string(rate) + " fps, link-bound";
 }
 
 }  // namespace host::term

@@ -344,6 +344,12 @@ std::size_t KeyDecoder::DecodeAt(std::size_t pos, bool final, TerminalInput& out
     emit.Key(kUsbEsc, 0, Event::kTap);
     return 1;
   }
+  if (next == 'P') {
+    const std::size_t used = DecodeDcs(pos, out);
+    if (used != 0 || !final) return used;
+    DecodeByte(next, kAlt, out);  // Alt+Shift+P
+    return 2;
+  }
   if (next == 'O') {
     if (pos + 2u >= pending_.size()) {
       if (!final) return 0;
@@ -383,8 +389,13 @@ std::size_t KeyDecoder::DecodeCsi(std::size_t pos, TerminalInput& out) {
     if (final == 'u') {
       kittyFlags_ = params.field[0][0];
       out.kittyFlags = kittyFlags_;
+    } else if (final == 'y' && params.field[0][0] == 2026u) {
+      // DECRPM: 1 set, 2 reset, 3 and 4 permanent, 0 unknown.
+      const std::uint32_t state = params.field[1][0];
+      out.synchronized = state == 1u || state == 2u;
     } else if (final == 'c') {
       out.deviceAttributes = true;
+      ++out.answers;
       for (std::size_t i = 1; i < params.all.size(); ++i) {
         if (params.all[i] == 4u) out.sixel = true;
       }
@@ -413,6 +424,23 @@ std::size_t KeyDecoder::DecodeCsi(std::size_t pos, TerminalInput& out) {
     emit.Key(KeyOfLetter(final), modifiers, event);
   }
   return used;
+}
+
+std::size_t KeyDecoder::DecodeDcs(std::size_t pos, TerminalInput& out) {
+  // A reply string, DCS ... ST; one that runs on is dropped once past the longest.
+  constexpr std::size_t kLongest = 256;
+  const std::size_t end = pending_.find("\x1b\\", pos + 2u);
+  if (end == std::string::npos) {
+    const std::size_t length = pending_.size() - pos;
+    // Unfinished: more may come. Once Expire says nothing more did, the
+    // caller takes ESC P as Alt+Shift+P.
+    return length > kLongest ? length : 0;
+  }
+  const std::string_view body = std::string_view(pending_).substr(pos + 2u, end - pos - 2u);
+  if (body.size() >= 2u && body[0] == '>' && body[1] == '|') {
+    out.version = std::string(body.substr(2));
+  }
+  return end + 2u - pos;
 }
 
 void KeyDecoder::DecodeByte(std::uint8_t byte, unsigned modifiers, TerminalInput& out) {

@@ -12,8 +12,8 @@
 // nothing follows within kEscTimeoutNs (the kitty protocol sends Esc as
 // CSI 27 u, which needs no wait). Ctrl+Z asks for a suspend instead of
 // reaching the PC; Ctrl+C is a key like any other (raw mode has no signals).
-// Replies to the terminal queries (CSI ? flags u, device attributes) are
-// reported and never taken for keys.
+// Replies to the terminal queries (CSI ? flags u, device attributes, DECRQM,
+// XTVERSION's DCS string) are reported and never taken for keys.
 #pragma once
 
 #include <cstdint>
@@ -27,9 +27,13 @@
 namespace host::term {
 
 // Sent once at the start: push kitty flags 1|2|8, then ask for the flags in
-// force and for the device attributes. A terminal without the protocol ignores
-// the push and the flags query and answers only the latter.
-inline constexpr std::string_view kKeyboardQuery = "\x1b[>11u\x1b[?u\x1b[c";
+// force, whether synchronized output (mode 2026) is known (DECRQM), the
+// terminal's name and version (XTVERSION), and last for the device attributes,
+// which every terminal answers: its answer comes after any other. A terminal
+// ignores what it does not know.
+inline constexpr std::string_view kKeyboardQuery = "\x1b[>11u\x1b[?u\x1b[?2026$p\x1b[>0q\x1b[c";
+// Asks for the device attributes only: the round trip after each frame.
+inline constexpr std::string_view kAttributesQuery = "\x1b[c";
 // Undoes the push.
 inline constexpr std::string_view kKeyboardRestore = "\x1b[<u";
 
@@ -38,7 +42,10 @@ struct TerminalInput {
   bool suspend = false;                     // Ctrl+Z
   std::optional<std::uint32_t> kittyFlags;  // the reply to CSI ? u
   bool deviceAttributes = false;            // the reply to CSI c arrived
+  std::uint32_t answers = 0;                // ... this many times
   bool sixel = false;                       // ... and it lists sixel graphics
+  std::optional<bool> synchronized;         // the reply to DECRQM 2026: known or not
+  std::optional<std::string> version;       // the reply to XTVERSION ("tmux 3.3a")
 };
 
 class KeyDecoder {
@@ -60,6 +67,7 @@ class KeyDecoder {
   // an unfinished sequence.
   std::size_t DecodeAt(std::size_t pos, bool final, TerminalInput& out);
   std::size_t DecodeCsi(std::size_t pos, TerminalInput& out);
+  std::size_t DecodeDcs(std::size_t pos, TerminalInput& out);
   void DecodeByte(std::uint8_t byte, unsigned modifiers, TerminalInput& out);
 
   std::string pending_;

@@ -99,6 +99,7 @@ int Play(const std::vector<Frame>& frames, DrawMode mode, ColorDepth colors, dou
   FrameEncoder encoder;
   encoder.Configure(choice, tty->Size());
   FrameWriter writer(tty->fd());
+  writer.Asked(MonotonicNs());  // the queries Take() sent
   KeyDecoder decoder;
   constexpr double kPeriodNs = 1e9 * 449.0 * 900.0 / 28'322'000.0 * 1.0;  // VGA mode 13h refresh
   std::uint64_t start = MonotonicNs();
@@ -112,11 +113,11 @@ int Play(const std::vector<Frame>& frames, DrawMode mode, ColorDepth colors, dou
   std::uint64_t keyEvents = 0;
   while (!done) {
     const Frame& frame = frames[due % frames.size()];
-    if (writer.Idle()) {
+    if (writer.Idle(MonotonicNs())) {
       bytes.clear();
-      if (encoder.Encode(PixelsOf(frame), frame.palette, bytes)) writer.Send(bytes);
+      if (encoder.Encode(PixelsOf(frame), frame.palette, bytes)) writer.Send(bytes, MonotonicNs());
     } else {
-      writer.Skip();
+      writer.Skip(MonotonicNs());
     }
     ++due;
     const auto next = start + static_cast<std::uint64_t>(static_cast<double>(due) * kPeriodNs);
@@ -128,12 +129,15 @@ int Play(const std::vector<Frame>& frames, DrawMode mode, ColorDepth colors, dou
       TerminalInput keys;
       if (!input.empty()) decoder.Feed(input, MonotonicNs(), keys);
       decoder.Expire(MonotonicNs(), keys);
+      writer.Answered(keys.answers, MonotonicNs());
+      if (keys.synchronized) writer.SetSynchronized(*keys.synchronized);
       for (const host::KeyEvent& key : keys.keys) {
         ++keyEvents;
         if (key.pressed && (key.usage == 0x29 || key.usage == 0x14)) done = true;  // Esc, q
       }
       if (keys.suspend) {
         tty->Suspend();
+        writer.Asked(MonotonicNs());
         encoder.Invalidate();
         start = MonotonicNs() - static_cast<std::uint64_t>(static_cast<double>(due) * kPeriodNs);
       }

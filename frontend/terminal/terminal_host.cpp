@@ -13,6 +13,7 @@
 #include "frontend/core/host_clock.h"
 #include "frontend/core/run.h"
 #include "frontend/core/signals.h"
+#include "frontend/overlay/player_help.h"
 #include "frontend/terminal/terminal_detect.h"
 
 extern char** environ;
@@ -20,8 +21,20 @@ extern char** environ;
 namespace host {
 namespace {
 
-// Shown over the picture while paused: cursor home, reverse video.
-constexpr char kPausedLabel[] = "\x1b[H\x1b[0;7m Paused \x1b[0m";
+// How long the first frame waits for the answers to the queries sent on
+// taking the terminal over (whether it has synchronized output); a terminal
+// that says nothing is not waited on for longer.
+constexpr std::uint64_t kProbeWaitNs = 150'000'000;
+// How often the status line is looked at again.
+constexpr std::uint64_t kStatusEveryNs = 500'000'000;
+
+std::vector<term::HelpEntry> HelpEntries() {
+  std::vector<term::HelpEntry> entries;
+  for (const overlay::HelpLine& line : overlay::PlayerHelp()) {
+    entries.push_back({line.keys, line.action});
+  }
+  return entries;
+}
 
 }  // namespace
 
@@ -53,8 +66,13 @@ void TerminalHost::TakeScreen() {
   if (!tty_->Take()) End(kExitNoDisplay, "cannot put the terminal into raw mode");
   HoldNotes();
   writer_ = std::make_unique<term::FrameWriter>(tty_->fd());
+  writer_->Asked(MonotonicNs());  // the queries Take() sent end with one
+  writer_->SetMaxRate(options_.terminalFps);
   decoder_ = term::KeyDecoder{};
   encoder_.Configure(choice_, tty_->Size());
+  // The answers, briefly: the first frame is then sent whole.
+  const std::uint64_t until = MonotonicNs() + kProbeWaitNs;
+  while (!writer_->answering() && MonotonicNs() < until) WaitOnce(until);
 }
 
 void TerminalHost::GiveBack() {
@@ -131,16 +149,37 @@ void TerminalHost::ShowPicture(FrameChange change) {
 // (the frame is skipped, and the latest one goes out once the terminal is ready).
 void TerminalHost::Draw() {
   if (!frame().have() || !dirty_ || !writer_) return;
-  if (!writer_->Idle()) {
-    writer_->Skip();
+  const std::uint64_t now = MonotonicNs();
+  if (!writer_->Idle(now)) {
+    writer_->Skip(now);
     return;
   }
   dirty_ = false;
+  UpdateText(now);
   bytes_.clear();
   if (encoder_.Encode(term::Pixels(frame().pixels(), pc::kScreenBytes), frame().palette(),
                       bytes_)) {
-    writer_->Send(bytes_);
+    writer_->Send(bytes_, now);
   }
+}
+
+// The help while it is open, the rate while the link holds it back, and the
+// pause.
+void TerminalHost::UpdateText(std::uint64_t nowNs) {
+  if (nowNs >= nextStatusNs_) {
+    status_ = writer_->Status(nowNs);
+    nextStatusNs_ = nowNs + kStatusEveryNs;
+  }
+  static const std::vector<term::HelpEntry> kHelp = HelpEntries();
+  encoder_.SetText(term::LayOutText(encoder_.place(),
+                                    help_ ? kHelp : std::vector<term::HelpEntry>{}, status_,
+                                    labelled_ ? "Paused" : ""));
+}
+
+void TerminalHost::ToggleHelp() {
+  // Drawn over the picture from the next frame, and gone from the one after closing.
+  help_ = !help_;
+  Redraw();
 }
 
 void TerminalHost::Redraw() {
@@ -153,18 +192,16 @@ void TerminalHost::LookUnseen() {
 }
 
 void TerminalHost::WhileHeld() {
-  // The pause shows on the picture, top left, once the frame is out.
-  if (!labelled_ && player().paused() && writer_ && !dirty_ && writer_->Idle()) {
-    writer_->Send(kPausedLabel);
+  // The pause shows on the picture, top left.
+  if (!labelled_ && player().paused()) {
     labelled_ = true;
+    Redraw();
   }
 }
 
 void TerminalHost::HoldEnds() {
   if (!labelled_) return;
-  // The label is not in the kept cells: draw the whole picture again.
   labelled_ = false;
-  encoder_.Invalidate();
   Redraw();
 }
 
@@ -183,6 +220,8 @@ void TerminalHost::WaitOnce(std::uint64_t untilNs) {
   const std::uint64_t now = MonotonicNs();
   if (!input_.empty()) decoder_.Feed(input_, now, keys);
   decoder_.Expire(now, keys);
+  writer_->Answered(keys.answers, now);
+  if (keys.synchronized) writer_->SetSynchronized(*keys.synchronized);
   for (const KeyEvent& key : keys.keys) HandleKey(key);
   if (keys.deviceAttributes && keys.sixel && options_.terminalMode == term::DrawMode::kAuto &&
       !term::IsPixelMode(choice_.mode)) {
@@ -194,6 +233,7 @@ void TerminalHost::WaitOnce(std::uint64_t untilNs) {
   if (keys.suspend) {
     ReleaseKeys();
     tty_->Suspend();
+    writer_->Asked(MonotonicNs());  // the queries sent again on taking it back
     encoder_.Configure(choice_, tty_->Size());
     Redraw();
   }

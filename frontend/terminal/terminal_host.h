@@ -47,6 +47,7 @@ class TerminalHost : public RealTimeHost {
   void HoldEnds() override;
   bool Showing() const override { return tty_->taken(); }
   void ShowPicture(FrameChange change) override;
+  void ToggleHelp() override;
 
   void TakeScreen();
   void GiveBack();
@@ -55,6 +56,7 @@ class TerminalHost : public RealTimeHost {
   void Handle(const term::TtySession::Events& events);
   void Redraw();
   void Draw();
+  void UpdateText(std::uint64_t nowNs);
   void HoldNotes();
   void ReleaseNotes();
 
@@ -69,6 +71,9 @@ class TerminalHost : public RealTimeHost {
   std::string bytes_;
   bool dirty_ = false;     // the kept frame has not been sent (skipped, or redrawn)
   bool labelled_ = false;  // the pause shows on the picture
+  bool help_ = false;      // F1's help is open
+  std::string status_;     // the status line, "12 fps, link-bound" or empty
+  std::uint64_t nextStatusNs_ = 0;  // when it is looked at again
   int stderrSaved_ = -1;   // standard error, while notes are held
   int notes_ = -1;         // the held notes
 };

@@ -24,8 +24,9 @@ constexpr std::string_view kEnter = "\x1b[?1049h\x1b[?25l\x1b[?7l";
 // Leaving, in reverse: flags popped on the alternate screen, colours reset,
 // autowrap and cursor back, the normal screen.
 constexpr std::string_view kLeave = "\x1b[<u\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l";
-// Ends a sequence or image that was cut off: CAN, then ST for a DCS or APC.
-constexpr std::string_view kCancel = "\x18\x1b\\";
+// Ends a sequence or image that was cut off: CAN, then ST for a DCS or APC,
+// and the synchronized update it was in.
+constexpr std::string_view kCancel = "\x18\x1b\\\x1b[?2026l";
 
 volatile std::sig_atomic_t pendingSignal = 0;
 volatile std::sig_atomic_t pendingStop = 0;

@@ -112,6 +112,24 @@ TEST(KeyDecoder, RepliesToQueriesAreNoKeys) {
   EXPECT_EQ(kitty.kittyFlags, 11u);
   EXPECT_FALSE(kitty.sixel);
   EXPECT_EQ(Describe(kitty), "");
+
+  // DECRQM for mode 2026, XTVERSION and two device attributes in one read;
+  // a key after them is still a key.
+  TerminalInput replies;
+  decoder.Feed("\x1b[?2026;2$y\x1bP>|tmux 3.3a\x1b\\\x1b[?1;2c\x1b[?1;2ca", 0, replies);
+  EXPECT_EQ(replies.synchronized, true);
+  EXPECT_EQ(replies.version, "tmux 3.3a");
+  EXPECT_EQ(replies.answers, 2u);
+  EXPECT_EQ(Describe(replies), "+04 -04");
+  TerminalInput unknown;
+  decoder.Feed("\x1b[?2026;0$y", 0, unknown);
+  EXPECT_EQ(unknown.synchronized, false);
+  // A reply string cut off waits for its end; nothing of it is a key.
+  TerminalInput split;
+  decoder.Feed("\x1bP>|xterm(3", 0, split);
+  decoder.Feed("90)\x1b\\", 1, split);
+  EXPECT_EQ(split.version, "xterm(390)");
+  EXPECT_EQ(Describe(split), "");
 }
 
 TEST(FitFourThree, PictureFillsTheTerminalAtFourThreeCentred) {
