@@ -69,8 +69,8 @@ class FrameEncoder {
   CellRect place_;
   CellGrid grid_;
   CellStream stream_;
-  ColorTable colors_{};   // the palette at the terminal's depth
-  ColorTable rgb_{};      // the palette as 0xRRGGBB
+  ColorTable colors_{};  // the palette at the terminal's depth
+  ColorTable rgb_{};     // the palette as 0xRRGGBB
   PenPairs pens_;
   pc::Palette8 mappedPalette_{};
   bool colorsValid_ = false;

@@ -7,7 +7,6 @@
 #include <chrono>
 
 #include "frontend/core/host_clock.h"
-
 #include "frontend/terminal/key_decoder.h"
 
 namespace host::term {

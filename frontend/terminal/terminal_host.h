@@ -69,13 +69,13 @@ class TerminalHost : public RealTimeHost {
   term::TerminalChoice choice_;
   std::string input_;
   std::string bytes_;
-  bool dirty_ = false;     // the kept frame has not been sent (skipped, or redrawn)
-  bool labelled_ = false;  // the pause shows on the picture
-  bool help_ = false;      // F1's help is open
-  std::string status_;     // the status line, "12 fps, link-bound" or empty
+  bool dirty_ = false;              // the kept frame has not been sent (skipped, or redrawn)
+  bool labelled_ = false;           // the pause shows on the picture
+  bool help_ = false;               // F1's help is open
+  std::string status_;              // the status line, "12 fps, link-bound" or empty
   std::uint64_t nextStatusNs_ = 0;  // when it is looked at again
-  int stderrSaved_ = -1;   // standard error, while notes are held
-  int notes_ = -1;         // the held notes
+  int stderrSaved_ = -1;            // standard error, while notes are held
+  int notes_ = -1;                  // the held notes
 };
 
 }  // namespace host
