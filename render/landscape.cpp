@@ -19,7 +19,7 @@
 
 void RenderLandscapeInto(const std::uint8_t* heightMap, std::uint8_t* frameBuffer,
                          std::int16_t cameraX, std::int16_t cameraY, std::int16_t altitude) {
-  static DepthSamples samples;
+  DepthSamples& samples = programState.render.depthSamples;
   const LineTables& tables = LineTablesFor(altitude);
   SampleDepthRows(heightMap, tables, cameraX, cameraY, samples);
   if (!samples.exact) {

@@ -3,6 +3,8 @@
 #include <bit>
 #include <cstring>
 
+#include "driver/globals.h"
+
 namespace {
 
 using Keys = std::int16_t __attribute__((vector_size(16)));
@@ -11,17 +13,15 @@ using Bytes = std::uint8_t __attribute__((vector_size(16)));
 // A mark's low byte is its first byte in memory.
 static_assert(std::endian::native == std::endian::little);
 
-constexpr std::uint32_t kBlockColumns = 32;
 constexpr std::uint32_t kBlocks = kScreenWidth / kBlockColumns;
 constexpr std::uint32_t kBlockKeys = kBlockColumns / 8;
 
 // A mark is (64 - depth) * 256 + 255 - colour, so that the nearest depth has
 // the greatest mark and 0 is no mark; the low byte holds the colour inverted.
 // Row kNoLine takes the marks of lines that open no span and is never read.
-// The marks of one block at a time: a cell's 8 lanes reach up to 7 columns
-// past its block, which go on to the next block.
-constexpr std::uint32_t kPitch = kBlockColumns + 8;
-alignas(64) std::int16_t marks[kNoLine + 1][kPitch];
+// The marks of one block at a time (RenderState::marks): a cell's 8 lanes
+// reach up to 7 columns past its block, which go on to the next block.
+auto& marks = programState.render.marks;
 
 Keys Max(Keys a, Keys b) {
   return a > b ? a : b;

@@ -15,6 +15,12 @@
 
 #include "render/depth_samples.h"
 
+// The screen is painted in blocks of this many columns.
+inline constexpr std::uint32_t kBlockColumns = 32;
+// A row of the grid of marks: a block's columns and the 7 that a cell's 8
+// lanes reach past it.
+inline constexpr std::uint32_t kMarkPitch = kBlockColumns + 8;
+
 // Writes rows samples.topRow-199 of the frame buffer, in every column that has
 // a line on or above the row; the lines must be valid (see depth_samples.h).
 void PaintFromLines(const DepthSamples& samples, std::uint8_t* frameBuffer);

@@ -1,9 +1,11 @@
 #include "render/line_tables.h"
 
+#include "driver/globals.h"
+
 namespace {
 
-LineTables tables;
-bool built = false;
+LineTables& tables = programState.render.lineTables;
+bool& built = programState.render.lineTablesBuilt;
 
 void Build(std::int16_t altitude) {
   tables.altitude = altitude;

@@ -4,7 +4,9 @@
 
 #include <cstdint>
 
-extern std::uint32_t randomSeed;
+#include "driver/globals.h"
+
+inline std::uint32_t& randomSeed = programState.randomSeed;
 
 // Steps the state, then scales it: floor(state * range / 2^32). Always below
 // `range` when range >= 1, and 0 when range is 0; every call steps once.

@@ -2,8 +2,14 @@
 // order, the exit codes and the failure reports, seen from outside.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <vector>
+
 #include "frontend/core/digest.h"
+#include "frontend/core/headless.h"
+#include "frontend/core/run.h"
 #include "pc/dac.h"
+#include "pc/machine.h"
 #include "tests/support/png_reader.h"
 #include "tests/support/run_program.h"
 
@@ -252,6 +258,63 @@ TEST(Run, LandscapeFramesArePinned) {
       EXPECT_EQ(frame.palette[127], (std::array<std::uint8_t, 3>{251, 251, 251}));
       EXPECT_EQ(frame.palette[128], (std::array<std::uint8_t, 3>{255, 255, 255}));
     }
+  }
+}
+
+// Keeps every presented frame of the boot after the restart it asks for once,
+// after frame `restartAfter` of the first boot.
+class RestartPart : public host::Part {
+ public:
+  struct Shown {
+    std::vector<std::uint8_t> pixels;
+    pc::Palette8 palette;
+  };
+  explicit RestartPart(std::uint64_t restartAfter) : restartAfter_(restartAfter) {}
+  void Started(pc::KeyboardInput& /*keyboard*/, const pc::Screen& /*screen*/) override { ++boots_; }
+  host::Request Presented(std::uint64_t frame, const pc::Screen& screen) override {
+    if (boots_ == 1) return frame == restartAfter_ ? host::Request::Restart() : host::Request{};
+    shown.push_back({{screen.pixels.begin(), screen.pixels.end()}, *screen.palette});
+    return {};
+  }
+  std::vector<Shown> shown;
+
+ private:
+  std::uint64_t restartAfter_;
+  int boots_ = 0;
+};
+
+class QuietHeadless : public host::HeadlessHost {
+ public:
+  using HeadlessHost::HeadlessHost;
+  int WriteStandardOutput(const std::uint8_t* /*data*/, std::size_t /*size*/) override { return 0; }
+};
+
+// The program's whole state, the renderer's tables and scratch included, is
+// as loaded again after a restart: the frames after one, mid-flight, are a
+// fresh process's, pixel for pixel and colour for colour.
+TEST(Run, ARestartMidFlightDrawsTheFramesOfAFreshProcess) {
+  constexpr std::uint64_t kFrames = 300;
+  const std::string dir = MakeTempDir();
+  const ProgramRun fresh =
+      RunVorlund({"--headless", "--frames", std::to_string(kFrames), "--capture", dir});
+  ASSERT_EQ(fresh.exitCode, 0) << fresh.err;
+
+  host::Options options;
+  options.headless = true;
+  options.frames = kFrames;
+  QuietHeadless frontEnd(options);
+  RestartPart restart(150);
+  frontEnd.Add(restart);
+  ASSERT_EQ(host::RunProgram(frontEnd, pc::BootConfig{}), 0);
+  ASSERT_EQ(restart.shown.size(), kFrames);
+  for (std::uint64_t n = 1; n <= kFrames; ++n) {
+    IndexedPng frame;
+    ASSERT_TRUE(ReadIndexedPng(dir + "/" + FrameName(n), frame)) << n;
+    const RestartPart::Shown& shown = restart.shown[n - 1];
+    ASSERT_EQ(frame.pixels, shown.pixels) << "frame " << n << " after the restart";
+    ASSERT_EQ(frame.palette.size(), shown.palette.size());
+    ASSERT_TRUE(std::equal(frame.palette.begin(), frame.palette.end(), shown.palette.begin()))
+        << "the palette of frame " << n << " after the restart";
   }
 }
 

@@ -6,6 +6,7 @@
 #include "driver/globals.h"
 #include "driver/logo.h"
 #include "driver/program.h"
+#include "driver/reset.h"
 #include "frontend/core/headless.h"
 #include "pc/machine.h"
 #include "terrain/random.h"
@@ -34,11 +35,7 @@ class SnapshotHost : public host::HeadlessHost {
 };
 
 void ResetProgramState() {
-  HeightMap = FrameBuffer = Background = nullptr;
-  cameraAngle = 0.0;
-  pulseLevel = 0;
-  pulseRising = true;
-  randomSeed = 0;
+  ResetProgram();
   pc::machine.host = nullptr;
 }
 
