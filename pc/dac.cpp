@@ -20,6 +20,26 @@ void Dac::WriteData(std::uint8_t value) {
   }
 }
 
+std::uint32_t Dac::WriteEntry(std::uint8_t index, std::uint8_t red, std::uint8_t green,
+                              std::uint8_t blue) {
+  const Rgb6 six = {static_cast<std::uint8_t>(red & 0x3Fu), static_cast<std::uint8_t>(green & 0x3Fu),
+                    static_cast<std::uint8_t>(blue & 0x3Fu)};
+  Rgb6& entry = entries[index];
+  std::uint32_t changed = 0;
+  if (entry != six) {
+    for (std::size_t c = 0; c < 3; ++c) {
+      if (entry[c] == six[c]) continue;
+      entry[c] = six[c];
+      wide[index][c] = Expand6To8(six[c]);
+      ++changed;
+    }
+    changes += changed;
+  }
+  writeIndex = static_cast<std::uint8_t>(index + 1u);
+  component = 0;
+  return changed;
+}
+
 void Dac::Load(const std::array<Rgb6, 256>& palette) {
   if (entries != palette) ++changes;
   entries = palette;

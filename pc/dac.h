@@ -37,6 +37,10 @@ struct Dac {
 
   void WriteIndex(std::uint8_t index);
   void WriteData(std::uint8_t value);
+  // The same as WriteIndex(index) and three WriteData: one whole entry.
+  // Returns how many of its components changed.
+  std::uint32_t WriteEntry(std::uint8_t index, std::uint8_t red, std::uint8_t green,
+                           std::uint8_t blue);
   // Load all 256 entries at once, as the BIOS does on a mode set.
   void Load(const std::array<Rgb6, 256>& palette);
 };

@@ -83,6 +83,10 @@ struct Machine {
 
   std::uint8_t In(std::uint16_t port);
   void Out(std::uint16_t port, std::uint8_t value);
+  // Out for each of `count` writes in turn, with the same effect on every
+  // device, the clock and the host; runs of whole DAC entries (3C8h, then
+  // 3C9h three times) go straight to the DAC between retraces.
+  void OutSequence(const PortWrite* writes, std::size_t count);
   void Interrupt(std::uint8_t vector, Registers& regs);
   void MoveToVideoMemory(std::uint32_t offset, const std::uint8_t* source, std::uint32_t dwords);
 
@@ -107,7 +111,10 @@ struct Machine {
   void DosService(Registers& regs);
   void DosConsoleOut(std::uint8_t character);
   void PixelsChanged() { ++screen_.pixelsVersion; }
-  void PaletteChanged() { ++screen_.paletteVersion; }
+  void PaletteChanged(std::uint64_t times = 1) { screen_.paletteVersion += times; }
+  // DAC writes [first, end), of which at most the last reaches a retrace:
+  // whole entries straight into the DAC, then the clock moves on.
+  void OutBetweenRetraces(const PortWrite* first, const PortWrite* end);
   bool CheckBreak();
 };
 
@@ -121,6 +128,8 @@ void Boot(Host& host, const BootConfig& config);
 // The program's view of the PC.
 std::uint8_t In(std::uint16_t port);
 void Out(std::uint16_t port, std::uint8_t value);
+// `count` port writes in order, as that many Out calls.
+void OutSequence(const PortWrite* writes, std::size_t count);
 void Interrupt(std::uint8_t vector, Registers& regs);
 // REP MOVSD of `dwords` 32-bit words from `source` to A000h:`offset`.
 void MoveToVideoMemory(std::uint32_t offset, const std::uint8_t* source, std::uint32_t dwords);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cerrno>
 #include <vector>
 
@@ -93,6 +94,106 @@ TEST_F(MachineTest, DacPortsReachTheDacAndAreTraced) {
   ASSERT_EQ(trace.size(), 4u);
   EXPECT_EQ(trace[0].port, 0x3C8);
   EXPECT_EQ(trace[1].value, 0x41);
+}
+
+// What a host sees of the DAC at every retrace, and when.
+class PaletteWatcher : public FakeHost {
+ public:
+  void Retrace(const Screen& screen) override {
+    seen.push_back({machine.nowNs, screen.paletteVersion - bootVersion, machine.dac.entries});
+  }
+  struct Seen {
+    std::uint64_t ns;
+    std::uint64_t paletteVersion;
+    std::array<Rgb6, 256> entries;
+    bool operator==(const Seen&) const = default;
+  };
+  std::vector<Seen> seen;
+  std::uint64_t bootVersion = 0;  // versions only grow: counted from the boot
+};
+
+// A run of port writes handed over at once leaves the DAC, the clock and what
+// the host sees at each retrace exactly as the same writes one by one do.
+TEST(MachinePortSequence, DacRunsMatchTheWritesOneByOne) {
+  using Writes = std::vector<PortWrite>;
+  // Entries i to i + n - 1, each as index then red, green, blue.
+  const auto run = [](std::uint8_t first, std::uint32_t n, std::uint8_t seed) {
+    Writes writes;
+    for (std::uint32_t k = 0; k < n; ++k) {
+      writes.push_back({kDacWriteIndexPort, static_cast<std::uint8_t>(first + k)});
+      for (std::uint32_t c = 0; c < 3; ++c) {
+        writes.push_back({kDacDataPort, static_cast<std::uint8_t>(seed + k * 5 + c * 70)});
+      }
+    }
+    return writes;
+  };
+  const auto join = [](Writes a, const Writes& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+  };
+  const Writes data7 = {{kDacDataPort, 1}, {kDacDataPort, 2}, {kDacDataPort, 3},
+                        {kDacDataPort, 4}, {kDacDataPort, 5}, {kDacDataPort, 6},
+                        {kDacDataPort, 0xC7}};
+  struct Case {
+    const char* name;
+    std::vector<Writes> parts;  // a read of port 3DAh between parts
+    std::uint64_t startNs;      // where the clock stands first
+  };
+  const std::uint64_t retrace = NextRetraceStart(100'000'000);
+  const Case cases[] = {
+      {"the logo ramp", {run(64, 65, 0)}, 1000},
+      {"the same values again", {join(run(64, 65, 0), run(64, 65, 0))}, 1000},
+      {"a run across a retrace", {run(0, 256, 3)}, retrace - 130'500},
+      {"a run that ends on a retrace", {run(10, 3, 3)}, retrace - 12'000},
+      {"a run that starts on a retrace", {run(10, 3, 3)}, retrace},
+      {"index only, then data without an index",
+       {join({{kDacWriteIndexPort, 40}}, data7)},
+       1000},
+      {"an entry cut short by a new index",
+       {join(join(Writes{{kDacWriteIndexPort, 3}, {kDacDataPort, 9}}, run(5, 2, 1)), data7)},
+       1000},
+      {"a read-back in the middle", {run(20, 10, 9), run(30, 10, 9)}, retrace - 20'000},
+      {"the index wraps at 255",
+       {join(run(254, 3, 40), join({{kDacWriteIndexPort, 255}}, data7))},
+       1000},
+      {"another port among them", {join(run(1, 2, 2), join({{0x3C7, 4}}, run(3, 2, 2)))}, 1000},
+      {"nothing", {{}}, 1000},
+  };
+  for (const Case& c : cases) {
+    struct Outcome {
+      Dac dac;
+      std::uint64_t ns;
+      std::uint64_t paletteVersion;
+      std::vector<PaletteWatcher::Seen> seen;
+    };
+    const auto play = [&c](bool atOnce) {
+      PaletteWatcher host;
+      Boot(host, BootConfig{});
+      host.bootVersion = machine.screen().paletteVersion;
+      machine.nowNs = c.startNs;
+      for (std::size_t p = 0; p < c.parts.size(); ++p) {
+        if (p > 0) In(kInputStatus1Port);
+        const Writes& writes = c.parts[p];
+        if (atOnce) {
+          OutSequence(writes.data(), writes.size());
+        } else {
+          for (const PortWrite& write : writes) Out(write.port, write.value);
+        }
+      }
+      return Outcome{machine.dac, machine.nowNs,
+                     machine.screen().paletteVersion - host.bootVersion, host.seen};
+    };
+    const Outcome plain = play(false);
+    const Outcome fast = play(true);
+    EXPECT_EQ(fast.dac.entries, plain.dac.entries) << c.name;
+    EXPECT_EQ(fast.dac.wide, plain.dac.wide) << c.name;
+    EXPECT_EQ(fast.dac.changes, plain.dac.changes) << c.name;
+    EXPECT_EQ(fast.dac.writeIndex, plain.dac.writeIndex) << c.name;
+    EXPECT_EQ(fast.dac.component, plain.dac.component) << c.name;
+    EXPECT_EQ(fast.ns, plain.ns) << c.name;
+    EXPECT_EQ(fast.paletteVersion, plain.paletteVersion) << c.name;
+    EXPECT_EQ(fast.seen, plain.seen) << c.name;
+  }
 }
 
 TEST_F(MachineTest, MemoryIsCarvedByteExact) {
