@@ -31,6 +31,12 @@ class Host {
   virtual void Retrace(const Screen& /*screen*/) {}
   // A block move into graphics memory has finished: a picture was presented.
   virtual void VideoBlockWritten(const Screen& /*screen*/) {}
+  // Whether anything reads the pixels of the screen it is handed, asked once
+  // at boot. A host that answers no (a headless run that saves no picture)
+  // spares the PC the pixel copy of each block move into graphics memory;
+  // every other effect of the move stays (its time, the new pixels version,
+  // VideoBlockWritten), so the run is otherwise the same in every respect.
+  virtual bool ReadsPixels() const { return true; }
   // The BIOS has set a video mode, `screen.mode`.
   virtual void ModeSet(const Screen& /*screen*/) {}
   // The BIOS waits for a keystroke and its ring is empty. The host may deliver

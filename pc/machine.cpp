@@ -93,11 +93,10 @@ void Machine::OutBetweenRetraces(const PortWrite* first, const PortWrite* end) {
   std::uint64_t paletteChanges = 0;
   const PortWrite* write = first;
   while (write != end) {
-    if (end - write >= 4 && write[0].port == kDacWriteIndexPort &&
-        write[1].port == kDacDataPort && write[2].port == kDacDataPort &&
-        write[3].port == kDacDataPort) {
-      paletteChanges += dac.WriteEntry(write[0].value, write[1].value, write[2].value,
-                                       write[3].value);
+    if (end - write >= 4 && write[0].port == kDacWriteIndexPort && write[1].port == kDacDataPort &&
+        write[2].port == kDacDataPort && write[3].port == kDacDataPort) {
+      paletteChanges +=
+          dac.WriteEntry(write[0].value, write[1].value, write[2].value, write[3].value);
       write += 4;
       continue;
     }
@@ -119,7 +118,7 @@ void Machine::MoveToVideoMemory(std::uint32_t offset, const std::uint8_t* source
                                 std::uint32_t dwords) {
   // The window is 64 KiB; the offset wraps within the segment as a real-mode
   // string move would.
-  for (std::uint32_t i = 0; i < dwords * 4u;) {
+  for (std::uint32_t i = 0; pixelsRead && i < dwords * 4u;) {
     const std::uint32_t at = (offset + i) % kVideoWindowBytes;
     const std::uint32_t run = std::min(dwords * 4u - i, kVideoWindowBytes - at);
     std::memcpy(video.memory.data() + at, source + i, run);
@@ -248,6 +247,7 @@ void Boot(Host& host, const BootConfig& config) {
   machine.breakHandler = nullptr;
   machine.standardOutputFailed = false;
   machine.portTrace = nullptr;
+  machine.pixelsRead = host.ReadsPixels();
   // The screen follows the machine; its versions only grow, so a host that
   // kept one from before the boot still sees the change.
   machine.screen_.mode = machine.video.mode;

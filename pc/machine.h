@@ -61,6 +61,7 @@ struct Machine {
   InterruptHandler breakHandler = nullptr;  // interrupt 23h
   bool standardOutputFailed = false;
   std::vector<PortWrite>* portTrace = nullptr;
+  bool pixelsRead = true;  // the host's ReadsPixels(), from the boot
 
   // NextRetraceStart(ns), remembered: the answer holds for every time from
   // the one it was asked for up to the retrace start itself, and a frame asks

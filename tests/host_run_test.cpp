@@ -56,6 +56,52 @@ host::Options Headless(std::uint64_t frames) {
   return options;
 }
 
+// Headless, graphics memory is written only for a run that saves pictures from
+// it; every other output of a run is the same either way.
+TEST(HeadlessPixels, OnlyTheOutputsThatSavePicturesReadThem) {
+  struct Case {
+    const char* name;
+    void (*set)(host::Options&);
+    bool reads;
+  };
+  const Case cases[] = {
+      {"nothing", [](host::Options&) {}, false},
+      {"--summary, --quiet and --memory",
+       [](host::Options& o) {
+         o.summary = true;
+         o.quiet = true;
+         o.memory = 300'000;
+       },
+       false},
+      {"--capture", [](host::Options& o) { o.captureDir = "frames"; }, true},
+      {"--record", [](host::Options& o) { o.recordFile = "run.gif"; }, true},
+      {"--screenshot-at", [](host::Options& o) { o.screenshotAt = {5}; }, true},
+  };
+  for (const Case& c : cases) {
+    host::Options options = Headless(10);
+    c.set(options);
+    EXPECT_EQ(host::HeadlessHost(options).ReadsPixels(), c.reads) << c.name;
+  }
+  // A part added that does not say otherwise reads them.
+  host::HeadlessHost added(Headless(10));
+  ProbePart probe(0, {});
+  added.Add(probe);
+  EXPECT_TRUE(added.ReadsPixels());
+  // The same run without the copy: the same frames, output and exit code.
+  host::Options options = Headless(300);
+  QuietHeadless blind(options);
+  ASSERT_FALSE(blind.ReadsPixels());
+  EXPECT_EQ(host::RunProgram(blind, pc::BootConfig{}), 0);
+  struct Seeing : QuietHeadless {
+    using QuietHeadless::QuietHeadless;
+    bool ReadsPixels() const override { return true; }
+  } seeing(options);
+  EXPECT_EQ(host::RunProgram(seeing, pc::BootConfig{}), 0);
+  EXPECT_EQ(blind.out, seeing.out);
+  EXPECT_EQ(blind.frame(), seeing.frame());
+  EXPECT_EQ(blind.frame(), 300u);
+}
+
 TEST(RunLoop, EndsWhenAPartAsksWithItsCodeAndFinishesEveryPart) {
   const host::Options options = Headless(10);
   QuietHeadless frontEnd(options);

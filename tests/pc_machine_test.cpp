@@ -69,6 +69,37 @@ TEST_F(MachineTest, VideoBlockMoveCostsTwoMillisecondsAndTouchesOnlyItsBytes) {
   for (std::size_t i = 64'000; i < kVideoWindowBytes; ++i) ASSERT_EQ(machine.video.memory[i], 0xEE);
 }
 
+// A host that reads no pixels: the move costs the same time, counts as a new
+// picture and is reported, only graphics memory is not written.
+TEST(MachineUnreadPixels, ABlockMoveIsTheSameButForTheCopy) {
+  struct Blind : FakeHost {
+    bool ReadsPixels() const override { return false; }
+  } blind;
+  FakeHost seeing;
+  std::vector<std::uint8_t> screen(64'000, 5);
+  struct Outcome {
+    std::uint64_t ns;
+    std::uint64_t pixelsVersion;
+    int blocks;
+    std::uint8_t first;
+  };
+  const auto move = [&](FakeHost& host) {
+    Boot(host, BootConfig{});
+    machine.video.memory.fill(0xEE);
+    const std::uint64_t version = machine.screen().pixelsVersion;
+    MoveToVideoMemory(0, screen.data(), 16'000);
+    return Outcome{machine.nowNs, machine.screen().pixelsVersion - version, host.blocks,
+                   machine.video.memory[0]};
+  };
+  const Outcome read = move(seeing);
+  const Outcome unread = move(blind);
+  EXPECT_EQ(read.first, 5);
+  EXPECT_EQ(unread.first, 0xEE);
+  EXPECT_EQ(unread.ns, read.ns);
+  EXPECT_EQ(unread.pixelsVersion, read.pixelsVersion);
+  EXPECT_EQ(unread.blocks, read.blocks);
+}
+
 TEST_F(MachineTest, ModeSetClearsMemoryAndLoadsTheDefaultPalette) {
   machine.video.memory.fill(9);
   machine.dac.entries[0] = {1, 2, 3};
@@ -131,8 +162,8 @@ TEST(MachinePortSequence, DacRunsMatchTheWritesOneByOne) {
     a.insert(a.end(), b.begin(), b.end());
     return a;
   };
-  const Writes data7 = {{kDacDataPort, 1}, {kDacDataPort, 2}, {kDacDataPort, 3},
-                        {kDacDataPort, 4}, {kDacDataPort, 5}, {kDacDataPort, 6},
+  const Writes data7 = {{kDacDataPort, 1},   {kDacDataPort, 2}, {kDacDataPort, 3},
+                        {kDacDataPort, 4},   {kDacDataPort, 5}, {kDacDataPort, 6},
                         {kDacDataPort, 0xC7}};
   struct Case {
     const char* name;
@@ -146,9 +177,7 @@ TEST(MachinePortSequence, DacRunsMatchTheWritesOneByOne) {
       {"a run across a retrace", {run(0, 256, 3)}, retrace - 130'500},
       {"a run that ends on a retrace", {run(10, 3, 3)}, retrace - 12'000},
       {"a run that starts on a retrace", {run(10, 3, 3)}, retrace},
-      {"index only, then data without an index",
-       {join({{kDacWriteIndexPort, 40}}, data7)},
-       1000},
+      {"index only, then data without an index", {join({{kDacWriteIndexPort, 40}}, data7)}, 1000},
       {"an entry cut short by a new index",
        {join(join(Writes{{kDacWriteIndexPort, 3}, {kDacDataPort, 9}}, run(5, 2, 1)), data7)},
        1000},
@@ -180,8 +209,8 @@ TEST(MachinePortSequence, DacRunsMatchTheWritesOneByOne) {
           for (const PortWrite& write : writes) Out(write.port, write.value);
         }
       }
-      return Outcome{machine.dac, machine.nowNs,
-                     machine.screen().paletteVersion - host.bootVersion, host.seen};
+      return Outcome{machine.dac, machine.nowNs, machine.screen().paletteVersion - host.bootVersion,
+                     host.seen};
     };
     const Outcome plain = play(false);
     const Outcome fast = play(true);

@@ -15,6 +15,7 @@ class CapturePart : public Part {
   // The folder is checked (and made) once the other outputs are known good.
   Request Open() override;
   Request Presented(std::uint64_t frame, const pc::Screen& screen) override;
+  bool ReadsPixels() const override { return !options_.captureDir.empty(); }
 
  private:
   const Options& options_;

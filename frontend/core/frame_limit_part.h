@@ -17,6 +17,7 @@ class FrameLimitPart : public Part {
     keyboard_ = &keyboard;
   }
   Request Presented(std::uint64_t frame, const pc::Screen& screen) override;
+  bool ReadsPixels() const override { return false; }
 
  private:
   std::optional<std::uint64_t> last_;

@@ -9,6 +9,13 @@ void HeadlessHost::Idle(std::uint64_t /*deadlineNs*/) {
   PartsHold(nullptr);  // a headless host never holds the PC
 }
 
+bool HeadlessHost::ReadsPixels() const {
+  for (const Part* part : parts()) {
+    if (part->ReadsPixels()) return true;
+  }
+  return false;
+}
+
 void HeadlessHost::NoKeystroke() {
   End(kExitNoKeystroke,
       "the program waits for a keystroke and the key script has no 'wait' event left");

@@ -13,6 +13,9 @@ class HeadlessHost : public ComposedHost {
  public:
   explicit HeadlessHost(const Options& options) : standard_(options, *this) {}
   void Idle(std::uint64_t deadlineNs) override;
+  // Only for its parts: the pictures it saves (--capture, --record,
+  // --screenshot-at) and any part added that reads them.
+  bool ReadsPixels() const override;
 
  protected:
   // With no one at a keyboard, a wait that the key script does not answer

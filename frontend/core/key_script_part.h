@@ -21,6 +21,7 @@ class KeyScriptPart : public Part {
   Request Presented(std::uint64_t frame, const pc::Screen& screen) override;
   // Delivers "wait" events until a keystroke is in the ring or none is left.
   Request WaitingForKeystroke() override;
+  bool ReadsPixels() const override { return false; }
 
  private:
   void Deliver(const ScriptEvent& event);

@@ -24,6 +24,10 @@ class OutputsPart : public Part, public OutputCommands {
   Request Presented(std::uint64_t frame, const pc::Screen& screen) override;
   Request Idle(Pacer* pacer) override;
   Request Finish(int exitCode) override;
+  // --screenshot-at and --record; the window's keys are the window's own.
+  bool ReadsPixels() const override {
+    return !options_.screenshotAt.empty() || !options_.recordFile.empty();
+  }
 
   // The window's keys: save the screen as it stands, and start or stop a
   // recording into the screenshot folder. Both return the notes to show,

@@ -75,6 +75,10 @@ class Part {
   // The run ends with `exitCode`. A part finishes what it writes; kEnd
   // changes the exit code (a file could not be finished).
   virtual Request Finish(int /*exitCode*/) { return {}; }
+  // Whether the part reads the pixels of the screens it is handed (a headless
+  // run whose parts all answer no spares the PC copying them; see
+  // pc::Host::ReadsPixels). A part that does not say reads them.
+  virtual bool ReadsPixels() const { return true; }
 };
 
 }  // namespace host

@@ -34,6 +34,7 @@ class ProgressPart : public Part {
   void Started(pc::KeyboardInput& keyboard, const pc::Screen& screen) override;
   Request Presented(std::uint64_t frame, const pc::Screen& screen) override;
   Request Finish(int exitCode) override;
+  bool ReadsPixels() const override { return false; }
 
  private:
   void Done();

@@ -16,6 +16,7 @@ class SummaryPart : public Part {
     keyboard_ = &keyboard;
   }
   Request Finish(int exitCode) override;
+  bool ReadsPixels() const override { return false; }
 
  private:
   bool enabled_;

@@ -92,6 +92,7 @@ class Player : public Part {
   Request Presented(std::uint64_t frame, const pc::Screen& screen) override;
   void Retrace(const pc::Screen& screen) override;
   Request Idle(Pacer* pacer) override;
+  bool ReadsPixels() const override { return false; }
 
  private:
   struct KeptKey {

@@ -20,6 +20,7 @@ struct Reached {};
 class SnapshotHost : public host::HeadlessHost {
  public:
   SnapshotHost(const host::Options& options, std::uint64_t at) : HeadlessHost(options), at_(at) {}
+  bool ReadsPixels() const override { return true; }  // graphics memory, below
   void VideoBlockWritten(const pc::Screen& screen) override {
     HeadlessHost::VideoBlockWritten(screen);
     if (frame() == at_) {
