@@ -22,7 +22,8 @@ void Dac::WriteData(std::uint8_t value) {
 
 std::uint32_t Dac::WriteEntry(std::uint8_t index, std::uint8_t red, std::uint8_t green,
                               std::uint8_t blue) {
-  const Rgb6 six = {static_cast<std::uint8_t>(red & 0x3Fu), static_cast<std::uint8_t>(green & 0x3Fu),
+  const Rgb6 six = {static_cast<std::uint8_t>(red & 0x3Fu),
+                    static_cast<std::uint8_t>(green & 0x3Fu),
                     static_cast<std::uint8_t>(blue & 0x3Fu)};
   Rgb6& entry = entries[index];
   std::uint32_t changed = 0;
