@@ -18,7 +18,7 @@
 set -eu
 build=${1:-build}
 seconds=${2:-10}
-demo="$build/frontend/terminal/vorlund_terminal_demo"
+demo="$build/vorlund_terminal_demo"
 [ -x "$demo" ] || { echo "no $demo: build first (needs libchafa-dev)" >&2; exit 1; }
 tmp=$(mktemp -d)
 socket="terminal-bytes-$$"

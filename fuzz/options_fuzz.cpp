@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "frontend/core/exit_codes.h"
-#include "frontend/core/options.h"
+#include "frontend/app/options.h"
+#include "frontend/base/exit_codes.h"
 #include "fuzz/fuzz_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -5,9 +5,9 @@
 #include <cstring>
 #include <vector>
 
-#include "frontend/core/digest.h"
-#include "frontend/core/headless.h"
-#include "frontend/core/run.h"
+#include "frontend/app/headless.h"
+#include "frontend/app/run.h"
+#include "frontend/base/digest.h"
 #include "pc/dac.h"
 #include "pc/machine.h"
 #include "tests/support/png_reader.h"

@@ -41,9 +41,8 @@ std::string Texts(const std::vector<host::CaptureEvent>& events) {
   return texts;
 }
 
-host::Options WindowOptions(const std::string& dir) {
-  host::Options options;
-  options.headless = false;
+host::CaptureSettings WindowOptions(const std::string& dir) {
+  host::CaptureSettings options;
   options.screenshotDir = dir;
   options.screenshotFormat = host::ScreenshotFormat::kRaw;
   return options;
@@ -51,9 +50,9 @@ host::Options WindowOptions(const std::string& dir) {
 
 TEST(WindowKeys, ScreenshotAndToggledRecordingSaveWhatWasShown) {
   const std::string dir = MakeTempDir();
-  const host::Options options = WindowOptions(dir);
+  const host::CaptureSettings options = WindowOptions(dir);
   host::CaptureOutputs outputs;
-  ASSERT_TRUE(outputs.Prepare(options).ok());
+  ASSERT_TRUE(outputs.Prepare(options, true).ok());
   Painted screen;
   outputs.Screenshot(screen.Paint(7));
   EXPECT_TRUE(outputs.FramePresented(1, screen.Paint(0)));  // before the recording: not in it
@@ -108,9 +107,9 @@ TEST(WindowKeys, ScreenshotAndToggledRecordingSaveWhatWasShown) {
 
 TEST(WindowKeys, AnEncoderThatFallsBehindDropsFramesButFinishesTheFile) {
   const std::string dir = MakeTempDir();
-  const host::Options options = WindowOptions(dir);
+  const host::CaptureSettings options = WindowOptions(dir);
   host::CaptureOutputs outputs;
-  ASSERT_TRUE(outputs.Prepare(options).ok());
+  ASSERT_TRUE(outputs.Prepare(options, true).ok());
   outputs.ToggleRecording();
   Painted screen;
   // Far faster than 70 frames a second: the GIF encoder cannot keep up.

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "frontend/core/digest.h"
+#include "frontend/base/digest.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 
 #include <thread>
 
+#include "frontend/base/quote.h"
 #include "frontend/capture/output_files.h"
-#include "frontend/core/quote.h"
 #include "tests/support/planted_files.h"
 #include "tests/support/run_program.h"
 

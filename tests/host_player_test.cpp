@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "frontend/core/composed_host.h"
-#include "frontend/core/digest.h"
-#include "frontend/core/frame_limit_part.h"
-#include "frontend/core/headless.h"
-#include "frontend/core/pacer.h"
-#include "frontend/core/run.h"
+#include "frontend/app/frame_limit_part.h"
+#include "frontend/app/headless.h"
+#include "frontend/app/run.h"
+#include "frontend/base/composed_host.h"
+#include "frontend/base/digest.h"
+#include "frontend/base/pacer.h"
 #include "frontend/keys/keymap.h"
 #include "frontend/player/player.h"
 #include "pc/keyboard.h"

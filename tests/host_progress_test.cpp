@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "frontend/core/options.h"
-#include "frontend/core/progress_part.h"
+#include "frontend/app/standard_parts.h"
 #include "frontend/player/progress.h"
+#include "frontend/player/progress_part.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "frontend/core/exit_codes.h"
-#include "frontend/core/headless.h"
-#include "frontend/core/run.h"
+#include "frontend/app/headless.h"
+#include "frontend/app/run.h"
+#include "frontend/base/exit_codes.h"
 #include "pc/machine.h"
 
 namespace {

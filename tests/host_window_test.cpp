@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "frontend/app/options.h"
+#include "frontend/base/pacer.h"
 #include "frontend/capture/frame_scaler.h"
 #include "frontend/capture/view_geometry.h"
-#include "frontend/core/options.h"
-#include "frontend/core/pacer.h"
 #include "frontend/keys/window_keys.h"
 #include "frontend/window/gl_choice.h"
 #include "pc/vga_timing.h"

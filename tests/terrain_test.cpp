@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "driver/globals.h"
-#include "frontend/core/digest.h"
+#include "frontend/base/digest.h"
 #include "terrain/heightmap.h"
 #include "terrain/random.h"
 

@@ -9,9 +9,9 @@
 #include <new>
 #include <system_error>
 
+#include "frontend/base/quote.h"
 #include "frontend/capture/output_files.h"
 #include "frontend/capture/resource_guard.h"
-#include "frontend/core/quote.h"
 
 namespace host {
 namespace {
@@ -39,7 +39,7 @@ EncoderSettings CaptureOutputs::Settings(MediaFormat format) const {
   EncoderSettings settings;
   settings.format = format;
   settings.quality = options_->quality;
-  settings.realTime = !options_->headless;
+  settings.realTime = realTime_;
   return settings;
 }
 
@@ -58,8 +58,9 @@ Status CaptureOutputs::ScreenshotDir(std::string& dir) {
   return {};
 }
 
-Status CaptureOutputs::Prepare(const Options& options) {
+Status CaptureOutputs::Prepare(const CaptureSettings& options, bool realTime) {
   options_ = &options;
+  realTime_ = realTime;
   screenshotFrames_ = options.screenshotAt;
   std::sort(screenshotFrames_.begin(), screenshotFrames_.end());
   // A refused --record comes first: the screenshot folder may be made below.
@@ -100,7 +101,7 @@ Status CaptureOutputs::Prepare(const Options& options) {
 }
 
 Status CaptureOutputs::Start() {
-  const Options& options = *options_;
+  const CaptureSettings& options = *options_;
   if (options.recordFile.empty()) return {};
   const auto format = FormatOfPath(options.recordFile);
   record_ = std::make_unique<Recorder>(events_);

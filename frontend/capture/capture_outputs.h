@@ -11,11 +11,11 @@
 #include <thread>
 #include <vector>
 
+#include "frontend/base/status.h"
 #include "frontend/capture/capture_events.h"
+#include "frontend/capture/capture_settings.h"
 #include "frontend/capture/recorder.h"
 #include "frontend/capture/screenshot.h"
-#include "frontend/core/options.h"
-#include "frontend/core/status.h"
 #include "pc/screen.h"
 
 namespace host {
@@ -24,8 +24,9 @@ class CaptureOutputs {
  public:
   ~CaptureOutputs();
   // Checks made before the run, creating nothing (but the screenshot folder
-  // when --screenshot-at needs it).
-  Status Prepare(const Options& options);
+  // when --screenshot-at needs it). `realTime`: a front end that shows the
+  // run as it goes, for which the video encoder is quicker.
+  Status Prepare(const CaptureSettings& options, bool realTime);
   // Starts what Prepare checked (the --record file), once the other outputs of
   // the run are ready.
   Status Start();
@@ -48,7 +49,8 @@ class CaptureOutputs {
   EncoderSettings Settings(MediaFormat format) const;
 
   CaptureEvents events_;  // first: the recorders and screenshot threads below add to it
-  const Options* options_ = nullptr;
+  const CaptureSettings* options_ = nullptr;
+  bool realTime_ = false;
   std::string screenshotDir_;
   bool screenshotDirChecked_ = false;
   std::size_t nextScreenshot_ = 0;  // into the sorted --screenshot-at frames

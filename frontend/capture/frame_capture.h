@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "frontend/core/status.h"
+#include "frontend/base/status.h"
 #include "pc/screen.h"
 
 namespace host {

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "frontend/core/quote.h"
+#include "frontend/base/quote.h"
 
 namespace host {
 namespace {

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "frontend/base/status.h"
 #include "frontend/capture/output_files.h"
-#include "frontend/core/status.h"
 
 namespace host {
 

@@ -14,7 +14,7 @@
 #include <mutex>
 #include <utility>
 
-#include "frontend/core/quote.h"
+#include "frontend/base/quote.h"
 
 namespace host {
 namespace {

@@ -13,7 +13,7 @@
 #include <cstddef>
 #include <string>
 
-#include "frontend/core/status.h"
+#include "frontend/base/status.h"
 
 namespace host {
 

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <new>
 
+#include "frontend/base/quote.h"
 #include "frontend/capture/resource_guard.h"
-#include "frontend/core/quote.h"
 
 namespace host {
 namespace {

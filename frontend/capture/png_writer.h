@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "frontend/base/status.h"
 #include "frontend/capture/output_files.h"
-#include "frontend/core/status.h"
 #include "pc/dac.h"
 
 namespace host {

@@ -5,12 +5,12 @@
 #include <new>
 #include <system_error>
 
+#include "frontend/base/modules.h"
+#include "frontend/base/quote.h"
 #include "frontend/capture/gif_encoder.h"
 #include "frontend/capture/resource_guard.h"
 #include "frontend/capture/screenshot.h"
 #include "frontend/capture/video_table.h"
-#include "frontend/core/modules.h"
-#include "frontend/core/quote.h"
 #include "pc/vga_timing.h"
 
 namespace host {

@@ -13,10 +13,10 @@
 #include <thread>
 #include <vector>
 
+#include "frontend/base/status.h"
 #include "frontend/capture/capture_events.h"
 #include "frontend/capture/media_encoder.h"
 #include "frontend/capture/output_files.h"
-#include "frontend/core/status.h"
 #include "pc/screen.h"
 
 namespace host {

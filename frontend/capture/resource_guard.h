@@ -9,7 +9,7 @@
 #include <new>
 #include <system_error>
 
-#include "frontend/core/status.h"
+#include "frontend/base/status.h"
 
 namespace host {
 

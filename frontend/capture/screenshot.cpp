@@ -4,11 +4,11 @@
 #include <utility>
 #include <vector>
 
+#include "frontend/base/quote.h"
 #include "frontend/capture/output_files.h"
 #include "frontend/capture/png_writer.h"
 #include "frontend/capture/resource_guard.h"
 #include "frontend/capture/upscale.h"
-#include "frontend/core/quote.h"
 
 namespace host {
 

@@ -6,8 +6,8 @@
 
 #include <string>
 
+#include "frontend/base/status.h"
 #include "frontend/capture/media_encoder.h"
-#include "frontend/core/status.h"
 #include "pc/screen.h"
 
 namespace host {

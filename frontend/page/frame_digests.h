@@ -7,8 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "frontend/core/digest.h"
-#include "frontend/core/part.h"
+#include "frontend/base/digest.h"
+#include "frontend/base/part.h"
 
 namespace host {
 

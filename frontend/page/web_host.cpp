@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "frontend/core/digest.h"
+#include "frontend/base/digest.h"
 #include "frontend/keys/keymap.h"
 
 // The page's side of the host, called with views into the wasm memory. Each is

@@ -16,9 +16,9 @@
 #include <string_view>
 #include <vector>
 
-#include "frontend/core/frame_counter.h"
-#include "frontend/core/pacer.h"
-#include "frontend/core/part.h"
+#include "frontend/base/frame_counter.h"
+#include "frontend/base/pacer.h"
+#include "frontend/base/part.h"
 #include "frontend/page/frame_digests.h"
 #include "frontend/player/player.h"
 #include "pc/dac.h"

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "frontend/core/pacer.h"
+#include "frontend/base/pacer.h"
 
 namespace host {
 namespace {

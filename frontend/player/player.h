@@ -29,18 +29,13 @@
 #include <string>
 #include <vector>
 
-#include "frontend/core/part.h"
+#include "frontend/base/part.h"
 #include "frontend/keys/keymap.h"
 #include "frontend/keys/tap_hold.h"
+#include "frontend/player/player_settings.h"
 #include "frontend/player/speed.h"
 
 namespace host {
-
-struct PlayerSettings {
-  bool paused = false;            // --paused: hold on the first frame shown
-  std::size_t speed = kRealTime;  // an index in kSpeeds (--speed)
-  std::uint64_t startAt = 1;      // --start-at: the first frame shown (first boot only)
-};
 
 // What a front end shows of the player.
 struct PlayerState {

@@ -1,6 +1,6 @@
 #include "frontend/player/realtime_host.h"
 
-#include "frontend/core/host_clock.h"
+#include "frontend/platform/host_clock.h"
 
 namespace host {
 

@@ -22,11 +22,11 @@
 #include <cstdint>
 #include <limits>
 
-#include "frontend/core/composed_host.h"
-#include "frontend/core/pacer.h"
+#include "frontend/base/composed_host.h"
+#include "frontend/base/output_commands.h"
+#include "frontend/base/pacer.h"
 #include "frontend/keys/window_keys.h"
 #include "frontend/player/frame_cache.h"
-#include "frontend/player/output_commands.h"
 #include "frontend/player/player.h"
 #include "pc/screen.h"
 

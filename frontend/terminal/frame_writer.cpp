@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <chrono>
 
-#include "frontend/core/host_clock.h"
+#include "frontend/platform/host_clock.h"
 #include "frontend/terminal/key_decoder.h"
 
 namespace host::term {

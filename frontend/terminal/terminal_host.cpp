@@ -9,11 +9,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "frontend/core/exit_codes.h"
-#include "frontend/core/host_clock.h"
-#include "frontend/core/run.h"
-#include "frontend/core/signals.h"
+#include "frontend/base/exit_codes.h"
+#include "frontend/base/run_end.h"
 #include "frontend/overlay/player_help.h"
+#include "frontend/platform/host_clock.h"
+#include "frontend/platform/signals.h"
 #include "frontend/terminal/terminal_detect.h"
 
 extern char** environ;
@@ -38,13 +38,11 @@ std::vector<term::HelpEntry> HelpEntries() {
 
 }  // namespace
 
-TerminalHost::TerminalHost(const Options& options)
-    : RealTimeHost({options.paused, options.speed, options.startAt},
-                   FrameCache::Compare::kVersions),
-      options_(options),
-      standard_(options, *this) {
+TerminalHost::TerminalHost(const TerminalSettings& options, const PlayerSettings& playerSettings,
+                           OutputsPart& outputs)
+    : RealTimeHost(playerSettings, FrameCache::Compare::kVersions), options_(options) {
   Add(player());
-  SetOutputs(&standard_.outputs);
+  SetOutputs(&outputs);
 }
 
 Request TerminalHost::Prepare() {
@@ -260,6 +258,7 @@ void TerminalHost::Handle(const term::TtySession::Events& events) {
 
 // The module's entry: the executable asks for a terminal host by this name.
 extern "C" __attribute__((visibility("default"))) host::ComposedHost* VorlundCreateTerminalHost(
-    const host::Options& options) {
-  return new host::TerminalHost(options);
+    const host::TerminalSettings& settings, const host::PlayerSettings& player,
+    host::OutputsPart& outputs) {
+  return new host::TerminalHost(settings, player, outputs);
 }

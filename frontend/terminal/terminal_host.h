@@ -17,12 +17,12 @@
 #include <memory>
 #include <string>
 
-#include "frontend/core/options.h"
-#include "frontend/core/standard_parts.h"
+#include "frontend/capture/outputs_part.h"
 #include "frontend/player/realtime_host.h"
 #include "frontend/terminal/frame_encoder.h"
 #include "frontend/terminal/frame_writer.h"
 #include "frontend/terminal/key_decoder.h"
+#include "frontend/terminal/terminal_settings.h"
 #include "frontend/terminal/tty_session.h"
 #include "pc/video.h"
 
@@ -30,7 +30,9 @@ namespace host {
 
 class TerminalHost : public RealTimeHost {
  public:
-  explicit TerminalHost(const Options& options);
+  // The run's standard parts join the host before it runs (app/); `outputs`
+  // among them, for the screenshot and recording keys.
+  TerminalHost(const TerminalSettings& options, const PlayerSettings& player, OutputsPart& outputs);
 
   // The terminal is found and its kind detected, before the parts prepare.
   Request Prepare() override;
@@ -60,8 +62,7 @@ class TerminalHost : public RealTimeHost {
   void HoldNotes();
   void ReleaseNotes();
 
-  const Options& options_;
-  StandardParts standard_;
+  const TerminalSettings& options_;
   std::unique_ptr<term::TtySession> tty_;
   std::unique_ptr<term::FrameWriter> writer_;
   term::FrameEncoder encoder_;

@@ -8,10 +8,10 @@
 #include <limits>
 #include <string>
 
-#include "frontend/core/exit_codes.h"
-#include "frontend/core/host_clock.h"
-#include "frontend/core/run.h"
-#include "frontend/core/signals.h"
+#include "frontend/base/exit_codes.h"
+#include "frontend/base/run_end.h"
+#include "frontend/platform/host_clock.h"
+#include "frontend/platform/signals.h"
 #include "frontend/window/gl_choice.h"
 #include "frontend/window/x11_window.h"
 
@@ -63,16 +63,16 @@ void WatchDisplayConnection() {
 
 }  // namespace
 
-WindowHost::WindowHost(const Options& options)
-    : RealTimeHost({options.paused, options.speed, options.startAt},
-                   FrameCache::Compare::kContents),
+WindowHost::WindowHost(const WindowSettings& options, const PlayerSettings& playerSettings,
+                       OutputsPart& outputs)
+    : RealTimeHost(playerSettings, FrameCache::Compare::kContents),
       options_(options),
-      standard_(options, *this) {
+      outputs_(outputs) {
   Add(player());
-  SetOutputs(&standard_.outputs);
+  SetOutputs(&outputs_);
   instance = this;
   // overlay: the outputs' notes go to standard error and onto the picture.
-  standard_.outputs.Watch([this](const CaptureEvent& event) { overlay_.Take(event); });
+  outputs_.Watch([this](const CaptureEvent& event) { overlay_.Take(event); });
 }
 
 WindowHost::~WindowHost() {
@@ -245,7 +245,7 @@ Request WindowHost::Finish(int exitCode) {
   // Complete whatever ended the run, a signal and the closed window included.
   const Status status = frameLog_.Finish();
   if (status.ok()) {
-    if (!options_.summary) return {};
+    if (!options_.noteRenderer) return {};
     std::string path = software_ ? "software" : "accelerated";
     if (options_.renderer == Renderer::kAuto) path += " (auto: " + autoChoice_.reason + ")";
     return Request::Note("window renderer: " + path);
@@ -593,6 +593,7 @@ bool WindowHost::PresentToRenderer() {
 
 // The module's entry: the executable asks for a window host by this name.
 extern "C" __attribute__((visibility("default"))) host::ComposedHost* VorlundCreateWindowHost(
-    const host::Options& options) {
-  return new host::WindowHost(options);
+    const host::WindowSettings& settings, const host::PlayerSettings& player,
+    host::OutputsPart& outputs) {
+  return new host::WindowHost(settings, player, outputs);
 }

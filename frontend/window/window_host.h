@@ -14,13 +14,13 @@
 
 #include "frontend/capture/frame_log.h"
 #include "frontend/capture/frame_scaler.h"
+#include "frontend/capture/outputs_part.h"
 #include "frontend/capture/view_geometry.h"
-#include "frontend/core/options.h"
-#include "frontend/core/standard_parts.h"
 #include "frontend/player/realtime_host.h"
 #include "frontend/window/crt_texture.h"
 #include "frontend/window/gl_choice.h"
 #include "frontend/window/window_overlay.h"
+#include "frontend/window/window_settings.h"
 #include "frontend/window/window_text_screen.h"
 #include "pc/video.h"
 
@@ -28,7 +28,9 @@ namespace host {
 
 class WindowHost : public RealTimeHost {
  public:
-  explicit WindowHost(const Options& options);
+  // The run's standard parts join the host before it runs (app/); `outputs`
+  // among them, for the screenshot and recording keys.
+  WindowHost(const WindowSettings& options, const PlayerSettings& player, OutputsPart& outputs);
   ~WindowHost() override;
 
   // A display and a window, before the parts prepare; the frame log after.
@@ -78,8 +80,8 @@ class WindowHost : public RealTimeHost {
   // On-screen messages: follows the pause and presents again when they changed.
   void RefreshOverlay();
 
-  const Options& options_;
-  StandardParts standard_;
+  const WindowSettings& options_;
+  OutputsPart& outputs_;
   FrameScaler scaler_;
   bool noDisplay_ = false;  // Prepare found no display to open
   bool software_ = true;    // own scaler into the window surface; else an SDL renderer

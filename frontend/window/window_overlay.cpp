@@ -5,8 +5,8 @@
 #include <string>
 #include <utility>
 
-#include "frontend/core/host_clock.h"
 #include "frontend/overlay/player_help.h"
+#include "frontend/platform/host_clock.h"
 
 namespace host {
 namespace {

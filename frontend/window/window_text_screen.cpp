@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "frontend/capture/view_geometry.h"
-#include "frontend/core/host_clock.h"
+#include "frontend/platform/host_clock.h"
 
 namespace host {
 void WindowTextScreen::Show(SDL_Window* window, SDL_Renderer* renderer, const pc::Screen& screen,

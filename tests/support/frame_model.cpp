@@ -7,7 +7,7 @@
 #include "driver/logo.h"
 #include "driver/program.h"
 #include "driver/reset.h"
-#include "frontend/core/headless.h"
+#include "frontend/app/headless.h"
 #include "pc/machine.h"
 #include "terrain/random.h"
 #include "tests/support/reference_landscape.h"

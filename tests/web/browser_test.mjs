@@ -47,7 +47,7 @@ function ParseArgs(argv, defaults) {
   return result;
 }
 
-// FNV-1a, 32 bits, as frontend/core/digest.cpp computes it.
+// FNV-1a, 32 bits, as frontend/base/digest.cpp computes it.
 function Fnv1a(bytes) {
   let hash = 0x811c9dc5;
   for (const byte of bytes) hash = Math.imul(hash ^ byte, 0x01000193) >>> 0;

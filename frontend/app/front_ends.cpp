@@ -1,0 +1,99 @@
+#include "frontend/app/front_ends.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "frontend/app/headless.h"
+#include "frontend/base/exit_codes.h"
+#include "frontend/base/modules.h"
+
+namespace host {
+namespace {
+
+using CreateWindowHost = ComposedHost* (*)(const WindowSettings&, const PlayerSettings&,
+                                           OutputsPart&);
+using CreateTerminalHost = ComposedHost* (*)(const TerminalSettings&, const PlayerSettings&,
+                                             OutputsPart&);
+
+constexpr char kChoices[] = "run with --headless --frames N, or with --terminal in a terminal";
+
+// The front end of `module` over `parts`, which it joins once it is chosen.
+template <typename Create, typename Settings>
+std::unique_ptr<ComposedHost> FromModule(const char* module, const char* entry,
+                                         const Settings& settings, const Options& options,
+                                         StandardParts& parts, std::string& error) {
+  const auto create = reinterpret_cast<Create>(ModuleSymbol(module, entry, error));
+  if (create == nullptr) return nullptr;
+  return std::unique_ptr<ComposedHost>(create(settings, options, parts.outputs));
+}
+
+// The terminal front end; `reason`, when given, is why the window is not.
+FrontEndChoice Terminal(const Options& options, const std::string& reason) {
+  FrontEndChoice choice;
+  std::string error;
+  auto parts = std::make_unique<StandardParts>(options);
+  choice.host = FromModule<CreateTerminalHost, TerminalSettings>(
+      "vorlund-terminal", "VorlundCreateTerminalHost", options, options, *parts, error);
+  if (!choice.host) {
+    choice.exitCode = kExitNoDisplay;
+    choice.message =
+        "no terminal front end: " + error + " (the terminal needs libchafa; Debian: libchafa-dev)";
+    if (!reason.empty()) {
+      choice.message = reason + "; " + choice.message + "; run with --headless --frames N";
+    }
+    return choice;
+  }
+  if (!reason.empty()) choice.note = reason + ": flying in this terminal (as with --terminal)";
+  parts->JoinFront(*choice.host);
+  choice.parts = std::move(parts);
+  return choice;
+}
+
+}  // namespace
+
+bool HaveTerminal() {
+  if (isatty(STDIN_FILENO) == 0) return false;
+  const int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return false;
+  close(fd);
+  return true;
+}
+
+FrontEndChoice ChooseFrontEnd(const Options& options) {
+  FrontEndChoice choice;
+  if (options.headless) {
+    choice.host = std::make_unique<HeadlessHost>(options);
+    return choice;
+  }
+  if (options.terminal) return Terminal(options, {});
+  std::string reason;
+  auto parts = std::make_unique<StandardParts>(options);
+  std::unique_ptr<ComposedHost> window = FromModule<CreateWindowHost, WindowSettings>(
+      "vorlund-window", "VorlundCreateWindowHost", options, options, *parts, reason);
+  if (window) {
+    // The display is opened now, so that a missing one can be met with the terminal.
+    Request ready = window->Prepare();
+    if (!ready.ends()) {
+      parts->JoinFront(*window);
+      choice.parts = std::move(parts);
+      choice.host = std::move(window);
+      return choice;
+    }
+    if (!window->NoDisplay()) {
+      choice.exitCode = ready.exitCode;
+      choice.message = std::move(ready.message);
+      return choice;
+    }
+    reason = std::move(ready.message);
+  } else {
+    reason = "no window (" + reason + "; the window needs SDL2)";
+  }
+  if (!HaveTerminal()) {
+    choice.exitCode = kExitNoDisplay;
+    choice.message = reason + " and no terminal: " + kChoices;
+    return choice;
+  }
+  return Terminal(options, reason);
+}
+
+}  // namespace host

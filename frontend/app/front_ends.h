@@ -1,0 +1,29 @@
+// Which front end shows the PC: headless or the terminal when asked for;
+// otherwise the window, and where no display can be opened, the terminal
+// when there is one (a terminal on standard input and a controlling tty).
+// The window and the terminal live in modules, loaded only when chosen.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "frontend/app/options.h"
+#include "frontend/app/standard_parts.h"
+#include "frontend/base/composed_host.h"
+
+namespace host {
+
+struct FrontEndChoice {
+  std::unique_ptr<StandardParts> parts;  // of a front end from a module; first, so last to go
+  std::unique_ptr<ComposedHost> host;    // null: no front end, see below
+  int exitCode = 0;                      // when none
+  std::string message;                   // when none: one line naming the reason
+  std::string note;                      // a front end other than the one asked for
+};
+
+FrontEndChoice ChooseFrontEnd(const Options& options);
+
+// A terminal on standard input, and a controlling terminal that can be opened.
+bool HaveTerminal();
+
+}  // namespace host

@@ -1,0 +1,41 @@
+// vorlund: boots the emulated PC in the chosen front end and runs the program
+// in it.
+#include <cstdio>
+#include <cstdlib>
+
+#include "frontend/app/front_ends.h"
+#include "frontend/app/options.h"
+#include "frontend/app/run.h"
+#include "frontend/base/exit_codes.h"
+#include "frontend/base/host_streams.h"
+#include "frontend/platform/signals.h"
+#include "frontend/platform/standard_streams.h"
+#include "pc/machine.h"
+
+int main(int argc, char** argv) {
+  if (const std::string error = host::TakeStandardStreams(); !error.empty()) {
+    std::fprintf(stderr, "vorlund: %s\n", error.c_str());
+    return host::kExitInternal;
+  }
+  host::Options options;
+  const host::ParseResult parsed = host::ParseOptions(argc, argv, options);
+  if (!parsed.run) return host::PrintText(parsed.output, parsed.exitCode == 0, parsed.exitCode);
+  if (!options.quiet) host::PrintText(parsed.output, false, 0);  // warnings
+  host::InstallSignalHandlers();
+  host::FrontEndChoice frontEnd = host::ChooseFrontEnd(options);
+  if (!frontEnd.host) {
+    host::Report(frontEnd.message);
+    // The window's module may have been loaded (see the end).
+    std::fflush(stderr);
+    std::_Exit(frontEnd.exitCode);
+  }
+  host::Report(frontEnd.note);
+  pc::BootConfig config;
+  config.freeMemory = options.memory;
+  const int exitCode = host::RunProgram(*frontEnd.host, config);
+  // Libraries a front end has loaded (SDL, D-Bus) keep allocations until the
+  // process ends; every run ends the process here, without destructors.
+  std::fflush(stdout);
+  std::fflush(stderr);
+  std::_Exit(exitCode);
+}

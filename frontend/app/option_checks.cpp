@@ -1,0 +1,138 @@
+#include "frontend/app/option_checks.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "frontend/base/quote.h"
+
+namespace host {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The path as the file system will take it: absolute, with "." and ".."
+// and any symbolic links among the parts that exist resolved, and no
+// trailing slash.
+fs::path Resolved(const std::string& name) {
+  std::error_code error;
+  fs::path path = fs::absolute(name, error);
+  if (error) path = name;
+  fs::path resolved = fs::weakly_canonical(path, error);
+  if (error) resolved = path.lexically_normal();
+  if (!resolved.has_filename() && resolved.has_parent_path()) resolved = resolved.parent_path();
+  return resolved;
+}
+
+// Whether `file` is a name that --capture gives a frame in `dir`.
+bool IsFrameIn(const fs::path& file, const fs::path& dir) {
+  if (file.parent_path() != dir) return false;
+  const std::string name = file.filename().string();
+  if (!name.starts_with("frame-") || !name.ends_with(".png")) return false;
+  const std::string digits = name.substr(6, name.size() - 10);
+  if (digits.size() < 6) return false;
+  for (const char c : digits) {
+    if (c < '0' || c > '9') return false;
+  }
+  return true;
+}
+
+// Whether `path` lies below `file` (file/a, file/a/b): the file would have to be a folder.
+bool IsInside(const fs::path& path, const fs::path& file) {
+  auto p = path.begin();
+  for (auto f = file.begin(); f != file.end(); ++f, ++p) {
+    if (p == path.end() || *p != *f) return false;
+  }
+  return p != path.end();
+}
+
+struct Named {
+  const char* option;
+  const std::string& value;
+};
+
+}  // namespace
+
+RequestCheck CheckRequests(const Options& options) {
+  RequestCheck check;
+  // Two outputs that would be the same file, or a file that --capture's
+  // frames would overwrite.
+  const Named files[] = {{"--record", options.recordFile}, {"--frame-log", options.frameLog}};
+  const fs::path capture = options.captureDir.empty() ? fs::path() : Resolved(options.captureDir);
+  for (const Named& file : files) {
+    if (file.value.empty()) continue;
+    const fs::path path = Resolved(file.value);
+    if (!capture.empty() && path == capture) {
+      check.error = std::string(file.option) + " " + Printable(file.value) +
+                    " is also the --capture folder: give each its own name";
+      return check;
+    }
+    if (!capture.empty() && IsFrameIn(path, capture)) {
+      check.error = std::string(file.option) + " " + Printable(file.value) +
+                    " is a frame name in the --capture folder: the frames would overwrite it";
+      return check;
+    }
+    // A folder that is the file, or lies inside it.
+    for (const Named& folder : {Named{"--capture", options.captureDir},
+                                Named{"--screenshot-dir", options.screenshotDir}}) {
+      if (folder.value.empty()) continue;
+      const fs::path dir = Resolved(folder.value);
+      if (dir == path || IsInside(dir, path)) {
+        check.error = std::string(folder.option) + " " + Printable(folder.value) +
+                      (dir == path ? " is also the " : " lies inside the ") + file.option +
+                      " file " + Printable(file.value) + ": give each its own name";
+        return check;
+      }
+    }
+  }
+  if (!options.recordFile.empty() && !options.frameLog.empty() &&
+      Resolved(options.recordFile) == Resolved(options.frameLog)) {
+    check.error = "--record and --frame-log name the same file " + Printable(options.recordFile) +
+                  ": give each its own name";
+    return check;
+  }
+
+  // The player's requests: a headless run follows no clock and shows nothing.
+  if (options.headless) {
+    if (options.startAt > 1) {
+      check.error =
+          "--start-at needs the window: a headless run shows no frames and runs every one at full "
+          "speed already (--capture-range limits what is written)";
+    } else if (options.speed != kRealTime) {
+      check.error = "--speed needs the window: a headless run follows no clock";
+    } else if (options.paused) {
+      check.error = "--paused needs the window: a headless run has no keys to resume it";
+    }
+    if (!check.error.empty()) return check;
+  }
+  if (options.frames && options.startAt > *options.frames) {
+    check.error = "--start-at " + std::to_string(options.startAt) + " is past --frames " +
+                  std::to_string(*options.frames) + ": the run would end before showing anything";
+    return check;
+  }
+
+  // A range for outputs that are not asked for.
+  const bool ranged = !options.captureDir.empty() || !options.recordFile.empty();
+  const bool rangeGiven = options.captureFirst != 1 || options.captureLast != UINT64_MAX;
+  if (rangeGiven && !ranged) {
+    check.warnings +=
+        "vorlund: --capture-range without --capture or --record: nothing is captured or "
+        "recorded\n";
+  }
+  // Requests the run can never reach: perhaps meant for a longer run.
+  if (!options.frames) return check;
+  const std::uint64_t last = *options.frames;
+  for (const std::uint64_t frame : options.screenshotAt) {
+    if (frame > last) {
+      check.warnings += "vorlund: --screenshot-at " + std::to_string(frame) + " is past --frames " +
+                        std::to_string(last) + ": that screenshot is never taken\n";
+    }
+  }
+  if (ranged && options.captureFirst > last) {
+    check.warnings += "vorlund: --capture-range starts at frame " +
+                      std::to_string(options.captureFirst) + ", past --frames " +
+                      std::to_string(last) + ": nothing is captured or recorded\n";
+  }
+  return check;
+}
+
+}  // namespace host

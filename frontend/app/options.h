@@ -1,0 +1,41 @@
+// The command line of vorlund.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "frontend/capture/capture_settings.h"
+#include "frontend/keys/key_settings.h"
+#include "frontend/player/player_settings.h"
+#include "frontend/terminal/terminal_settings.h"
+#include "frontend/window/window_settings.h"
+#include "pc/memory.h"
+
+namespace host {
+
+// Every room's settings together, and the run's own. Each room is handed only
+// its own part (a `const WindowSettings&` binds to the Options).
+struct Options : KeySettings, CaptureSettings, PlayerSettings, WindowSettings, TerminalSettings {
+  bool headless = false;
+  std::optional<std::uint64_t> frames;  // press Esc after this frame
+  std::uint64_t memory = pc::kDefaultFreeMemory;
+  bool summary = false;   // one line on stderr at the end: frames, exit code, BIOS buffer
+  bool quiet = false;     // no notes (saved files, warnings) and no progress; errors still
+  bool terminal = false;  // fly in the terminal (also the default with no display)
+};
+
+struct ParseResult {
+  bool run = false;  // false: exit with `exitCode` (help, version or an error)
+  int exitCode = 0;
+  // What to print: help text to stdout, or one error line to stderr; for a
+  // run, warnings for stderr.
+  std::string output;
+};
+
+ParseResult ParseOptions(int argc, const char* const* argv, Options& options);
+
+inline constexpr char kVersion[] = "vorlund " VORLUND_VERSION;  // the project's version
+
+}  // namespace host

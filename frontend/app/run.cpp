@@ -1,0 +1,62 @@
+#include "frontend/app/run.h"
+
+#include <cerrno>
+#include <cstring>
+#include <new>
+
+#include "driver/program.h"
+#include "driver/reset.h"
+#include "frontend/base/exit_codes.h"
+
+namespace host {
+namespace {
+
+// Runs `step` for the host, then for each part, until one refuses.
+template <typename Step>
+Request Ready(ComposedHost& host, Request hostRequest, Step step) {
+  if (hostRequest.ends()) return hostRequest;
+  for (Part* part : host.parts()) {
+    Request request = step(*part);
+    if (request.ends()) return request;
+  }
+  return {};
+}
+
+}  // namespace
+
+int RunProgram(ComposedHost& host, const pc::BootConfig& config) {
+  // Everything that can be refused is checked before anything is made.
+  Request ready = Ready(host, host.Prepare(), [](Part& part) { return part.Prepare(); });
+  if (!ready.ends()) {
+    ready = Ready(host, host.Open(), [](Part& part) { return part.Open(); });
+    if (ready.ends()) host.Abandon();
+  }
+  if (ready.ends()) {
+    if (!ready.message.empty()) Report(ready.message);
+    return ready.exitCode;
+  }
+  SetRunningHost(&host);
+  for (;;) {
+    try {
+      // A PC booted again runs the program as loaded, not as it was left.
+      ResetProgram();
+      pc::Boot(host, config);
+      ProgramMain();
+    } catch (const RunEnded& end) {
+      const int exitCode = FinishRun(host, end.exitCode, end.message);
+      SetRunningHost(nullptr);
+      return exitCode;
+    } catch (const RestartRequested&) {
+      continue;
+    } catch (const std::bad_alloc&) {
+      // Memory that no output could have guarded (the PC's own) could not be
+      // had: what the outputs hold so far is finished, as at any other end.
+      const int exitCode =
+          FinishRun(host, kExitInternal, std::string("cannot go on: ") + std::strerror(ENOMEM));
+      SetRunningHost(nullptr);
+      return exitCode;
+    }
+  }
+}
+
+}  // namespace host

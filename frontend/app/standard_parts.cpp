@@ -1,0 +1,36 @@
+#include "frontend/app/standard_parts.h"
+
+#include <unistd.h>
+
+namespace host {
+
+ProgressPlan PlanProgress(const Options& options, bool terminal) {
+  ProgressPlan plan;
+  if (!terminal || options.quiet) return plan;
+  if (options.headless) {
+    plan.show =
+        !options.captureDir.empty() || !options.recordFile.empty() || !options.screenshotAt.empty();
+    plan.total = options.frames.value_or(0);
+  } else if (options.startAt > 1) {
+    plan.show = true;
+    plan.label = "fast-forward";
+    plan.total = options.startAt;
+    plan.last = options.startAt;
+  }
+  return plan;
+}
+
+StandardParts::StandardParts(const Options& options)
+    : capture(options),
+      outputs(options, options.quiet, !options.headless),
+      keys(options.keys),
+      frameLimit(options.frames),
+      progress(PlanProgress(options, isatty(STDERR_FILENO) == 1)),
+      summary(options.summary) {}
+
+void StandardParts::JoinFront(ComposedHost& host) {
+  summary.Count(host.frames());
+  host.AddFront({&capture, &outputs, &keys, &frameLimit, &progress, &summary});
+}
+
+}  // namespace host

@@ -1,0 +1,35 @@
+#include "frontend/base/host_streams.h"
+
+#include <unistd.h>
+
+#include <csignal>
+#include <cstring>
+
+#include "frontend/base/exit_codes.h"
+#include "frontend/base/status_line.h"
+#include "frontend/platform/standard_streams.h"
+
+namespace host {
+
+int WriteStandardOutputAll(const std::uint8_t* data, std::size_t size) {
+  ClearStatusLine();  // the same terminal, perhaps
+  return WriteAll(STDOUT_FILENO, data, size);
+}
+
+void WriteStandardErrorAll(const std::uint8_t* data, std::size_t size) {
+  WriteAll(STDERR_FILENO, data, size);  // nowhere left to report a failure
+}
+
+int PrintText(const std::string& text, bool toStandardOutput, int exitCode) {
+  // A reader that has gone is a write failure like any other, as in a run.
+  std::signal(SIGPIPE, SIG_IGN);
+  const int error =
+      WriteAll(toStandardOutput ? STDOUT_FILENO : STDERR_FILENO, text.data(), text.size());
+  if (error == 0 || !toStandardOutput) return exitCode;
+  const std::string line =
+      std::string("vorlund: cannot write to standard output: ") + std::strerror(error) + "\n";
+  WriteAll(STDERR_FILENO, line.data(), line.size());
+  return kExitOutput;
+}
+
+}  // namespace host

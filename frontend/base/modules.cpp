@@ -1,0 +1,85 @@
+#include "frontend/base/modules.h"
+
+#include <map>
+
+#include "frontend/base/module_file.h"
+#include "frontend/base/quote.h"
+#include "frontend/platform/shared_library.h"
+
+namespace host {
+namespace {
+
+struct Loaded {
+  void* handle = nullptr;
+  std::string path;
+};
+
+// The module loaded from `name`; no handle, with the reason in `error`, when
+// it cannot be.
+const Loaded& Load(const std::string& name, std::string& error) {
+  static std::map<std::string, Loaded> modules;
+  Loaded& loaded = modules[name];
+  if (loaded.handle != nullptr) return loaded;
+  const std::string exeDir = ExecutableDir(error);
+  if (exeDir.empty()) return loaded;
+  std::string reason;
+  for (const std::string& dir : {exeDir, exeDir + "/../lib/vorlund"}) {
+    std::string path = dir;
+    path += '/';
+    path += name;
+    path += ".so";
+    if (!PathExists(path)) continue;
+    // The first one found is the one: a damaged module is not passed over
+    // for another.
+    if (!CheckModuleFile(path, reason)) break;
+    loaded.handle = LoadSharedLibrary(path, reason);
+    if (loaded.handle == nullptr) reason = Printable(reason);  // the loader names the path
+    loaded.path = std::move(path);
+    break;
+  }
+  if (loaded.handle == nullptr) {
+    error = reason.empty() ? name + ".so was not found (built without it?)" : reason;
+  }
+  return loaded;
+}
+
+}  // namespace
+
+const VorlundModuleHeader* ModuleTable(const std::string& name, std::uint32_t kind,
+                                       std::uint32_t version, std::uint32_t size,
+                                       std::string& error) {
+  const Loaded& loaded = Load(name, error);
+  if (loaded.handle == nullptr) return nullptr;
+  const auto entry = reinterpret_cast<VorlundModuleFunction>(
+      SharedLibrarySymbol(loaded.handle, VORLUND_MODULE_ENTRY));
+  const VorlundModuleHeader* header = entry != nullptr ? entry() : nullptr;
+  const char* refused = nullptr;
+  if (header == nullptr || header->magic != VORLUND_MODULE_MAGIC) {
+    refused = "not a module of this program (no " VORLUND_MODULE_ENTRY " table in it)";
+  } else if (header->kind != kind) {
+    refused = "not a module of this kind (another kind of table in it)";
+  }
+  if (refused != nullptr) {
+    error = Printable(loaded.path) + ": " + refused;
+    return nullptr;
+  }
+  if (header->version != version || header->size != size) {
+    error = Printable(loaded.path) +
+            ": built for another version of the program (module interface " +
+            std::to_string(header->version) + ", a table of " + std::to_string(header->size) +
+            " bytes; this program's is " + std::to_string(version) + ", " + std::to_string(size) +
+            " bytes)";
+    return nullptr;
+  }
+  return header;
+}
+
+void* ModuleSymbol(const std::string& name, const char* symbol, std::string& error) {
+  const Loaded& loaded = Load(name, error);
+  if (loaded.handle == nullptr) return nullptr;
+  void* address = SharedLibrarySymbol(loaded.handle, symbol);
+  if (address == nullptr) error = name + ".so has no " + symbol;
+  return address;
+}
+
+}  // namespace host

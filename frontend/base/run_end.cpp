@@ -1,0 +1,56 @@
+#include "frontend/base/run_end.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "frontend/base/status_line.h"
+
+namespace host {
+namespace {
+
+ComposedHost* running = nullptr;  // for EndRunNow
+
+}  // namespace
+
+void Report(const std::string& message) {
+  // One line a note: "vorlund: " before each.
+  if (message.empty()) return;
+  ClearStatusLine();
+  std::size_t start = 0;
+  while (start <= message.size()) {
+    std::size_t end = message.find('\n', start);
+    if (end == std::string::npos) end = message.size();
+    std::fprintf(stderr, "vorlund: %.*s\n", static_cast<int>(end - start), message.data() + start);
+    start = end + 1;
+  }
+}
+
+int FinishRun(ComposedHost& host, int exitCode, const std::string& message) {
+  if (!message.empty()) Report(message);
+  const Request finished = host.Finish(exitCode);
+  if (!finished.message.empty()) Report(finished.message);
+  if (finished.ends()) exitCode = finished.exitCode;
+  for (Part* part : host.parts()) {
+    const Request request = part->Finish(exitCode);
+    if (!request.message.empty()) Report(request.message);
+    if (request.ends()) exitCode = request.exitCode;
+  }
+  return exitCode;
+}
+
+void SetRunningHost(ComposedHost* host) {
+  running = host;
+}
+
+void EndRunNow(int exitCode, const std::string& message) {
+  if (running != nullptr) {
+    exitCode = FinishRun(*running, exitCode, message);
+  } else if (!message.empty()) {
+    Report(message);
+  }
+  std::fflush(stdout);
+  std::fflush(stderr);
+  std::_Exit(exitCode);
+}
+
+}  // namespace host

@@ -1,0 +1,36 @@
+// How a native run ends. A run ends when the program powers the PC off or a
+// part (or the host) asks to: the host throws RunEnded from within its call
+// from the PC, and the program's stack unwinds to the run loop (RunProgram,
+// in app/), which finishes the host and its parts. A part that asks for a
+// restart has RestartRequested thrown the same way, and the run loop boots a
+// fresh PC and runs the program again. Only the top of the run prints reasons.
+#pragma once
+
+#include <string>
+
+#include "frontend/base/composed_host.h"
+
+namespace host {
+
+struct RunEnded {
+  int exitCode = 0;
+  std::string message;  // one line naming the reason, or empty
+};
+struct RestartRequested {};
+
+// Finishes `host` and then its parts, after reporting `message` (when given):
+// returns the exit code as the parts have left it.
+int FinishRun(ComposedHost& host, int exitCode, const std::string& message);
+
+// The run in progress, for EndRunNow; null between runs.
+void SetRunningHost(ComposedHost* host);
+
+// For a callback that must not return and cannot be unwound through (a C
+// library's error handler): ends the current run as the run loop would, with
+// `message` (when given) as its reason, and the process with it.
+[[noreturn]] void EndRunNow(int exitCode, const std::string& message);
+
+// One line on standard error: "vorlund: MESSAGE".
+void Report(const std::string& message);
+
+}  // namespace host

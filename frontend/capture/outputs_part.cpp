@@ -1,0 +1,73 @@
+#include "frontend/capture/outputs_part.h"
+
+#include <string>
+
+#include "frontend/base/exit_codes.h"
+#include "frontend/platform/signals.h"
+
+namespace host {
+
+namespace {
+
+// A request carrying `status` as its end, or going on.
+Request Ending(const Status& status) {
+  if (status.ok()) return {};
+  return Request::End(status.exitCode(), status.message());
+}
+
+}  // namespace
+
+std::string OutputsPart::Notes() {
+  std::string notes;
+  for (const CaptureEvent& event : outputs_.TakeEvents()) {
+    if (watcher_) watcher_(event);
+    if (quiet_ && !event.failure) continue;
+    if (!notes.empty()) notes += '\n';
+    notes += event.text;
+  }
+  return notes;
+}
+
+Request OutputsPart::Prepare() {
+  return Ending(outputs_.Prepare(options_, realTime_));
+}
+
+Request OutputsPart::Open() {
+  return Ending(outputs_.Start());
+}
+
+void OutputsPart::Started(pc::KeyboardInput& /*keyboard*/, const pc::Screen& screen) {
+  screen_ = &screen;
+}
+
+Request OutputsPart::Presented(std::uint64_t frame, const pc::Screen& screen) {
+  const bool presented = outputs_.FramePresented(frame, screen);
+  std::string notes = Notes();
+  // The reasons of a failed output are among the notes.
+  if (!presented) return Request::End(kExitOutput, std::move(notes));
+  return Request::Note(std::move(notes));
+}
+
+Request OutputsPart::Idle(Pacer* /*pacer*/) {
+  return Request::Note(Notes());  // those of the outputs' workers
+}
+
+std::string OutputsPart::Screenshot() {
+  if (screen_ != nullptr) outputs_.Screenshot(*screen_);
+  return Notes();
+}
+
+std::string OutputsPart::ToggleRecording() {
+  outputs_.ToggleRecording();
+  return Notes();
+}
+
+Request OutputsPart::Finish(int exitCode) {
+  const bool finished = outputs_.Finish();
+  std::string notes = Notes();
+  // A run ended by a signal keeps 128 + the signal, even when an output failed.
+  if (!finished && !EndedBySignal(exitCode)) return Request::End(kExitOutput, std::move(notes));
+  return Request::Note(std::move(notes));
+}
+
+}  // namespace host

@@ -1,0 +1,24 @@
+// File numbers 0, 1 and 2 are the standard streams. When the program is started
+// with one of them closed, the next file it opens would take that number, and
+// the credit line or a note would be written into a recording or the display
+// connection. So they are taken with /dev/null before anything else is opened,
+// and the streams that were closed are remembered: writing to them still fails
+// as writing to a closed handle does.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace host {
+
+// Takes every closed standard stream (0, 1, 2) with /dev/null. On failure,
+// returns one line naming the cause: then nothing else may be opened and the
+// run must stop. Empty when all is well.
+std::string TakeStandardStreams();
+// Whether standard stream `fd` (0, 1 or 2) was closed when the program started.
+bool StandardStreamClosed(int fd);
+// Writes all of `data` to `fd`: 0, or the errno of the failure (EBADF for a
+// stream that was closed at the start, EIO for a write that takes nothing).
+int WriteAll(int fd, const void* data, std::size_t size);
+
+}  // namespace host
