@@ -161,7 +161,7 @@ function Boot() {
         if (state.pauseFirst) SetPaused(true);
         else Say("Click the picture for the keyboard; Esc ends the demo.");
       }
-      if (!pending) requestAnimationFrame(Draw);
+      // Drawn when the module next waits: the last of an animation frame's refreshes.
       pending = pending
         ? { pixels, palette, pixelsChanged: pixelsChanged || pending.pixelsChanged,
           paletteChanged: paletteChanged || pending.paletteChanged }
@@ -170,7 +170,14 @@ function Boot() {
     frameWritten(pixels, palette, frame) {
       if (current() && clip) TakeClipFrame(pixels, palette, frame);
     },
+    // The module waits for its clock: what it presented is drawn now, and it
+    // runs again at the next animation frame.
+    nextFrame() {
+      if (current()) Draw();
+      return new Promise((resolve) => requestAnimationFrame(resolve));
+    },
     waitForPlayer() {
+      if (current()) Draw();
       return new Promise((resolve) => { state.waiter = resolve; });
     },
     modeSet(mode) {

@@ -43,6 +43,15 @@ EM_ASYNC_JS(void, JsWaitForPlayer, (), {
   else
     await new Promise(function(resolve) { setTimeout(resolve, 16); });
 });
+// The PC waits for its clock: resolves at the page's next animation frame,
+// after the page has drawn the latest picture presented; without a page that
+// drives it so, after `ms` milliseconds.
+EM_ASYNC_JS(void, JsNextFrame, (int ms), {
+  if (Module.nextFrame)
+    await Module.nextFrame();
+  else
+    await new Promise(function(resolve) { setTimeout(resolve, ms); });
+});
 EM_JS(void, JsModeSet, (int mode), {
   if (Module.modeSet) Module.modeSet(mode);
 });
@@ -146,18 +155,19 @@ void WebHost::Wait(std::uint64_t deadlineNs) {
   const Speed& speed = kSpeeds[player_.speed()];
   if (held) pacer_.SetRate(speed.virtualNs, speed.hostNs);
   std::uint64_t now = NowNs();
-  // Paused, a step runs unpaced.
+  // Paused, a step runs unpaced. Otherwise the refreshes due by an animation
+  // frame run in it, and the page draws the last of them.
   if (!player_.paused()) {
     const std::uint64_t due = pacer_.Deadline(deadlineNs, now);
     while (now < due) {
-      emscripten_sleep(static_cast<unsigned>((due - now + kNsPerMs - 1) / kNsPerMs));
+      JsNextFrame(static_cast<int>((due - now + kNsPerMs - 1) / kNsPerMs));
       while (stopped_) JsSuspendForever();
       slept = true;
       now = NowNs();
     }
   }
   if (!slept && now - lastYieldNs_ > kMaxBusyNs) {
-    emscripten_sleep(0);
+    JsNextFrame(0);
     while (stopped_) JsSuspendForever();
     now = NowNs();
     slept = true;

@@ -1,7 +1,9 @@
 // The browser front end. The page owns a canvas, a text panel and the keyboard
 // listeners; this host drives them. The program's blocking frame loop keeps its
-// shape: waits for the retrace sleep in the browser's event loop (through
-// Asyncify), and the virtual 70.086 Hz clock is tied to performance.now().
+// shape: a wait for the retrace awaits the page's next animation frame
+// (through Asyncify), so that each animation frame runs the refreshes of the
+// virtual 70.086 Hz clock due by then (tied to performance.now()) and the page
+// draws the last of them: no timer runs beside the animation frames.
 // Like the native front ends it counts frames with the core's counter and is
 // composed of parts: the player every front end shares (pause, step, speed,
 // start frame, and the keys typed while paused) and,
