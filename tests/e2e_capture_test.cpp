@@ -1,11 +1,13 @@
 // Screenshots and recordings of headless runs, read back and compared with the
 // --capture PNGs of the same run: pixels, palettes, frame counts and rates,
 // determinism, and the failures that must leave nothing behind.
+#include <gif_lib.h>
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -31,7 +33,7 @@ std::vector<IndexedPng> ReadCaptures(const std::string& dir, int first, int last
   return frames;
 }
 
-[[maybe_unused]] Rgb ColourAt(const IndexedPng& frame, std::uint32_t x, std::uint32_t y) {
+Rgb ColourAt(const IndexedPng& frame, std::uint32_t x, std::uint32_t y) {
   return frame.palette[frame.pixels[y * 320 + x]];
 }
 
@@ -52,36 +54,63 @@ bool HasPartFiles(const std::string& dir) {
   return false;
 }
 
-TEST(Record, GifIsEverySecondFrameUpscaledWithItsOwnPalette) {
-  const std::string dir = MakeTempDir();
-  const std::string gifPath = dir + "/flight.gif";
-  const ProgramRun run = RunVorlund(
-      {"--headless", "--frames", "14", "--capture", dir + "/frames", "--record", gifPath});
-  ASSERT_EQ(run.exitCode, 0) << run.err;
-  EXPECT_NE(run.err.find("recorded 7 frames to " + gifPath), std::string::npos) << run.err;
-  EXPECT_FALSE(HasPartFiles(dir));
-  const auto captures = ReadCaptures(dir + "/frames", 1, 14);
-  GifFile gif;
-  ASSERT_TRUE(ReadGif(gifPath, gif));
-  EXPECT_EQ(gif.width, 640);
-  EXPECT_EQ(gif.height, 480);
-  EXPECT_TRUE(gif.loops);
-  ASSERT_EQ(gif.frames.size(), 7u);
-  // Frame k starts at round(k * 2 / 70.086 s) in hundredths: 0, 3, 6, 9, 11, 14, 17, 20.
-  const std::vector<int> delays = {3, 3, 3, 2, 3, 3, 3};
-  const auto rows = RowMap({2, 3, 2, 3, 2});
-  ASSERT_EQ(rows.size(), 480u);
-  for (std::size_t k = 0; k < gif.frames.size(); ++k) {
-    const GifFrame& frame = gif.frames[k];
-    const IndexedPng& capture = captures[2 * k];  // frames 1, 3, 5, ...
-    EXPECT_EQ(frame.delay, delays[k]) << k;
-    ASSERT_EQ(frame.palette, capture.palette) << k;
-    ASSERT_EQ(frame.pixels.size(), 640u * 480u);
-    for (std::uint32_t y = 0; y < 480; ++y) {
-      for (std::uint32_t x = 0; x < 640; ++x) {
-        ASSERT_EQ(frame.pixels[y * 640 + x], capture.pixels[rows[y] * 320 + x / 2])
-            << "GIF frame " << k << " at " << x << "," << y;
+TEST(Record, GifIsEverySecondFrameRepeatedWholePixelsAtEachSize) {
+  // Each size, by the repeats of its columns and of rows 5k to 5k + 4.
+  struct Case {
+    std::vector<std::string> args;
+    int width, height, columns;
+    std::array<std::uint32_t, 5> repeats;  // of rows 5k to 5k + 4
+    int aspectByte;
+  };
+  const std::vector<Case> cases = {
+      {{}, 640, 480, 2, {2, 3, 2, 3, 2}, 0},
+      {{"--record-size", "320x240"}, 320, 240, 1, {1, 1, 1, 1, 2}, 0},
+      {{"--record-size", "native"}, 320, 200, 1, {1, 1, 1, 1, 1}, 38},
+      {{"--record-size", "640x400", "--aspect", "square"}, 640, 400, 2, {2, 2, 2, 2, 2}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.width);
+    const std::string dir = MakeTempDir();
+    const std::string gifPath = dir + "/flight.gif";
+    std::vector<std::string> args = {"--headless",    "--frames", "14",   "--capture",
+                                     dir + "/frames", "--record", gifPath};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const ProgramRun run = RunVorlund(args);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.err.find("recorded 7 frames to " + gifPath), std::string::npos) << run.err;
+    EXPECT_FALSE(HasPartFiles(dir));
+    const auto captures = ReadCaptures(dir + "/frames", 1, 14);
+    GifFile gif;
+    ASSERT_TRUE(ReadGif(gifPath, gif));
+    EXPECT_EQ(gif.width, c.width);
+    EXPECT_EQ(gif.height, c.height);
+    EXPECT_EQ(gif.aspectByte, c.aspectByte);
+    EXPECT_TRUE(gif.loops);
+    ASSERT_EQ(gif.frames.size(), 7u);
+    // Frame k starts at round(k * 2 / 70.086 s) in hundredths: 0, 3, 6, 9, 11, 14, 17, 20.
+    const std::vector<int> delays = {3, 3, 3, 2, 3, 3, 3};
+    std::vector<std::uint32_t> rows;
+    for (std::uint32_t y = 0; y < 200; ++y) rows.insert(rows.end(), c.repeats[y % 5], y);
+    ASSERT_EQ(rows.size(), static_cast<std::size_t>(c.height));
+    for (std::size_t k = 0; k < gif.frames.size(); ++k) {
+      const GifFrame& frame = gif.frames[k];
+      const IndexedPng& capture = captures[2 * k];  // frames 1, 3, 5, ...
+      EXPECT_EQ(frame.delay, delays[k]) << k;
+      // Every shown pixel is the capture's colour, exactly.
+      for (int y = 0; y < c.height; ++y) {
+        for (int x = 0; x < c.width; ++x) {
+          ASSERT_EQ(frame.shown[static_cast<std::size_t>(y * c.width + x)],
+                    ColourAt(capture, static_cast<std::uint32_t>(x / c.columns),
+                             rows[static_cast<std::size_t>(y)]))
+              << "GIF frame " << k << " at " << x << "," << y;
+        }
       }
+      // After the first, a frame draws only what changed: the kept pixels
+      // through a transparent index, within the smallest table that holds it.
+      if (k == 0) continue;
+      EXPECT_EQ(frame.disposal, DISPOSE_DO_NOT) << k;
+      EXPECT_LT(frame.palette.size(), 256u) << k;
+      EXPECT_GE(frame.transparent, 0) << k;
     }
   }
 }
@@ -328,8 +357,8 @@ TEST(Record, BadTargetsFailBeforeTheRunAndLeaveNothing) {
     std::string message;
   };
   std::vector<Case> cases = {
-      {{"--record", dir + "/flight.webm"}, 2, "must end in one of: gif, avi, mp4, mkv"},
-      {{"--record", dir + "/flight"}, 2, "must end in one of: gif, avi, mp4, mkv"},
+      {{"--record", dir + "/flight.ogv"}, 2, "must end in one of: gif, avi, mp4, mkv, webm"},
+      {{"--record", dir + "/flight"}, 2, "must end in one of: gif, avi, mp4, mkv, webm"},
       {{"--record", device}, 3, "not a regular file"},
       {{"--record", dir + "/folder.gif"}, 3, "it is a folder"},
       {{"--record", plain + "/flight.gif"}, 3, "Not a directory"},

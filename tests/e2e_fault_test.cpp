@@ -416,7 +416,7 @@ TEST(Fault, MemoryLimitsNeverAbortAndLeaveNothingHalfDone) {
         if (output == "capture") {
           ExpectCompleteFrames(dir);
         } else {
-          EXPECT_EQ(ListDir(dir), std::vector<std::string>{});
+          EXPECT_EQ(ListDir(dir), std::vector<std::string>{}) << run.exitCode << " " << run.err;
         }
       }
     }

@@ -4,6 +4,8 @@
 #include <system_error>
 
 #include "frontend/base/quote.h"
+#include "frontend/capture/media_formats.h"
+#include "frontend/capture/record_plan.h"
 
 namespace host {
 namespace {
@@ -50,6 +52,28 @@ struct Named {
   const std::string& value;
 };
 
+std::string CheckRecordings(const Options& options) {
+  RecordRequest request = options.record;
+  request.realTime = !options.headless;
+  const int fps = request.fps != 0 ? request.fps : request.upload ? 60 : 70;
+  if (request.blend && fps == 70) {
+    return "--record-fps-mode blend needs --record-fps 60 or 30: at 70 every frame is kept";
+  }
+  RecordPlan plan;
+  if (const auto format = FormatOfPath(options.recordFile)) {
+    if (Status status = PlanRecording(*format, request, plan); !status.ok()) {
+      return "--record " + Printable(options.recordFile) + ": " + status.message();
+    }
+  }
+  if (!options.headless && (options.recordFormatGiven || options.recordFile.empty())) {
+    if (Status status = PlanRecording(options.recordFormat, request, plan); !status.ok()) {
+      return std::string("Ctrl+F7's ") + ExtensionOf(options.recordFormat) +
+             " recordings (--record-format): " + status.message();
+    }
+  }
+  return {};
+}
+
 }  // namespace
 
 RequestCheck CheckRequests(const Options& options) {
@@ -89,6 +113,16 @@ RequestCheck CheckRequests(const Options& options) {
     check.error = "--record and --frame-log name the same file " + Printable(options.recordFile) +
                   ": give each its own name";
     return check;
+  }
+
+  // What the recordings are asked to be: --record's file, and the window's
+  // Ctrl+F7 when its format is named or no --record file is.
+  if (const std::string refused = CheckRecordings(options); !refused.empty()) {
+    check.error = refused;
+    return check;
+  }
+  if (options.record.fps != 0 && FormatOfPath(options.recordFile) == MediaFormat::kGif) {
+    check.warnings += "vorlund: --record-fps does not apply to a GIF, which keeps its own delays\n";
   }
 
   // The player's requests: a headless run follows no clock and shows nothing.

@@ -118,6 +118,10 @@ ParseResult ParseOptions(int argc, const char* const* argv, Options& options) {
   std::string qualityText;
   std::vector<std::string> screenshotAtText;
   std::string recordFormat = "gif";
+  std::string recordSize;
+  std::string recordFps;
+  std::string recordFpsMode = "drop";
+  std::string recordPreset;
   std::string screenshotFormat = "upscaled";
   std::string aspect = "4:3";
   std::string filter = "sharp";
@@ -146,12 +150,27 @@ ParseResult ParseOptions(int argc, const char* const* argv, Options& options) {
   AddValue(app, "--capture-range", "A:B", captureRange,
            "Limit --capture and --record to frames A to B (A:B, A: or N)");
   AddValue(app, "--record", "FILE", options.recordFile,
-           "Record the run to FILE: .gif, .avi (lossless ZMBV), .mp4 (H.264) or .mkv "
-           "(lossless FFV1)");
+           "Record the run to FILE: .gif, .avi (lossless ZMBV), .mp4 (H.264), .mkv "
+           "(lossless FFV1) or .webm (VP9)");
   AddValue(app, "--record-format", "FORMAT", recordFormat,
-           "Format of the recordings the window's Ctrl+F7 makes: gif (default), avi, mp4, mkv");
+           "Format of the recordings the window's Ctrl+F7 makes: gif (default; mp4 with "
+           "--record-preset upload), avi, mp4, mkv, webm");
+  AddValue(app, "--record-size", "SIZE", recordSize,
+           "Frame of recordings: native (320x200), 1080p, 1440p, 4k or WxH; the picture is "
+           "scaled with --filter and --aspect and boxed in black (default: 640x480 GIF, "
+           "1280x960 MP4 and WebM, native AVI and MKV)");
+  AddValue(app, "--record-fps", "FPS", recordFps,
+           "Frame rate of video recordings: 70 (default, every frame), 60 or 30 (the frame on "
+           "screen at each output frame's time); GIFs keep their own delays");
+  AddValue(app, "--record-fps-mode", "MODE", recordFpsMode,
+           "drop (default: take the frame on screen) or blend (mix the frames on screen during "
+           "each output frame, which makes colours the VGA never showed)");
+  AddValue(app, "--record-preset", "PRESET", recordPreset,
+           "upload: MP4 or WebM for a video site: 4k, 60 fps, sharp, CRF 18 (other options "
+           "still change any of these); also for Ctrl+F7");
   AddValue(app, "--quality", "CRF", qualityText,
-           "H.264 quality for .mp4: constant rate factor, 0 (lossless) to 51 (default 18)");
+           "Quality of .mp4 and .webm: constant rate factor, 0 (lossless) to 51 (default 18 "
+           "for H.264, 31 for VP9)");
   AddValue(app, "--screenshot-dir", "DIR", options.screenshotDir,
            "Folder for screenshots and window recordings (default: the XDG Pictures folder, "
            "else the current folder)");
@@ -179,10 +198,10 @@ ParseResult ParseOptions(int argc, const char* const* argv, Options& options) {
   AddFlag(app, "--vsync", options.vsync,
           "Window: present on the display's refresh (the PC still runs at 70.086 Hz)");
   AddValue(app, "--aspect", "SHAPE", aspect,
-           "Window: 4:3 (default, as on a VGA monitor) or square pixels");
+           "Window and recordings: 4:3 (default, as on a VGA monitor) or square pixels");
   AddValue(app, "--scale", "N", scaleText, "Window: open at N x 320 x 240 (default 3, 1 to 16)");
   AddValue(app, "--filter", "FILTER", filter,
-           "Window: sharp (default), nearest, linear or crt (scan lines)");
+           "Window and recordings: sharp (default), nearest, linear or crt (scan lines)");
   AddFlag(app, "--fullscreen", options.fullscreen,
           "Window: start in fullscreen (Alt+Enter toggles)");
   AddValue(app, "--renderer", "PATH", renderer,
@@ -288,15 +307,35 @@ ParseResult ParseOptions(int argc, const char* const* argv, Options& options) {
   if (app.count("--quality") > 0) {
     std::uint64_t quality = 0;
     if (!ParseNumber("--quality", qualityText, 0, 51, quality, error)) return fail(error);
-    options.quality = static_cast<int>(quality);
+    options.record.quality = static_cast<int>(quality);
+  }
+  if (app.count("--record-size") > 0 && !ParseRecordSize(recordSize, options.record.size, error)) {
+    return fail(error);
+  }
+  if (app.count("--record-fps") > 0 &&
+      !Choose<int>("--record-fps", recordFps, {{"70", 70}, {"60", 60}, {"30", 30}},
+                   options.record.fps, error)) {
+    return fail(error);
+  }
+  if (!Choose<bool>("--record-fps-mode", recordFpsMode, {{"drop", false}, {"blend", true}},
+                    options.record.blend, error)) {
+    return fail(error);
+  }
+  if (app.count("--record-preset") > 0 &&
+      !Choose<bool>("--record-preset", recordPreset, {{"upload", true}}, options.record.upload,
+                    error)) {
+    return fail(error);
   }
   for (const std::string& text : screenshotAtText) {
     std::uint64_t frame = 0;
     if (!ParseNumber("--screenshot-at", text, 1, UINT64_MAX, frame, error)) return fail(error);
     options.screenshotAt.push_back(frame);
   }
+  options.recordFormatGiven = app.count("--record-format") > 0;
   if (const auto format = FormatOfName(recordFormat)) {
-    options.recordFormat = *format;
+    // The upload preset makes Ctrl+F7 record MP4 unless a format is named.
+    options.recordFormat =
+        options.record.upload && !options.recordFormatGiven ? MediaFormat::kMp4 : *format;
   } else {
     return fail("--record-format: '" + recordFormat + "' is not one of " + FormatList());
   }
@@ -327,6 +366,9 @@ ParseResult ParseOptions(int argc, const char* const* argv, Options& options) {
                         options.renderer, error)) {
     return fail(error);
   }
+  // Recordings are drawn as the window draws.
+  options.record.filter = options.filter;
+  options.record.aspect = options.aspect;
   if (app.count("--speed") > 0) {
     const std::optional<std::size_t> speed = SpeedOfName(speedText);
     if (!speed) return fail("--speed: '" + speedText + "' is not one of " + SpeedNames());

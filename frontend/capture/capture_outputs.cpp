@@ -35,12 +35,12 @@ CaptureOutputs::~CaptureOutputs() {
   (void)Finish();
 }
 
-EncoderSettings CaptureOutputs::Settings(MediaFormat format) const {
-  EncoderSettings settings;
-  settings.format = format;
-  settings.quality = options_->quality;
-  settings.realTime = realTime_;
-  return settings;
+RecordPlan CaptureOutputs::Plan(MediaFormat format, Status& status) const {
+  RecordPlan plan;
+  RecordRequest request = options_->record;
+  request.realTime = realTime_;
+  status = PlanRecording(format, request, plan);
+  return plan;
 }
 
 Status CaptureOutputs::ScreenshotDir(std::string& dir) {
@@ -74,9 +74,11 @@ Status CaptureOutputs::Prepare(const CaptureSettings& options, bool realTime) {
     // A video format this build or machine lacks is refused here too, before
     // the capture folder is made.
     std::string error;
+    Status planned;
+    const RecordPlan plan = Plan(*format, planned);
+    if (!planned.ok()) return planned;
     if (Status status = Guarded([&] {
-          return CreateEncoder(Settings(*format), error) == nullptr ? Status::Usage(error)
-                                                                    : Status();
+          return CreateEncoder(plan.encoder, error) == nullptr ? Status::Usage(error) : Status();
         });
         !status.ok()) {
       return status.Prefixed("--record " + shown + ": ");
@@ -104,9 +106,11 @@ Status CaptureOutputs::Start() {
   const CaptureSettings& options = *options_;
   if (options.recordFile.empty()) return {};
   const auto format = FormatOfPath(options.recordFile);
+  Status planned;
+  const RecordPlan plan = Plan(*format, planned);
+  if (!planned.ok()) return planned;
   record_ = std::make_unique<Recorder>(events_);
-  if (Status status = record_->Start({options.recordFile, "", "--record: "}, Settings(*format));
-      !status.ok()) {
+  if (Status status = record_->Start({options.recordFile, "", "--record: "}, plan); !status.ok()) {
     record_.reset();
     return status.Prefixed("--record: ");
   }
@@ -197,8 +201,14 @@ void CaptureOutputs::ToggleRecording() {
     return;
   }
   const MediaFormat format = options_->recordFormat;
+  Status planned;
+  const RecordPlan plan = Plan(format, planned);
+  if (!planned.ok()) {
+    events_.Add(CaptureEvent::Kind::kRecordingFailed, true, "recording: " + planned.message());
+    return;
+  }
   auto recorder = std::make_unique<Recorder>(events_);
-  if (Status status = recorder->Start({"", dir, "recording: "}, Settings(format)); !status.ok()) {
+  if (Status status = recorder->Start({"", dir, "recording: "}, plan); !status.ok()) {
     events_.Add(CaptureEvent::Kind::kRecordingFailed, true, "recording: " + status.message());
     return;
   }

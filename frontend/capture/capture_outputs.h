@@ -46,7 +46,7 @@ class CaptureOutputs {
 
  private:
   Status ScreenshotDir(std::string& dir);
-  EncoderSettings Settings(MediaFormat format) const;
+  RecordPlan Plan(MediaFormat format, Status& status) const;
 
   CaptureEvents events_;  // first: the recorders and screenshot threads below add to it
   const CaptureSettings* options_ = nullptr;

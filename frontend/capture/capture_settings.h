@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "frontend/capture/media_encoder.h"
+#include "frontend/capture/record_plan.h"
 #include "frontend/capture/screenshot.h"
 
 namespace host {
@@ -18,9 +19,12 @@ struct CaptureSettings {
   std::vector<std::uint64_t> screenshotAt;       // frames to save as screenshots
   std::string recordFile;                        // the whole run (within the range)
   MediaFormat recordFormat = MediaFormat::kGif;  // what the window's recording key makes
-  std::uint64_t captureFirst = 1;                // --capture-range: --capture and --record
+  bool recordFormatGiven = false;
+  std::uint64_t captureFirst = 1;  // --capture-range: --capture and --record
   std::uint64_t captureLast = UINT64_MAX;
-  int quality = 18;  // H.264 constant rate factor
+  // What recordings are to be: --record-size, --record-fps and its mode,
+  // --record-preset and --quality, and the window's --filter and --aspect.
+  RecordRequest record;
 };
 
 // Whether --capture-range takes in `frame`: it limits --capture and --record.

@@ -3,6 +3,8 @@
 #include <gif_lib.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 
@@ -48,7 +50,35 @@ extern "C" int WriteGifCallback(GifFileType* gif, const GifByteType* bytes, int 
 
 }  // namespace
 
-GifEncoder::GifEncoder() : scaled_(std::size_t{kScale2x24.width()} * kScale2x24.height()) {}
+namespace {
+
+// The repeats that make a frame of `width` x `height`.
+ScalePattern PatternOf(int width, int height) {
+  if (width == 320)
+    return height == 240 ? ScalePattern{1, {1, 1, 1, 1, 2}} : ScalePattern{1, {1, 1, 1, 1, 1}};
+  return height == 400 ? ScalePattern{2, {2, 2, 2, 2, 2}} : kScale2x24;
+}
+
+// The colour a pixel of `frame` shows.
+std::array<std::uint8_t, 3> ColourAt(const VideoFrame& frame, std::size_t pixel) {
+  return frame.palette[frame.pixels[pixel]];
+}
+
+}  // namespace
+
+GifEncoder::GifEncoder(const EncoderSettings& settings)
+    : scale_(PatternOf(settings.width, settings.height)),
+      native_(settings.width == 320 && settings.height == 200),
+      scaled_(std::size_t{PatternOf(settings.width, settings.height).width()} *
+              PatternOf(settings.width, settings.height).height()) {
+  rowStart_.reserve(pc::kScreenHeight + 1);
+  std::uint32_t row = 0;
+  for (std::uint32_t y = 0; y < pc::kScreenHeight; ++y) {
+    rowStart_.push_back(row);
+    row += scale_.rows[y % 5];
+  }
+  rowStart_.push_back(row);
+}
 
 GifEncoder::~GifEncoder() {
   if (gif_ != nullptr) EGifCloseFile(gif_, nullptr);
@@ -82,8 +112,10 @@ bool GifEncoder::Open(int fd, std::string& error) {
   colours_ = GifMakeMapObject(256, nullptr);
   if (colours_ == nullptr) return Failed(E_GIF_ERR_NOT_ENOUGH_MEM, error);
   EGifSetGifVersion(gif_, true);
-  if (EGifPutScreenDesc(gif_, static_cast<int>(kScale2x24.width()),
-                        static_cast<int>(kScale2x24.height()), 8, 0, nullptr) == GIF_ERROR) {
+  // The pixel aspect field: (38 + 15) / 64, the nearest to 5:6.
+  if (native_) gif_->AspectByte = 38;
+  if (EGifPutScreenDesc(gif_, static_cast<int>(scale_.width()), static_cast<int>(scale_.height()),
+                        8, 0, nullptr) == GIF_ERROR) {
     return Failed(gif_->Error, error);
   }
   // NETSCAPE2.0 application extension: loop forever.
@@ -98,39 +130,138 @@ bool GifEncoder::Open(int fd, std::string& error) {
   return true;
 }
 
-bool GifEncoder::Write(const VideoFrame& frame, std::string& error) {
+bool GifEncoder::Write(const VideoFrame& frame, const std::uint32_t*, std::string& error) {
+  const std::uint16_t delay = DelayOf(written_++);
+  if (hasWaiting_) {
+    bool same = true;
+    for (std::size_t p = 0; p < pc::kScreenBytes && same; ++p) {
+      same = ColourAt(frame, p) == ColourAt(waiting_, p);
+    }
+    // The same picture: it shows longer (within the 16 bits of a delay).
+    if (same && waitingDelay_ + delay <= 0xFFFFu) {
+      waitingDelay_ += delay;
+      return true;
+    }
+    if (!PutWaiting(error)) return false;
+  }
+  waiting_ = frame;
+  waitingDelay_ = delay;
+  hasWaiting_ = true;
+  return true;
+}
+
+bool GifEncoder::PutWaiting(std::string& error) {
+  const VideoFrame& frame = waiting_;
+  // The source rectangle whose colours changed, and whether any pixel in it
+  // kept its colour.
+  std::uint32_t left = 0;
+  std::uint32_t top = 0;
+  std::uint32_t right = pc::kScreenWidth;
+  std::uint32_t bottom = pc::kScreenHeight;
+  std::array<bool, pc::kScreenBytes> kept{};
+  bool anyKept = false;
+  if (shownValid_) {
+    left = pc::kScreenWidth;
+    top = pc::kScreenHeight;
+    right = bottom = 0;
+    for (std::uint32_t y = 0; y < pc::kScreenHeight; ++y) {
+      for (std::uint32_t x = 0; x < pc::kScreenWidth; ++x) {
+        const std::size_t p = std::size_t{y} * pc::kScreenWidth + x;
+        kept[p] = ColourAt(frame, p) == ColourAt(shown_, p);
+        if (kept[p]) continue;
+        left = std::min(left, x);
+        right = std::max(right, x + 1);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y + 1);
+      }
+    }
+    if (right == 0) {
+      // Only a longer delay would differ from the frame before (a delay
+      // beyond 16 bits): one pixel, drawn as it is.
+      left = top = 0;
+      right = bottom = 1;
+    }
+  }
+  // The indices shown in the rectangle, and one that none uses for the kept
+  // pixels, in the smallest table that holds them.
+  std::array<bool, 256> used{};
+  std::uint32_t highest = 0;
+  for (std::uint32_t y = top; y < bottom; ++y) {
+    for (std::uint32_t x = left; x < right; ++x) {
+      const std::size_t p = std::size_t{y} * pc::kScreenWidth + x;
+      if (kept[p]) {
+        anyKept = true;
+        continue;
+      }
+      used[frame.pixels[p]] = true;
+      highest = std::max<std::uint32_t>(highest, frame.pixels[p]);
+    }
+  }
+  int transparent = NO_TRANSPARENT_COLOR;
+  if (anyKept) {
+    for (std::uint32_t i = 0; i < 256; ++i) {
+      if (!used[i]) {
+        transparent = static_cast<int>(i);
+        break;
+      }
+    }
+    if (transparent != NO_TRANSPARENT_COLOR) {
+      highest = std::max(highest, static_cast<std::uint32_t>(transparent));
+    }
+  }
+  int bits = 1;
+  while ((1u << bits) <= highest) ++bits;
+  const int entries = 1 << bits;
+
   GraphicsControlBlock control{};
   control.DisposalMode = DISPOSE_DO_NOT;
   control.UserInputFlag = false;
-  control.DelayTime = DelayOf(written_);
-  control.TransparentColor = NO_TRANSPARENT_COLOR;
+  control.DelayTime = static_cast<int>(waitingDelay_);
+  control.TransparentColor = transparent;
   GifByteType extension[4];
   const std::size_t extensionSize = EGifGCBToExtension(&control, extension);
   if (EGifPutExtension(gif_, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(extensionSize), extension) ==
       GIF_ERROR) {
     return Failed(gif_->Error, error);
   }
-  for (int i = 0; i < 256; ++i) {
+  colours_->ColorCount = entries;
+  colours_->BitsPerPixel = bits;
+  for (int i = 0; i < entries; ++i) {
     colours_->Colors[i] = {frame.palette[i][0], frame.palette[i][1], frame.palette[i][2]};
   }
-  const int width = static_cast<int>(kScale2x24.width());
-  const int height = static_cast<int>(kScale2x24.height());
-  if (EGifPutImageDesc(gif_, 0, 0, width, height, false, colours_) == GIF_ERROR) {
+  const std::uint32_t outLeft = left * scale_.columns;
+  const std::uint32_t outWidth = (right - left) * scale_.columns;
+  const std::uint32_t outTop = rowStart_[top];
+  const std::uint32_t outHeight = rowStart_[bottom] - outTop;
+  if (EGifPutImageDesc(gif_, static_cast<int>(outLeft), static_cast<int>(outTop),
+                       static_cast<int>(outWidth), static_cast<int>(outHeight), false,
+                       colours_) == GIF_ERROR) {
     return Failed(gif_->Error, error);
   }
-  UpscaleIndexed(frame.pixels.data(), kScale2x24, scaled_.data());
-  for (int y = 0; y < height; ++y) {
-    if (EGifPutLine(gif_, scaled_.data() + static_cast<std::size_t>(y) * width, width) ==
+  // The frame's indices, kept pixels made transparent, then repeated.
+  VideoFrame& marked = shown_;  // overwritten below by the frame itself
+  for (std::size_t p = 0; p < pc::kScreenBytes; ++p) {
+    marked.pixels[p] = kept[p] && transparent != NO_TRANSPARENT_COLOR
+                           ? static_cast<std::uint8_t>(transparent)
+                           : frame.pixels[p];
+  }
+  UpscaleIndexed(marked.pixels.data(), scale_, scaled_.data());
+  const std::size_t width = scale_.width();
+  for (std::uint32_t y = outTop; y < outTop + outHeight; ++y) {
+    if (EGifPutLine(gif_, scaled_.data() + y * width + outLeft, static_cast<int>(outWidth)) ==
         GIF_ERROR) {
       return Failed(gif_->Error, error);
     }
   }
-  ++written_;
+  shown_ = frame;
+  shownValid_ = true;
+  hasWaiting_ = false;
   if (writeErrno_ != 0) return Failed(E_GIF_ERR_WRITE_FAILED, error);
   return true;
 }
 
 bool GifEncoder::Close(std::string& error) {
+  if (hasWaiting_ && !PutWaiting(error)) return false;
   int code = 0;
   GifFileType* gif = gif_;
   gif_ = nullptr;

@@ -1,6 +1,15 @@
-// Animated GIF with giflib: 640 x 480 (2 x 2.4 nearest-neighbour, rows
-// repeated 2, 3, 2, 3, 2, so aspect-correct), each frame with its own exact
-// 256-colour local palette, looping forever.
+// Animated GIF with giflib, looping forever, every frame with its own exact
+// local palette. The picture is scaled by whole-pixel repeats only: 640 x 480
+// (2 x 2.4, rows repeated 2, 3, 2, 3, 2, so aspect-correct; the default),
+// 320 x 240 (every fifth row twice), 320 x 200 as it is (with the GIF's pixel
+// aspect field at 5:6), or 640 x 400 (2 x 2, square pixels).
+//
+// Smallest without changing a shown pixel: each frame after the first covers
+// only the rectangle around the pixels whose colour changed, is kept on the
+// canvas for the next (no disposal), and draws the pixels that keep their
+// colour with a transparent index no pixel of it uses; its colour table is
+// the smallest power of two that holds the indices it shows. A frame that
+// shows the same colours as the one before adds its delay to that one.
 //
 // Browsers play frame delays under 2 hundredths of a second as 10, so the GIF
 // takes every second presented frame (35.04 a second) and gives each a delay
@@ -14,6 +23,7 @@
 #include <vector>
 
 #include "frontend/capture/media_encoder.h"
+#include "frontend/capture/upscale.h"
 
 struct GifFileType;
 struct ColorMapObject;
@@ -22,10 +32,12 @@ namespace host {
 
 class GifEncoder : public MediaEncoder {
  public:
-  GifEncoder();
+  // The size of `settings` must be one of the four above (record_plan.h
+  // allows no other).
+  explicit GifEncoder(const EncoderSettings& settings);
   ~GifEncoder() override;
   bool Open(int fd, std::string& error) override;
-  bool Write(const VideoFrame& frame, std::string& error) override;
+  bool Write(const VideoFrame& frame, const std::uint32_t* picture, std::string& error) override;
   bool Close(std::string& error) override;
   unsigned FrameStep() const override { return 2; }
 
@@ -35,12 +47,23 @@ class GifEncoder : public MediaEncoder {
  private:
   bool Failed(int code, std::string& error);
   bool Flush();
+  // Writes the pending frame over what the canvas shows.
+  bool PutWaiting(std::string& error);
   int fd_ = -1;
+  ScalePattern scale_;
+  bool native_ = false;
   std::vector<std::uint8_t> pending_;  // written to the file 64 KiB at a time
   GifFileType* gif_ = nullptr;
   ColorMapObject* colours_ = nullptr;
   std::vector<std::uint8_t> scaled_;
-  std::uint64_t written_ = 0;
+  std::vector<std::uint32_t> rowStart_;  // the first output row of each source row, and the end
+  // The frame waiting for its delay to be known, and what the canvas shows.
+  VideoFrame waiting_{};
+  bool hasWaiting_ = false;
+  std::uint32_t waitingDelay_ = 0;
+  VideoFrame shown_{};
+  bool shownValid_ = false;
+  std::uint64_t written_ = 0;  // frames offered
   int writeErrno_ = 0;
   friend int WriteGifBytes(GifFileType*, const std::uint8_t*, int);
 };

@@ -67,8 +67,11 @@ void KeepLibraryLog() {
     cookie_io_functions_t functions{};
     functions.write = FilterStandardError;
     if (std::FILE* filter = fopencookie(nullptr, "w", functions); filter != nullptr) {
-      // Whole lines reach the filter, as they did the unbuffered stream.
-      setvbuf(filter, nullptr, _IOLBF, 4096);
+      // Whole lines reach the filter, as they did the unbuffered stream. The
+      // buffer is there already: one made at the first line could fail for
+      // want of memory, and x264's pieces of a line would pass the filter.
+      static char buffer[4096];
+      setvbuf(filter, buffer, _IOLBF, sizeof buffer);
       stderr = filter;
     }
   });

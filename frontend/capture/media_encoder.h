@@ -22,8 +22,20 @@ struct VideoFrame {
 
 struct EncoderSettings {
   MediaFormat format = MediaFormat::kGif;
-  int quality = 18;       // H.264: constant rate factor, 0 (lossless) to 51
+  int quality = 18;       // H.264 and VP9: constant rate factor, 0 (lossless) to 51
   bool realTime = false;  // a window's recording: favour speed where there is a choice
+  // The frame. `scaled`: each frame comes as a picture of width x height
+  // XRGB pixels (0xFFRRGGBB), already scaled and boxed; else as the 320 x 200
+  // indices and palette.
+  int width = 320;
+  int height = 200;
+  bool scaled = false;
+  // The shape of a pixel: 5:6 for the 320 x 200 picture shown 4:3.
+  int aspectNum = 1;
+  int aspectDen = 1;
+  // Frames a second, exactly: the VGA's 125,875 / 1,796 unless fewer are asked.
+  int rateNum = 125'875;
+  int rateDen = 1'796;
 };
 
 class MediaEncoder {
@@ -33,7 +45,9 @@ class MediaEncoder {
   // that stays the caller's (the encoder writes it, never closes it, and
   // never opens a file by name).
   virtual bool Open(int fd, std::string& error) = 0;
-  virtual bool Write(const VideoFrame& frame, std::string& error) = 0;
+  // One frame; `picture` is the scaled picture when the settings ask for one
+  // (rows width * 4 bytes apart), else nullptr.
+  virtual bool Write(const VideoFrame& frame, const std::uint32_t* picture, std::string& error) = 0;
   // Writes what is left and closes the file; the file plays only after this.
   virtual bool Close(std::string& error) = 0;
   // Every how many presented frames one is encoded (the GIF takes every second).

@@ -9,16 +9,17 @@
 
 namespace host {
 
-enum class MediaFormat { kGif, kAvi, kMp4, kMkv };
+enum class MediaFormat { kGif, kAvi, kMp4, kMkv, kWebm };
 
 struct MediaFormatName {
   MediaFormat format;
   const char* name;  // also the file extension
 };
-inline constexpr std::array<MediaFormatName, 4> kMediaFormats = {{{MediaFormat::kGif, "gif"},
+inline constexpr std::array<MediaFormatName, 5> kMediaFormats = {{{MediaFormat::kGif, "gif"},
                                                                   {MediaFormat::kAvi, "avi"},
                                                                   {MediaFormat::kMp4, "mp4"},
-                                                                  {MediaFormat::kMkv, "mkv"}}};
+                                                                  {MediaFormat::kMkv, "mkv"},
+                                                                  {MediaFormat::kWebm, "webm"}}};
 
 // The format named exactly `name` ("gif", ...), or nothing.
 inline std::optional<MediaFormat> FormatOfName(std::string_view name) {
@@ -49,7 +50,7 @@ inline const char* ExtensionOf(MediaFormat format) {
   return "";
 }
 
-// "gif, avi, mp4, mkv"
+// "gif, avi, mp4, mkv, webm"
 inline std::string FormatList() {
   std::string list;
   for (const MediaFormatName& f : kMediaFormats) {

@@ -1,5 +1,7 @@
 #include "frontend/capture/recorder.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 #include <new>
@@ -21,6 +23,9 @@ namespace {
 constexpr std::size_t kHeadlessQueue = 16;
 constexpr std::size_t kRealTimeQueue = 140;
 
+// What a mixed frame stands for: only its picture counts.
+const VideoFrame kMixedFrame{};
+
 }  // namespace
 
 #ifndef VORLUND_VIDEO_MISSING
@@ -40,9 +45,10 @@ class ModuleEncoder : public MediaEncoder {
   bool Open(int fd, std::string& error) override {
     return Said(table_.open(encoder_, fd, &error_), error);
   }
-  bool Write(const VideoFrame& frame, std::string& error) override {
-    return Said(table_.write(encoder_, frame.pixels.data(), frame.palette.data()->data(), &error_),
-                error);
+  bool Write(const VideoFrame& frame, const std::uint32_t* picture, std::string& error) override {
+    return Said(
+        table_.write(encoder_, frame.pixels.data(), frame.palette.data()->data(), picture, &error_),
+        error);
   }
   bool Close(std::string& error) override { return Said(table_.close(encoder_, &error_), error); }
 
@@ -63,6 +69,8 @@ std::uint32_t VideoFormat(MediaFormat format) {
       return VORLUND_VIDEO_AVI;
     case MediaFormat::kMp4:
       return VORLUND_VIDEO_MP4;
+    case MediaFormat::kWebm:
+      return VORLUND_VIDEO_WEBM;
     default:
       return VORLUND_VIDEO_MKV;
   }
@@ -72,7 +80,7 @@ std::uint32_t VideoFormat(MediaFormat format) {
 #endif
 
 std::unique_ptr<MediaEncoder> CreateEncoder(const EncoderSettings& settings, std::string& error) {
-  if (settings.format == MediaFormat::kGif) return std::make_unique<GifEncoder>();
+  if (settings.format == MediaFormat::kGif) return std::make_unique<GifEncoder>(settings);
 #ifdef VORLUND_VIDEO_MISSING
   error = std::string("this build has no video formats: ") + VORLUND_VIDEO_MISSING +
           " not found when it was built (PNG and GIF work)";
@@ -87,7 +95,14 @@ std::unique_ptr<MediaEncoder> CreateEncoder(const EncoderSettings& settings, std
   }
   const VorlundVideoSettings chosen{VideoFormat(settings.format),
                                     static_cast<std::int32_t>(settings.quality),
-                                    settings.realTime ? 1u : 0u};
+                                    settings.realTime ? 1u : 0u,
+                                    settings.width,
+                                    settings.height,
+                                    settings.scaled ? 1u : 0u,
+                                    settings.aspectNum,
+                                    settings.aspectDen,
+                                    settings.rateNum,
+                                    settings.rateDen};
   VorlundModuleError refused{};
   VorlundVideoEncoder* encoder = table->create(&chosen, &refused);
   if (encoder == nullptr) {
@@ -107,11 +122,11 @@ std::string Recorder::Shown() const {
                               : Printable(target_.path);
 }
 
-Status Recorder::Start(const Target& target, const EncoderSettings& settings) {
+Status Recorder::Start(const Target& target, const RecordPlan& plan) {
   // Memory that cannot be had fails the recording, leaving nothing.
   Status status;
   try {
-    status = Begin(target, settings);
+    status = Begin(target, plan);
   } catch (const std::bad_alloc& e) {
     status = Status::Output("cannot write " + Shown() + ": " + ResourceCause(e));
   }
@@ -122,8 +137,21 @@ Status Recorder::Start(const Target& target, const EncoderSettings& settings) {
   return status;
 }
 
-Status Recorder::Begin(const Target& target, const EncoderSettings& settings) {
+Status Recorder::Begin(const Target& target, const RecordPlan& plan) {
   target_ = target;
+  plan_ = plan;
+  // Mixing frames makes colours of their own: the frames go as pictures.
+  if (plan_.blend) plan_.encoder.scaled = true;
+  const EncoderSettings& settings = plan_.encoder;
+  if (settings.scaled) {
+    const std::size_t pixels = static_cast<std::size_t>(settings.width) * settings.height;
+    picture_.assign(pixels, 0xFF000000u);
+    scaler_.Configure({plan_.picture.w, plan_.picture.h}, plan_.filter);
+    if (plan_.blend) {
+      blendSum_.assign(pixels * 4, 0);
+      blended_.assign(pixels, 0xFF000000u);
+    }
+  }
   extension_ = ExtensionOf(settings.format);
   std::string error;
   encoder_ = CreateEncoder(settings, error);
@@ -150,7 +178,15 @@ Status Recorder::Begin(const Target& target, const EncoderSettings& settings) {
 }
 
 bool Recorder::Offer(const pc::Screen& screen) {
-  const bool take = offered_++ % step_ == 0;
+  bool take = true;
+  if (step_ > 1) {
+    take = offered_ % step_ == 0;
+  } else if (plan_.fps != 70 && !plan_.blend) {
+    // The frame on screen when the next output frame starts, and no other.
+    take = SourceFrameAt(nextOutput_, plan_.fps) == offered_;
+    if (take) ++nextOutput_;
+  }
+  ++offered_;
   std::unique_lock lock(mutex_);
   if (failed_) return false;
   if (!take || closing_) return true;
@@ -199,6 +235,9 @@ void Recorder::Work() {
     std::lock_guard lock(mutex_);
     encoder_.reset();
     file_.Discard();
+    // A file that got its name before the note about it failed goes too:
+    // the run says the recording failed.
+    if (committed_) unlink(saved_.c_str());
     failed_ = unsaid_ = true;
     changed_.notify_all();
   }
@@ -217,7 +256,7 @@ void Recorder::Encode() {
       queue_.erase(queue_.begin());
     }
     const Status written =
-        Guarded([&] { return encoder_->Write(*frame, error) ? Status() : Status::Output(error); });
+        Guarded([&] { return Record(*frame, error) ? Status() : Status::Output(error); });
     std::lock_guard lock(mutex_);
     spare_.push_back(std::move(frame));  // within the capacity reserved at the start
     changed_.notify_all();
@@ -226,7 +265,14 @@ void Recorder::Encode() {
       error = written.message();
       break;
     }
-    ++encoded_;
+  }
+  if (ok) {
+    if (const Status flushed =
+            Guarded([&] { return FlushBlend(error) ? Status() : Status::Output(error); });
+        !flushed.ok()) {
+      ok = false;
+      error = flushed.message();
+    }
   }
   if (std::lock_guard lock(mutex_); ok && outOfMemory_) {
     ok = false;
@@ -244,7 +290,8 @@ void Recorder::Encode() {
     error = "cannot write " + Shown() + ": " + closed.message();
   }
   encoder_.reset();
-  std::string saved = target_.path;
+  saved_ = target_.path;
+  std::string& saved = saved_;
   if (ok && target_.path.empty()) {
     if (Status status = Guarded([&] { return file_.CommitNumbered(extension_, saved); });
         !status.ok()) {
@@ -257,10 +304,13 @@ void Recorder::Encode() {
       error = "cannot write " + Shown() + ": " + status.message();
     }
   }
+  committed_ = ok;
   std::lock_guard lock(mutex_);
   if (ok) {
-    // Each recorded frame stands for `step_` refreshes of the VGA.
-    const std::uint64_t lengthNs = pc::TimeOfDot(encoded_ * step_ * pc::kDotsPerFrame);
+    // Each recorded frame stands for `step_` refreshes of the VGA, or 1/fps s.
+    const std::uint64_t lengthNs =
+        plan_.fps == 70 ? pc::TimeOfDot(encoded_ * step_ * pc::kDotsPerFrame)
+                        : encoded_ * 1'000'000'000u / static_cast<std::uint64_t>(plan_.fps);
     events_.Add(CaptureEvent::Kind::kRecordingSaved, false,
                 "recorded " + std::to_string(encoded_) + " frames to " + Printable(saved), saved,
                 lengthNs, encoded_);
@@ -276,6 +326,59 @@ void Recorder::Encode() {
     failed_ = true;
   }
   changed_.notify_all();
+}
+
+bool Recorder::Put(const VideoFrame& frame, const std::uint32_t* picture, std::string& error) {
+  if (!encoder_->Write(frame, picture, error)) return false;
+  ++encoded_;
+  return true;
+}
+
+bool Recorder::Record(const VideoFrame& frame, std::string& error) {
+  const EncoderSettings& settings = plan_.encoder;
+  const std::uint32_t* picture = nullptr;
+  if (settings.scaled) {
+    const std::size_t pitch = static_cast<std::size_t>(settings.width);
+    std::uint32_t* corner = picture_.data() + static_cast<std::size_t>(plan_.picture.y) * pitch +
+                            static_cast<std::size_t>(plan_.picture.x);
+    scaler_.Draw(frame.pixels.data(), frame.palette, corner, pitch * sizeof *corner);
+    picture = picture_.data();
+  }
+  const std::uint64_t i = source_++;
+  if (!plan_.blend) return Put(frame, picture, error);
+  // The frame's share of each output frame it shows in: of the one under way,
+  // and of the next when it shows past the end of that one.
+  const auto d = pc::kDotsPerFrame * static_cast<std::uint64_t>(plan_.fps);
+  for (;;) {
+    const std::uint32_t share = BlendShare(blendOutput_, i, plan_.fps);
+    if (share > 0) {
+      const auto* bytes = reinterpret_cast<const std::uint8_t*>(picture);
+      const auto weight = static_cast<std::uint16_t>(share);
+      for (std::size_t k = 0; k < blendSum_.size(); ++k) {
+        // At most 256 * 255 in all: the sum fits 16 bits.
+        blendSum_[k] = static_cast<std::uint16_t>(blendSum_[k] + bytes[k] * weight);
+      }
+      blendShares_ += share;
+    }
+    if ((i + 1) * d < (blendOutput_ + 1) * pc::kDotClockHz) return true;
+    if (!FlushBlend(error)) return false;
+  }
+}
+
+bool Recorder::FlushBlend(std::string& error) {
+  if (!plan_.blend || blendShares_ == 0) return true;
+  // Whole output frames have 256 shares; the last one of a recording may
+  // have fewer, and is made of those.
+  const std::uint32_t shares = blendShares_;
+  auto* out = reinterpret_cast<std::uint8_t*>(blended_.data());
+  for (std::size_t k = 0; k < blendSum_.size(); ++k) {
+    out[k] = static_cast<std::uint8_t>((blendSum_[k] + shares / 2) / shares);
+    blendSum_[k] = 0;
+  }
+  for (std::uint32_t& pixel : blended_) pixel |= 0xFF000000u;
+  blendShares_ = 0;
+  ++blendOutput_;
+  return Put(kMixedFrame, blended_.data(), error);
 }
 
 bool Recorder::Wait() {

@@ -3,6 +3,9 @@
 // encoder has closed it. When the queue is full, a headless run waits (no
 // frame is lost and the bytes are the same on every run); a real-time front
 // end drops the frame instead and says at the end how many it dropped.
+// The worker draws each frame at the recording's size with the window's
+// scaler and, below 70 frames a second, takes or mixes the frames on screen
+// at each output frame's time (record_plan.h).
 #pragma once
 
 #include <condition_variable>
@@ -15,8 +18,10 @@
 
 #include "frontend/base/status.h"
 #include "frontend/capture/capture_events.h"
+#include "frontend/capture/frame_scaler.h"
 #include "frontend/capture/media_encoder.h"
 #include "frontend/capture/output_files.h"
+#include "frontend/capture/record_plan.h"
 #include "pc/screen.h"
 
 namespace host {
@@ -44,7 +49,7 @@ class Recorder {
   // the file, the encoder's memory or the worker cannot be had (nothing is
   // left then). A real-time recording drops frames when its
   // queue is full; any other waits.
-  Status Start(const Target& target, const EncoderSettings& settings);
+  Status Start(const Target& target, const RecordPlan& plan);
   bool active() const { return worker_.joinable(); }
   // Offers one presented frame. False once the recording has failed; the
   // reason is among the events.
@@ -57,9 +62,13 @@ class Recorder {
   bool Wait();
 
  private:
-  Status Begin(const Target& target, const EncoderSettings& settings);
+  Status Begin(const Target& target, const RecordPlan& plan);
   void Work();
   void Encode();
+  // Draws `frame` and hands the output frames it makes to the encoder.
+  bool Record(const VideoFrame& frame, std::string& error);
+  bool Put(const VideoFrame& frame, const std::uint32_t* picture, std::string& error);
+  bool FlushBlend(std::string& error);
   std::string Shown() const;
 
   CaptureEvents& events_;
@@ -67,11 +76,24 @@ class Recorder {
   OutputFile file_;
   Target target_;
   std::string extension_;
+  std::string saved_;       // the file's name once it has one
+  bool committed_ = false;  // the file is complete under `saved_`
+  RecordPlan plan_;
   bool dropWhenFull_ = false;
   unsigned step_ = 1;
   std::uint64_t offered_ = 0;
   std::uint64_t dropped_ = 0;
-  std::uint64_t encoded_ = 0;
+  std::uint64_t encoded_ = 0;     // output frames
+  std::uint64_t nextOutput_ = 0;  // below 70 fps, taking frames: the next output frame
+  // The worker's: the scaled picture, and while blending the sum of the
+  // shares of the output frame under way and the source frame it is at.
+  FrameScaler scaler_;
+  std::vector<std::uint32_t> picture_;
+  std::vector<std::uint16_t> blendSum_;
+  std::vector<std::uint32_t> blended_;
+  std::uint32_t blendShares_ = 0;
+  std::uint64_t blendOutput_ = 0;
+  std::uint64_t source_ = 0;  // source frames drawn
 
   std::mutex mutex_;
   std::condition_variable changed_;

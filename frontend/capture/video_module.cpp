@@ -1,23 +1,26 @@
-// The vorlund-video module: AVI (lossless ZMBV), MP4 (H.264) and MKV (lossless
-// FFV1) through FFmpeg's libraries. Loaded only when one of these formats is
-// asked for; it links FFmpeg and nothing of vorlund, and shows the program
-// only its table (video_table.h).
+// The vorlund-video module: AVI (lossless ZMBV), MP4 (H.264), MKV (lossless
+// FFV1) and WebM (VP9) through FFmpeg's libraries. Loaded only when one of
+// these formats is asked for; it links FFmpeg and nothing of vorlund, and
+// shows the program only its table (video_table.h).
 //
-// Every format runs at the VGA's exact refresh rate, 25,175,000 / 359,200 =
-// 125,875 / 1,796 frames a second, one presented frame per refresh.
-//   .avi  ZMBV, 320 x 200 pal8: each frame carries the DAC's palette, lossless.
-//   .mkv  FFV1, 320 x 200 RGB (the palette applied), lossless.
-//   Both record the 5:6 pixel aspect, so players show them 4:3.
-//   .mp4  H.264 (libx264), 1280 x 960 4:2:0: nearest-neighbour upscaled (4 x
-//         4.8) in RGB before the colour conversion, so chroma subsampling never
-//         mixes two source pixels; quality is x264's constant rate factor.
-// Headless recordings are byte-identical run to run for AVI and MKV: the
-// encoders run single-threaded and the containers carry no version strings,
-// dates or random identifiers.
+// Frames come at a constant rate, the VGA's 125,875 / 1,796 a second or 60
+// or 30, either as the 320 x 200 indices (AVI, MKV at the native size) or as
+// pictures the recorder scaled (record_plan.h).
+//   .avi  ZMBV: pal8 with each frame's palette, or BGR0 when scaled; lossless.
+//   .mkv  FFV1, RGB; lossless.
+//   .mp4  H.264 (libx264) High, 4:2:0, at the level the size and rate need;
+//         closed GOPs of at most half a second; the index at the front.
+//   .webm VP9 (libvpx), 4:2:0, the same GOPs, for an HTML <video>.
+//   The native size records the 5:6 pixel aspect, so players show it 4:3.
+// 4:2:0 frames are converted here, with the matrix the stream is tagged
+// with: BT.709 from 1280 x 720 on, BT.601 below, limited range; each chroma
+// sample is the mean of its 2 x 2 pixels (centre-sited, and tagged so).
+// Headless recordings are byte-identical run to run: the thread counts are
+// fixed by the frame size, not the machine, and the containers carry no
+// version strings, dates or random identifiers.
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
-#include <libswscale/swscale.h>
 }
 
 #include <sys/stat.h>
@@ -33,7 +36,6 @@ extern "C" {
 
 #include "frontend/capture/library_log.h"
 #include "frontend/capture/media_formats.h"
-#include "frontend/capture/upscale.h"
 #include "frontend/capture/video_table.h"
 #include "pc/vga_timing.h"
 #include "pc/video.h"
@@ -42,10 +44,51 @@ namespace {
 
 using host::MediaFormat;
 
-constexpr AVRational kFrameRate{static_cast<int>(pc::kDotClockHz / 200),
-                                static_cast<int>(pc::kDotsPerFrame / 200)};  // 125,875 / 1,796
-static_assert(pc::kDotClockHz % 200 == 0 && pc::kDotsPerFrame % 200 == 0);
-constexpr AVRational kPixelAspect{5, 6};
+static_assert(pc::kDotClockHz / 200 == 125'875 && pc::kDotsPerFrame / 200 == 1'796);
+
+// From 1280 x 720 on a frame is HD: BT.709; below it BT.601.
+bool IsHd(int width, int height) {
+  return width >= 1280 && height >= 720;
+}
+
+// The H.264 level that a frame size and rate need: the first whose frame
+// size and macroblock rate limits they fit (H.264 table A-1).
+int H264Level(int width, int height, AVRational rate) {
+  struct Limit {
+    int level;  // 10 x the level
+    std::int64_t macroblocksPerSecond;
+    std::int64_t frameMacroblocks;
+  };
+  static constexpr Limit kLimits[] = {
+      {30, 40'500, 1'620},      {31, 108'000, 3'600},     {32, 216'000, 5'120},
+      {40, 245'760, 8'192},     {42, 522'240, 8'704},     {50, 589'824, 22'080},
+      {51, 983'040, 36'864},    {52, 2'073'600, 36'864},  {60, 4'177'920, 139'264},
+      {61, 8'355'840, 139'264}, {62, 16'711'680, 139'264}};
+  const std::int64_t frame = std::int64_t{(width + 15) / 16} * ((height + 15) / 16);
+  for (const Limit& limit : kLimits) {
+    // frame * rate <= the rate limit, in whole numbers.
+    if (frame <= limit.frameMacroblocks &&
+        frame * rate.num <= limit.macroblocksPerSecond * rate.den) {
+      return limit.level;
+    }
+  }
+  return 62;
+}
+
+// x264's frame threads and look-ahead for a frame size: few enough that the
+// encoder's memory stays under 1.5 GB at 8K, fixed so that the bytes are the
+// same on every machine (bench/report measures them).
+struct X264Threads {
+  int threads;
+  int lookahead;
+};
+X264Threads X264ThreadsFor(int width, int height) {
+  const std::int64_t pixels = std::int64_t{width} * height;
+  if (pixels <= 1280 * 960) return {6, 40};
+  if (pixels <= 1920 * 1080) return {6, 30};
+  if (pixels <= 2560 * 1440) return {6, 20};
+  return {4, 10};
+}
 
 // The container and the encoder of each video format.
 struct Codecs {
@@ -58,6 +101,8 @@ Codecs CodecsOf(MediaFormat format) {
       return {"avi", "zmbv"};
     case MediaFormat::kMkv:
       return {"matroska", "ffv1"};
+    case MediaFormat::kWebm:
+      return {"webm", "libvpx-vp9"};
     default:
       return {"mp4", "libx264"};
   }
@@ -166,10 +211,79 @@ int CloseAgain(AVFormatContext*, AVIOContext* io) {
   return 0;
 }
 
+// The BT.709 or BT.601 matrix, limited range, in 1/65536ths: luma from one
+// pixel, chroma from the sums of the four pixels of a 2 x 2 block.
+struct YuvMatrix {
+  std::int32_t yr, yg, yb;
+  std::int32_t ur, ug, ub;
+  std::int32_t vr, vg, vb;
+};
+YuvMatrix MatrixOf(bool hd) {
+  const double kr = hd ? 0.2126 : 0.299;
+  const double kb = hd ? 0.0722 : 0.114;
+  const double kg = 1.0 - kr - kb;
+  const double y = 219.0 / 255.0 * 65536.0;
+  const double u = 224.0 / 255.0 * 65536.0 / (2.0 * (1.0 - kb));
+  const double v = 224.0 / 255.0 * 65536.0 / (2.0 * (1.0 - kr));
+  const auto round = [](double x) { return static_cast<std::int32_t>(x < 0 ? x - 0.5 : x + 0.5); };
+  return {round(y * kr),         round(y * kg),  round(y * kb),
+          round(-u * kr),        round(-u * kg), round(u * (1.0 - kb)),
+          round(v * (1.0 - kr)), round(-v * kg), round(-v * kb)};
+}
+
+// XRGB (0xFFRRGGBB) rows to planar 4:2:0 with `m`; width and height even.
+void XrgbToYuv420(const std::uint32_t* picture, int width, int height, const YuvMatrix& m,
+                  AVFrame* out) {
+  const auto w = static_cast<std::size_t>(width);
+  for (int y = 0; y < height; y += 2) {
+    const std::uint32_t* top = picture + static_cast<std::size_t>(y) * w;
+    const std::uint32_t* bottom = top + w;
+    std::uint8_t* luma0 = out->data[0] + static_cast<std::ptrdiff_t>(y) * out->linesize[0];
+    std::uint8_t* luma1 = luma0 + out->linesize[0];
+    std::uint8_t* cb = out->data[1] + static_cast<std::ptrdiff_t>(y / 2) * out->linesize[1];
+    std::uint8_t* cr = out->data[2] + static_cast<std::ptrdiff_t>(y / 2) * out->linesize[2];
+    const auto luma = [&m](std::uint32_t p) {
+      const auto r = static_cast<std::int32_t>((p >> 16) & 0xFFu);
+      const auto g = static_cast<std::int32_t>((p >> 8) & 0xFFu);
+      const auto b = static_cast<std::int32_t>(p & 0xFFu);
+      return static_cast<std::uint8_t>((m.yr * r + m.yg * g + m.yb * b + (16 << 16) + (1 << 15)) >>
+                                       16);
+    };
+    for (std::size_t x = 0; x < w; ++x) {
+      luma0[x] = luma(top[x]);
+      luma1[x] = luma(bottom[x]);
+    }
+    for (std::size_t x = 0; x < w / 2; ++x) {
+      const std::uint32_t p[4] = {top[2 * x], top[2 * x + 1], bottom[2 * x], bottom[2 * x + 1]};
+      std::int32_t r = 0;
+      std::int32_t g = 0;
+      std::int32_t b = 0;
+      for (const std::uint32_t q : p) {
+        r += static_cast<std::int32_t>((q >> 16) & 0xFFu);
+        g += static_cast<std::int32_t>((q >> 8) & 0xFFu);
+        b += static_cast<std::int32_t>(q & 0xFFu);
+      }
+      // The sums are four pixels: 1/4 of the coefficient each.
+      cb[x] = static_cast<std::uint8_t>(
+          (m.ur * r + m.ug * g + m.ub * b + (128 << 18) + (1 << 17)) >> 18);
+      cr[x] = static_cast<std::uint8_t>(
+          (m.vr * r + m.vg * g + m.vb * b + (128 << 18) + (1 << 17)) >> 18);
+    }
+  }
+}
+
+// What the program asks for (VorlundVideoSettings).
 struct Settings {
   MediaFormat format = MediaFormat::kAvi;
   int quality = 18;
   bool realTime = false;
+  int width = 320;
+  int height = 200;
+  bool scaled = false;  // frames come as XRGB pictures of width x height
+  int aspectNum = 1;
+  int aspectDen = 1;
+  int rateNum = 125'875;
+  int rateDen = 1'796;
 };
 
 class FfmpegEncoder {
@@ -180,8 +294,10 @@ class FfmpegEncoder {
   FfmpegEncoder& operator=(const FfmpegEncoder&) = delete;
 
   bool Open(int fd, std::string& error);
-  // 320 x 200 palette indices and 256 RGB colours.
-  bool Write(const std::uint8_t* pixels, const std::uint8_t* palette, std::string& error);
+  // 320 x 200 palette indices and 256 RGB colours, or (when scaled) the
+  // picture, width x height XRGB.
+  bool Write(const std::uint8_t* pixels, const std::uint8_t* palette, const std::uint32_t* picture,
+             std::string& error);
   bool Close(std::string& error);
 
  private:
@@ -195,6 +311,9 @@ class FfmpegEncoder {
             (code == AVERROR_EXTERNAL && !said.empty() ? said : Reason(code));
     return false;
   }
+  bool Yuv() const {
+    return settings_.format == MediaFormat::kMp4 || settings_.format == MediaFormat::kWebm;
+  }
 
   Settings settings_;
   AVFormatContext* format_ = nullptr;
@@ -202,8 +321,7 @@ class FfmpegEncoder {
   AVStream* stream_ = nullptr;
   AVFrame* frame_ = nullptr;
   AVPacket* packet_ = nullptr;
-  SwsContext* scaler_ = nullptr;
-  std::vector<std::uint8_t> rgb_;  // the upscaled picture for H.264
+  YuvMatrix matrix_{};
   std::int64_t pts_ = 0;
   int fd_ = -1;
 };
@@ -214,15 +332,14 @@ bool FfmpegEncoder::Open(int fd, std::string& error) {
   // The module only makes encoders whose codec the library has.
   const Codecs codecs = CodecsOf(settings_.format);
   const AVCodec* encoder = avcodec_find_encoder_by_name(codecs.encoder);
-  AVPixelFormat pixels = AV_PIX_FMT_PAL8;
-  int width = static_cast<int>(pc::kScreenWidth);
-  int height = static_cast<int>(pc::kScreenHeight);
-  if (settings_.format == MediaFormat::kMkv) {
-    pixels = AV_PIX_FMT_BGR0;
-  } else if (settings_.format == MediaFormat::kMp4) {
+  const int width = settings_.width;
+  const int height = settings_.height;
+  const AVRational rate{settings_.rateNum, settings_.rateDen};
+  AVPixelFormat pixels = AV_PIX_FMT_BGR0;
+  if (Yuv()) {
     pixels = AV_PIX_FMT_YUV420P;
-    width = static_cast<int>(host::kScale4x48.width());
-    height = static_cast<int>(host::kScale4x48.height());
+  } else if (settings_.format == MediaFormat::kAvi && !settings_.scaled) {
+    pixels = AV_PIX_FMT_PAL8;
   }
   int code = avformat_alloc_output_context2(&format_, nullptr, codecs.muxer, nullptr);
   if (code < 0 || format_ == nullptr) return Fail("libavformat", code, error);
@@ -232,12 +349,24 @@ bool FfmpegEncoder::Open(int fd, std::string& error) {
   codec_->width = width;
   codec_->height = height;
   codec_->pix_fmt = pixels;
-  codec_->time_base = av_inv_q(kFrameRate);
-  codec_->framerate = kFrameRate;
+  codec_->time_base = av_inv_q(rate);
+  codec_->framerate = rate;
   codec_->flags |= AV_CODEC_FLAG_BITEXACT;
-  if (settings_.format != MediaFormat::kMp4) codec_->sample_aspect_ratio = kPixelAspect;
+  codec_->sample_aspect_ratio = AVRational{settings_.aspectNum, settings_.aspectDen};
   if (format_->oformat->flags & AVFMT_GLOBALHEADER) codec_->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+  // Closed GOPs of at most half a second: a key frame at least that often.
+  const int keyInterval = std::max(1, static_cast<int>(av_q2d(rate) / 2.0));
   AVDictionary* options = nullptr;
+  if (Yuv()) {
+    const bool hd = IsHd(width, height);
+    matrix_ = MatrixOf(hd);
+    codec_->colorspace = hd ? AVCOL_SPC_BT709 : AVCOL_SPC_SMPTE170M;
+    codec_->color_primaries = hd ? AVCOL_PRI_BT709 : AVCOL_PRI_SMPTE170M;
+    codec_->color_trc = hd ? AVCOL_TRC_BT709 : AVCOL_TRC_SMPTE170M;
+    codec_->color_range = AVCOL_RANGE_MPEG;
+    codec_->chroma_sample_location = AVCHROMA_LOC_CENTER;
+    codec_->gop_size = keyInterval;
+  }
   switch (settings_.format) {
     case MediaFormat::kAvi:
       codec_->thread_count = 1;
@@ -252,16 +381,36 @@ bool FfmpegEncoder::Open(int fd, std::string& error) {
       av_dict_set(&options, "level", "3", 0);
       av_dict_set(&options, "slicecrc", "1", 0);
       break;
-    default:
-      codec_->gop_size = 140;
-      codec_->colorspace = AVCOL_SPC_SMPTE170M;
-      codec_->color_primaries = AVCOL_PRI_SMPTE170M;
-      codec_->color_trc = AVCOL_TRC_SMPTE170M;
-      codec_->color_range = AVCOL_RANGE_MPEG;
-      // A window recording must keep up with 70 frames a second.
+    case MediaFormat::kWebm: {
+      // Tiles of at least 256 columns for the threads; good quality at a
+      // speed for headless runs, real time for the window's.
+      int tiles = 0;
+      while (tiles < 4 && (256 << (tiles + 1)) <= width) ++tiles;
+      codec_->thread_count = 1 << tiles;
+      av_dict_set_int(&options, "crf", settings_.quality, 0);
+      av_dict_set_int(&options, "b", 0, 0);
+      av_dict_set_int(&options, "tile-columns", tiles, 0);
+      av_dict_set_int(&options, "row-mt", 1, 0);
+      av_dict_set(&options, "deadline", settings_.realTime ? "realtime" : "good", 0);
+      av_dict_set_int(&options, "cpu-used", settings_.realTime ? 8 : 5, 0);
+      codec_->keyint_min = keyInterval;
+      break;
+    }
+    default: {
+      const X264Threads threads = X264ThreadsFor(width, height);
+      codec_->thread_count = threads.threads;
+      const int level = H264Level(width, height, rate);
+      // A window recording must keep up with the flight.
       av_dict_set(&options, "preset", settings_.realTime ? "faster" : "medium", 0);
       av_dict_set_int(&options, "crf", settings_.quality, 0);
+      // Lossless needs High 4:4:4 Predictive; everything else is High.
+      if (settings_.quality > 0) av_dict_set(&options, "profile", "high", 0);
+      const std::string params = "open-gop=0:rc-lookahead=" + std::to_string(threads.lookahead) +
+                                 ":level=" + std::to_string(level / 10) + "." +
+                                 std::to_string(level % 10);
+      av_dict_set(&options, "x264-params", params.c_str(), 0);
       break;
+    }
   }
   code = avcodec_open2(codec_, encoder, &options);
   av_dict_free(&options);
@@ -276,8 +425,8 @@ bool FfmpegEncoder::Open(int fd, std::string& error) {
   stream_ = avformat_new_stream(format_, nullptr);
   if (stream_ == nullptr) return Fail("libavformat", AVERROR(ENOMEM), error);
   stream_->time_base = codec_->time_base;
-  stream_->avg_frame_rate = kFrameRate;
-  stream_->r_frame_rate = kFrameRate;
+  stream_->avg_frame_rate = rate;
+  stream_->r_frame_rate = rate;
   stream_->sample_aspect_ratio = codec_->sample_aspect_ratio;
   stream_->disposition = AV_DISPOSITION_DEFAULT;  // the only track: Matroska's FlagDefault 1
   code = avcodec_parameters_from_context(stream_->codecpar, codec_);
@@ -291,19 +440,6 @@ bool FfmpegEncoder::Open(int fd, std::string& error) {
   frame_->height = height;
   code = av_frame_get_buffer(frame_, 0);
   if (code < 0) return Fail("libavcodec", code, error);
-  if (settings_.format == MediaFormat::kMp4) {
-    rgb_.resize(static_cast<std::size_t>(width) * height * 3);
-    scaler_ =
-        sws_getContext(width, height, AV_PIX_FMT_RGB24, width, height, AV_PIX_FMT_YUV420P,
-                       SWS_POINT | SWS_ACCURATE_RND | SWS_BITEXACT, nullptr, nullptr, nullptr);
-    if (scaler_ == nullptr) {
-      error = "libswscale cannot convert RGB to YUV 4:2:0";
-      return false;
-    }
-    // BT.601 coefficients, limited range, as the stream's colour tags say.
-    const int* coefficients = sws_getCoefficients(SWS_CS_ITU601);
-    sws_setColorspaceDetails(scaler_, coefficients, 1, coefficients, 0, 0, 1 << 16, 1 << 16);
-  }
 
   format_->opaque = &fd_;
   format_->io_open = OpenAgain;
@@ -320,53 +456,40 @@ bool FfmpegEncoder::Open(int fd, std::string& error) {
 }
 
 bool FfmpegEncoder::Write(const std::uint8_t* pixels, const std::uint8_t* palette,
-                          std::string& error) {
+                          const std::uint32_t* picture, std::string& error) {
   host::ForgetLibraryError();
   int code = av_frame_make_writable(frame_);
   if (code < 0) return Fail("libavcodec", code, error);
-  const std::uint32_t width = pc::kScreenWidth;
-  switch (settings_.format) {
-    case MediaFormat::kAvi: {
-      for (std::uint32_t y = 0; y < pc::kScreenHeight; ++y) {
-        std::memcpy(frame_->data[0] + y * frame_->linesize[0], pixels + y * width, width);
-      }
-      auto* colours = reinterpret_cast<std::uint32_t*>(frame_->data[1]);
-      for (std::size_t i = 0; i < 256; ++i) {
-        colours[i] = 0xFF000000u | std::uint32_t{palette[3 * i]} << 16 |
-                     std::uint32_t{palette[3 * i + 1]} << 8 | palette[3 * i + 2];
-      }
-      break;
+  const auto width = static_cast<std::size_t>(settings_.width);
+  if (Yuv()) {
+    XrgbToYuv420(picture, settings_.width, settings_.height, matrix_, frame_);
+  } else if (picture != nullptr) {
+    // XRGB in memory is B, G, R, X: BGR0 as it is.
+    for (int y = 0; y < settings_.height; ++y) {
+      std::memcpy(frame_->data[0] + static_cast<std::ptrdiff_t>(y) * frame_->linesize[0],
+                  picture + static_cast<std::size_t>(y) * width, width * 4);
     }
-    case MediaFormat::kMkv: {
-      for (std::uint32_t y = 0; y < pc::kScreenHeight; ++y) {
-        std::uint8_t* out = frame_->data[0] + y * frame_->linesize[0];
-        const std::uint8_t* in = pixels + y * width;
-        for (std::uint32_t x = 0; x < width; ++x) {
-          const std::uint8_t* colour = palette + 3 * std::size_t{in[x]};
-          out[4 * x] = colour[2];
-          out[4 * x + 1] = colour[1];
-          out[4 * x + 2] = colour[0];
-          out[4 * x + 3] = 0;
-        }
-      }
-      break;
+  } else if (settings_.format == MediaFormat::kAvi) {
+    for (std::uint32_t y = 0; y < pc::kScreenHeight; ++y) {
+      std::memcpy(frame_->data[0] + y * frame_->linesize[0], pixels + y * pc::kScreenWidth,
+                  pc::kScreenWidth);
     }
-    default: {
-      const host::ScalePattern& scale = host::kScale4x48;
-      const std::size_t stride = std::size_t{scale.width()} * 3;
-      host::UpscaleRows(scale, stride, rgb_.data(), [&](std::uint32_t y, std::uint8_t* row) {
-        const std::uint8_t* in = pixels + y * width;
-        for (std::uint32_t x = 0; x < width; ++x) {
-          const std::uint8_t* colour = palette + 3 * std::size_t{in[x]};
-          for (std::uint32_t c = 0; c < scale.columns; ++c) std::memcpy(row + 3 * c, colour, 3);
-          row += 3 * scale.columns;
-        }
-      });
-      const std::uint8_t* planes[1] = {rgb_.data()};
-      const int strides[1] = {static_cast<int>(stride)};
-      sws_scale(scaler_, planes, strides, 0, static_cast<int>(scale.height()), frame_->data,
-                frame_->linesize);
-      break;
+    auto* colours = reinterpret_cast<std::uint32_t*>(frame_->data[1]);
+    for (std::size_t i = 0; i < 256; ++i) {
+      colours[i] = 0xFF000000u | std::uint32_t{palette[3 * i]} << 16 |
+                   std::uint32_t{palette[3 * i + 1]} << 8 | palette[3 * i + 2];
+    }
+  } else {
+    for (std::uint32_t y = 0; y < pc::kScreenHeight; ++y) {
+      std::uint8_t* out = frame_->data[0] + y * frame_->linesize[0];
+      const std::uint8_t* in = pixels + y * pc::kScreenWidth;
+      for (std::uint32_t x = 0; x < pc::kScreenWidth; ++x) {
+        const std::uint8_t* colour = palette + 3 * std::size_t{in[x]};
+        out[4 * x] = colour[2];
+        out[4 * x + 1] = colour[1];
+        out[4 * x + 2] = colour[0];
+        out[4 * x + 3] = 0;
+      }
     }
   }
   frame_->pts = pts_++;
@@ -402,8 +525,6 @@ bool FfmpegEncoder::Close(std::string& error) {
 }
 
 void FfmpegEncoder::Release() {
-  sws_freeContext(scaler_);
-  scaler_ = nullptr;
   av_packet_free(&packet_);
   av_frame_free(&frame_);
   avcodec_free_context(&codec_);
@@ -449,6 +570,22 @@ VorlundVideoEncoder* Create(const VorlundVideoSettings* settings, VorlundModuleE
   Settings chosen;
   chosen.quality = settings->quality;
   chosen.realTime = settings->realTime != 0;
+  chosen.width = settings->width;
+  chosen.height = settings->height;
+  chosen.scaled = settings->scaled != 0;
+  chosen.aspectNum = settings->aspectNum;
+  chosen.aspectDen = settings->aspectDen;
+  chosen.rateNum = settings->rateNum;
+  chosen.rateDen = settings->rateDen;
+  // Sizes the program never asks for are refused, not encoded.
+  const bool even = chosen.width % 2 == 0 && chosen.height % 2 == 0;
+  if (!even || chosen.width < 2 || chosen.height < 2 || chosen.width > 7680 ||
+      chosen.height > 4320 || chosen.aspectNum <= 0 || chosen.aspectDen <= 0 ||
+      chosen.rateNum <= 0 || chosen.rateDen <= 0 ||
+      (!chosen.scaled && (chosen.width != 320 || chosen.height != 200))) {
+    SetError(error, "not a frame size or rate this module records");
+    return nullptr;
+  }
   switch (settings->format) {
     case VORLUND_VIDEO_AVI:
       chosen.format = MediaFormat::kAvi;
@@ -458,6 +595,9 @@ VorlundVideoEncoder* Create(const VorlundVideoSettings* settings, VorlundModuleE
       break;
     case VORLUND_VIDEO_MKV:
       chosen.format = MediaFormat::kMkv;
+      break;
+    case VORLUND_VIDEO_WEBM:
+      chosen.format = MediaFormat::kWebm;
       break;
     default:
       SetError(error, "not a video format of this module");
@@ -484,9 +624,10 @@ int Open(VorlundVideoEncoder* encoder, int fd, VorlundModuleError* error) {
 }
 
 int Write(VorlundVideoEncoder* encoder, const std::uint8_t* pixels, const std::uint8_t* palette,
-          VorlundModuleError* error) {
-  return Guarded(
-      error, [&](std::string& reason) { return encoder->encoder.Write(pixels, palette, reason); });
+          const std::uint32_t* picture, VorlundModuleError* error) {
+  return Guarded(error, [&](std::string& reason) {
+    return encoder->encoder.Write(pixels, palette, picture, reason);
+  });
 }
 
 int Close(VorlundVideoEncoder* encoder, VorlundModuleError* error) {

@@ -2,6 +2,7 @@
 
 #include <gif_lib.h>
 
+#include <algorithm>
 #include <cstring>
 
 #ifdef VORLUND_TEST_VIDEO
@@ -22,9 +23,17 @@ bool ReadGif(const std::string& path, GifFile& gif) {
   }
   gif.width = file->SWidth;
   gif.height = file->SHeight;
+  gif.aspectByte = file->AspectByte;
+  // The canvas as a browser draws it: each frame over what the one before
+  // left (its disposal applied), its transparent pixels showing through.
+  std::vector<Rgb> canvas(static_cast<std::size_t>(gif.width) * gif.height, Rgb{0, 0, 0});
   for (int i = 0; i < file->ImageCount; ++i) {
     const SavedImage& image = file->SavedImages[i];
     GifFrame frame;
+    frame.left = image.ImageDesc.Left;
+    frame.top = image.ImageDesc.Top;
+    frame.width = image.ImageDesc.Width;
+    frame.height = image.ImageDesc.Height;
     const int size = image.ImageDesc.Width * image.ImageDesc.Height;
     frame.pixels.assign(image.RasterBits, image.RasterBits + size);
     if (const ColorMapObject* map = image.ImageDesc.ColorMap) {
@@ -33,7 +42,31 @@ bool ReadGif(const std::string& path, GifFile& gif) {
       }
     }
     GraphicsControlBlock control{};
-    if (DGifSavedExtensionToGCB(file, i, &control) == GIF_OK) frame.delay = control.DelayTime;
+    if (DGifSavedExtensionToGCB(file, i, &control) == GIF_OK) {
+      frame.delay = control.DelayTime;
+      frame.transparent = control.TransparentColor;
+      frame.disposal = control.DisposalMode;
+    }
+    const std::vector<Rgb> before = canvas;
+    for (int y = 0; y < frame.height; ++y) {
+      for (int x = 0; x < frame.width; ++x) {
+        const std::uint8_t index = frame.pixels[static_cast<std::size_t>(y * frame.width + x)];
+        const int cx = frame.left + x;
+        const int cy = frame.top + y;
+        if (index == frame.transparent || cx >= gif.width || cy >= gif.height) continue;
+        canvas[static_cast<std::size_t>(cy * gif.width + cx)] =
+            index < frame.palette.size() ? frame.palette[index] : Rgb{0, 0, 0};
+      }
+    }
+    frame.shown = canvas;
+    if (frame.disposal == DISPOSE_PREVIOUS) canvas = before;
+    if (frame.disposal == DISPOSE_BACKGROUND) {
+      for (int y = frame.top; y < std::min(frame.top + frame.height, gif.height); ++y) {
+        for (int x = frame.left; x < std::min(frame.left + frame.width, gif.width); ++x) {
+          canvas[static_cast<std::size_t>(y * gif.width + x)] = Rgb{0, 0, 0};
+        }
+      }
+    }
     for (int e = 0; e < image.ExtensionBlockCount; ++e) {
       const ExtensionBlock& block = image.ExtensionBlocks[e];
       if (block.Function == APPLICATION_EXT_FUNC_CODE && block.ByteCount == 11 &&

@@ -10,14 +10,22 @@
 using Rgb = std::array<std::uint8_t, 3>;
 
 struct GifFrame {
-  std::vector<std::uint8_t> pixels;  // indices into `palette`
+  int left = 0;  // the frame's rectangle on the canvas
+  int top = 0;
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> pixels;  // indices into `palette`, width x height
   std::vector<Rgb> palette;          // the frame's local colour table
   int delay = -1;                    // hundredths of a second
+  int transparent = -1;              // the transparent index, or -1
+  int disposal = 0;
+  std::vector<Rgb> shown;  // the whole canvas once this frame is drawn
 };
 
 struct GifFile {
   int width = 0;
   int height = 0;
+  int aspectByte = 0;  // the screen's pixel aspect field
   bool loops = false;  // NETSCAPE2.0 extension present
   std::vector<GifFrame> frames;
 };
