@@ -48,13 +48,17 @@ bool ReadGif(const std::string& path, GifFile& gif) {
       frame.disposal = control.DisposalMode;
     }
     const std::vector<Rgb> before = canvas;
+    const auto at = [](int y, int width, int x) {
+      return static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+             static_cast<std::size_t>(x);
+    };
     for (int y = 0; y < frame.height; ++y) {
       for (int x = 0; x < frame.width; ++x) {
-        const std::uint8_t index = frame.pixels[static_cast<std::size_t>(y * frame.width + x)];
+        const std::uint8_t index = frame.pixels[at(y, frame.width, x)];
         const int cx = frame.left + x;
         const int cy = frame.top + y;
         if (index == frame.transparent || cx >= gif.width || cy >= gif.height) continue;
-        canvas[static_cast<std::size_t>(cy * gif.width + cx)] =
+        canvas[at(cy, gif.width, cx)] =
             index < frame.palette.size() ? frame.palette[index] : Rgb{0, 0, 0};
       }
     }
@@ -63,7 +67,7 @@ bool ReadGif(const std::string& path, GifFile& gif) {
     if (frame.disposal == DISPOSE_BACKGROUND) {
       for (int y = frame.top; y < std::min(frame.top + frame.height, gif.height); ++y) {
         for (int x = frame.left; x < std::min(frame.left + frame.width, gif.width); ++x) {
-          canvas[static_cast<std::size_t>(y * gif.width + x)] = Rgb{0, 0, 0};
+          canvas[at(y, gif.width, x)] = Rgb{0, 0, 0};
         }
       }
     }
