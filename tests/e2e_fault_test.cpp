@@ -509,16 +509,31 @@ TEST(Fault, ModulesOfAnotherInterfaceAreRefusedWithOneLine) {
   };
   const std::string standIns = VORLUND_STAND_INS;
   const std::vector<std::string> video = {"--headless", "--record", "OUT/flight.avi"};
-  std::vector<Case> cases = {
-      {"vorlund-video.so", standIns + "/video_next_interface.so", video, 2,
-       "built for another version of the program"},
-      {"vorlund-video.so", standIns + "/video_of_another_kind.so", video, 2,
-       "not a module of this kind"},
-      {"vorlund-video.so", VORLUND_PLANTED_MODULE, video, 2, "not a module of this program"},
-  };
-#ifndef VORLUND_TEST_VIDEO
-  GTEST_SKIP() << "this build loads no video module";
+  const std::string nextVideo = standIns + "/video_next_interface.so";
+  const std::string nextFrontEnd = standIns + "/front_end_next_interface.so";
+  const std::string otherKind = standIns + "/video_of_another_kind.so";
+  const std::string newer = "built for another version of the program";
+  const std::vector<std::string> window = {"--capture", "OUT/frames"};
+  const std::vector<std::string> terminal = {"--terminal", "--capture", "OUT/frames"};
+  std::vector<Case> cases;
+#ifdef VORLUND_TEST_VIDEO
+  cases.push_back({"vorlund-video.so", nextVideo, video, 2, newer});
+  cases.push_back({"vorlund-video.so", otherKind, video, 2, "not a module of this kind"});
+  cases.push_back(
+      {"vorlund-video.so", VORLUND_PLANTED_MODULE, video, 2, "not a module of this program"});
 #endif
+#ifdef VORLUND_TEST_WINDOW
+  cases.push_back({"vorlund-window.so", nextFrontEnd, window, 4, newer});
+  cases.push_back({"vorlund-window.so", nextVideo, window, 4, "not a module of this kind"});
+  cases.push_back(
+      {"vorlund-window.so", VORLUND_PLANTED_MODULE, window, 4, "not a module of this program"});
+#endif
+#ifdef VORLUND_TEST_TERMINAL
+  cases.push_back({"vorlund-terminal.so", nextFrontEnd, terminal, 4, newer});
+  cases.push_back(
+      {"vorlund-terminal.so", VORLUND_PLANTED_MODULE, terminal, 4, "not a module of this program"});
+#endif
+  if (cases.empty()) GTEST_SKIP() << "this build has no modules";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.module + " as " + c.standIn);
     const std::string dir = MakeTempDir();

@@ -4,27 +4,33 @@
 #include <unistd.h>
 
 #include "frontend/app/headless.h"
+#include "frontend/app/module_host.h"
 #include "frontend/base/exit_codes.h"
 #include "frontend/base/modules.h"
 
 namespace host {
 namespace {
 
-using CreateWindowHost = ComposedHost* (*)(const WindowSettings&, const PlayerSettings&,
-                                           OutputsPart&);
-using CreateTerminalHost = ComposedHost* (*)(const TerminalSettings&, const PlayerSettings&,
-                                             OutputsPart&);
-
 constexpr char kChoices[] = "run with --headless --frames N, or with --terminal in a terminal";
 
-// The front end of `module` over `parts`, which it joins once it is chosen.
-template <typename Create, typename Settings>
-std::unique_ptr<ComposedHost> FromModule(const char* module, const char* entry,
-                                         const Settings& settings, const Options& options,
+// The front end of `module` over `parts`, which it joins once it is chosen;
+// null with the reason in `error`.
+std::unique_ptr<ComposedHost> FromModule(const char* module, const Options& options,
                                          StandardParts& parts, std::string& error) {
-  const auto create = reinterpret_cast<Create>(ModuleSymbol(module, entry, error));
-  if (create == nullptr) return nullptr;
-  return std::unique_ptr<ComposedHost>(create(settings, options, parts.outputs));
+  const auto* table = LoadModule<VorlundFrontEndTable>(module, VORLUND_MODULE_FRONT_END,
+                                                       VORLUND_FRONT_END_INTERFACE, error);
+  if (table == nullptr) return nullptr;
+  // The window draws at a cost worth a comparison of the picture; its
+  // presentations go to --frame-log.
+  const bool window = std::string(module) == VORLUND_WINDOW_MODULE;
+  auto host = std::make_unique<ModuleHost>(
+      *table, options, parts.outputs, window ? options.frameLog : std::string(),
+      window ? FrameCache::Compare::kContents : FrameCache::Compare::kVersions);
+  if (!host->made()) {
+    error = module + std::string(".so: ") + host->error();
+    return nullptr;
+  }
+  return host;
 }
 
 // The terminal front end; `reason`, when given, is why the window is not.
@@ -32,8 +38,7 @@ FrontEndChoice Terminal(const Options& options, const std::string& reason) {
   FrontEndChoice choice;
   std::string error;
   auto parts = std::make_unique<StandardParts>(options);
-  choice.host = FromModule<CreateTerminalHost, TerminalSettings>(
-      "vorlund-terminal", "VorlundCreateTerminalHost", options, options, *parts, error);
+  choice.host = FromModule(VORLUND_TERMINAL_MODULE, options, *parts, error);
   if (!choice.host) {
     choice.exitCode = kExitNoDisplay;
     choice.message =
@@ -68,8 +73,7 @@ FrontEndChoice ChooseFrontEnd(const Options& options) {
   if (options.terminal) return Terminal(options, {});
   std::string reason;
   auto parts = std::make_unique<StandardParts>(options);
-  std::unique_ptr<ComposedHost> window = FromModule<CreateWindowHost, WindowSettings>(
-      "vorlund-window", "VorlundCreateWindowHost", options, options, *parts, reason);
+  std::unique_ptr<ComposedHost> window = FromModule(VORLUND_WINDOW_MODULE, options, *parts, reason);
   if (window) {
     // The display is opened now, so that a missing one can be met with the terminal.
     Request ready = window->Prepare();

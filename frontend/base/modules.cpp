@@ -74,12 +74,4 @@ const VorlundModuleHeader* ModuleTable(const std::string& name, std::uint32_t ki
   return header;
 }
 
-void* ModuleSymbol(const std::string& name, const char* symbol, std::string& error) {
-  const Loaded& loaded = Load(name, error);
-  if (loaded.handle == nullptr) return nullptr;
-  void* address = SharedLibrarySymbol(loaded.handle, symbol);
-  if (address == nullptr) error = name + ".so has no " + symbol;
-  return address;
-}
-
 }  // namespace host

@@ -22,10 +22,6 @@ const VorlundModuleHeader* ModuleTable(const std::string& name, std::uint32_t ki
                                        std::uint32_t version, std::uint32_t size,
                                        std::string& error);
 
-// The address of `symbol` in module `name`; nullptr with the reason in
-// `error`. For the front ends until they have tables of their own.
-void* ModuleSymbol(const std::string& name, const char* symbol, std::string& error);
-
 // The same for a table type that starts with its header.
 template <typename Table>
 const Table* LoadModule(const std::string& name, std::uint32_t kind, std::uint32_t version,

@@ -650,6 +650,6 @@ constexpr VorlundVideoTable kTable = {
 
 }  // namespace
 
-extern "C" __attribute__((visibility("default"))) const VorlundModuleHeader* VorlundModule() {
+extern "C" VORLUND_MODULE_EXPORT const VorlundModuleHeader* VorlundModule() {
   return &kTable.header;
 }

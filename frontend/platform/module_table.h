@@ -33,6 +33,8 @@ typedef struct VorlundModuleHeader {
 } VorlundModuleHeader;
 
 typedef const VorlundModuleHeader* (*VorlundModuleFunction)(void);
+/* Before a module's VorlundModule: everything else of it stays hidden. */
+#define VORLUND_MODULE_EXPORT __attribute__((visibility("default")))
 
 /* A one-line reason a module's function gives for a failure, NUL-terminated
    (cut short, never overrun, when longer). */

@@ -10,10 +10,8 @@
 #include <cstring>
 
 #include "frontend/base/exit_codes.h"
-#include "frontend/base/run_end.h"
 #include "frontend/overlay/player_help.h"
 #include "frontend/platform/host_clock.h"
-#include "frontend/platform/signals.h"
 #include "frontend/terminal/terminal_detect.h"
 
 extern char** environ;
@@ -36,14 +34,18 @@ std::vector<term::HelpEntry> HelpEntries() {
   return entries;
 }
 
+TerminalSettings SettingsOf(const VorlundFrontEndSettings& settings) {
+  TerminalSettings terminal;
+  terminal.terminalMode = static_cast<term::DrawMode>(settings.terminalMode);
+  terminal.terminalColors = static_cast<term::ColorDepth>(settings.terminalColors);
+  terminal.terminalFps = settings.terminalFps;
+  return terminal;
+}
+
 }  // namespace
 
-TerminalHost::TerminalHost(const TerminalSettings& options, const PlayerSettings& playerSettings,
-                           OutputsPart& outputs)
-    : RealTimeHost(playerSettings, FrameCache::Compare::kVersions), options_(options) {
-  Add(player());
-  SetOutputs(&outputs);
-}
+TerminalHost::TerminalHost(const VorlundFrontEndSettings& settings, const VorlundHostCalls& calls)
+    : FrontEndModule(calls), options_(SettingsOf(settings)) {}
 
 Request TerminalHost::Prepare() {
   std::string error;
@@ -239,7 +241,11 @@ void TerminalHost::WaitOnce(std::uint64_t untilNs) {
 }
 
 void TerminalHost::Handle(const term::TtySession::Events& events) {
-  if (events.signal != 0) End(SignalExitCode(events.signal));
+  if (events.signal != 0) {
+    // The program's own handler has taken note too: its exit code for it.
+    CheckSignals();
+    End(128 + events.signal);
+  }
   if (events.lost || (writer_ && writer_->failed())) {
     const int error = writer_ ? writer_->error() : 0;
     End(kExitNoDisplay, error != 0 ? std::string("lost the terminal: ") + std::strerror(error)
@@ -256,9 +262,6 @@ void TerminalHost::Handle(const term::TtySession::Events& events) {
 
 }  // namespace host
 
-// The module's entry: the executable asks for a terminal host by this name.
-extern "C" __attribute__((visibility("default"))) host::ComposedHost* VorlundCreateTerminalHost(
-    const host::TerminalSettings& settings, const host::PlayerSettings& player,
-    host::OutputsPart& outputs) {
-  return new host::TerminalHost(settings, player, outputs);
+extern "C" VORLUND_MODULE_EXPORT const VorlundModuleHeader* VorlundModule() {
+  return host::FrontEndTable<host::TerminalHost>();
 }

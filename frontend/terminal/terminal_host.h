@@ -3,7 +3,8 @@
 // PC. Standard output stays the program's own. It lives in the module
 // vorlund-terminal.so (the only code that uses chafa), which the executable
 // loads for --terminal, or when no display can be opened and a terminal is
-// there.
+// there, and shows the real-time host only its table
+// (frontend/player/front_end_module.h).
 //
 // The terminal is taken over while the PC shows graphics (raw mode, the
 // alternate screen) and given back when it leaves them, so the program's text
@@ -17,8 +18,7 @@
 #include <memory>
 #include <string>
 
-#include "frontend/capture/outputs_part.h"
-#include "frontend/player/realtime_host.h"
+#include "frontend/player/front_end_module.h"
 #include "frontend/terminal/frame_encoder.h"
 #include "frontend/terminal/frame_writer.h"
 #include "frontend/terminal/key_decoder.h"
@@ -28,11 +28,9 @@
 
 namespace host {
 
-class TerminalHost : public RealTimeHost {
+class TerminalHost : public FrontEndModule {
  public:
-  // The run's standard parts join the host before it runs (app/); `outputs`
-  // among them, for the screenshot and recording keys.
-  TerminalHost(const TerminalSettings& options, const PlayerSettings& player, OutputsPart& outputs);
+  TerminalHost(const VorlundFrontEndSettings& settings, const VorlundHostCalls& calls);
 
   // The terminal is found and its kind detected, before the parts prepare.
   Request Prepare() override;
@@ -62,7 +60,7 @@ class TerminalHost : public RealTimeHost {
   void HoldNotes();
   void ReleaseNotes();
 
-  const TerminalSettings& options_;
+  const TerminalSettings options_;
   std::unique_ptr<term::TtySession> tty_;
   std::unique_ptr<term::FrameWriter> writer_;
   term::FrameEncoder encoder_;

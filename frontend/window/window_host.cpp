@@ -9,9 +9,7 @@
 #include <string>
 
 #include "frontend/base/exit_codes.h"
-#include "frontend/base/run_end.h"
 #include "frontend/platform/host_clock.h"
-#include "frontend/platform/signals.h"
 #include "frontend/window/gl_choice.h"
 #include "frontend/window/x11_window.h"
 
@@ -61,18 +59,24 @@ void WatchDisplayConnection() {
   dlclose(x11);  // SDL keeps it loaded
 }
 
+WindowSettings SettingsOf(const VorlundFrontEndSettings& settings) {
+  WindowSettings window;
+  window.vsync = settings.vsync != 0;
+  window.aspect = static_cast<Aspect>(settings.aspect);
+  window.scale = settings.scale;
+  window.filter = static_cast<Filter>(settings.filter);
+  window.fullscreen = settings.fullscreen != 0;
+  window.renderer = static_cast<Renderer>(settings.renderer);
+  window.noLinger = settings.noLinger != 0;
+  window.noteRenderer = settings.noteRenderer != 0;
+  return window;  // the frame log is the host's
+}
+
 }  // namespace
 
-WindowHost::WindowHost(const WindowSettings& options, const PlayerSettings& playerSettings,
-                       OutputsPart& outputs)
-    : RealTimeHost(playerSettings, FrameCache::Compare::kContents),
-      options_(options),
-      outputs_(outputs) {
-  Add(player());
-  SetOutputs(&outputs_);
+WindowHost::WindowHost(const VorlundFrontEndSettings& settings, const VorlundHostCalls& calls)
+    : FrontEndModule(calls), options_(SettingsOf(settings)) {
   instance = this;
-  // overlay: the outputs' notes go to standard error and onto the picture.
-  outputs_.Watch([this](const CaptureEvent& event) { overlay_.Take(event); });
 }
 
 WindowHost::~WindowHost() {
@@ -129,17 +133,6 @@ Request WindowHost::Prepare() {
     return refused;
   }
   WatchDisplayConnection();
-  return {};
-}
-
-Request WindowHost::Open() {
-  if (options_.frameLog.empty()) return {};
-  if (const Status status = frameLog_.Open(options_.frameLog); !status.ok()) {
-    Request refused = Request::End(status.exitCode(), "--frame-log: " + status.message());
-    CloseWindow();
-    SDL_Quit();
-    return refused;
-  }
   return {};
 }
 
@@ -241,17 +234,22 @@ void WindowHost::CloseWindow() {
   shown_ = false;
 }
 
-Request WindowHost::Finish(int exitCode) {
-  // Complete whatever ended the run, a signal and the closed window included.
-  const Status status = frameLog_.Finish();
-  if (status.ok()) {
-    if (!options_.noteRenderer) return {};
-    std::string path = software_ ? "software" : "accelerated";
-    if (options_.renderer == Renderer::kAuto) path += " (auto: " + autoChoice_.reason + ")";
-    return Request::Note("window renderer: " + path);
-  }
-  const std::string message = "--frame-log: " + status.message();
-  return EndedBySignal(exitCode) ? Request::Note(message) : Request::End(kExitOutput, message);
+void WindowHost::Take(const VorlundCaptureEvent& event) {
+  CaptureEvent taken;
+  taken.kind = static_cast<CaptureEvent::Kind>(event.kind);
+  taken.failure = event.failure != 0;
+  taken.text = event.text;
+  taken.path = event.path;
+  taken.lengthNs = event.lengthNs;
+  taken.frames = event.frames;
+  overlay_.Take(taken);
+}
+
+Request WindowHost::Finish(int /*exitCode*/) {
+  if (!options_.noteRenderer) return {};
+  std::string path = software_ ? "software" : "accelerated";
+  if (options_.renderer == Renderer::kAuto) path += " (auto: " + autoChoice_.reason + ")";
+  return Request::Note("window renderer: " + path);
 }
 
 void WindowHost::DisplayLost() {
@@ -346,7 +344,7 @@ void WindowHost::HoldBegins() {
   // the PC drew since the last retrace, the one a screenshot takes.
   if (frame().have() && screen() != nullptr) {
     Retraced(*screen());
-    ShowScreen(*screen());
+    ShowScreen();
     if (newFrame_) Present();
   }
 }
@@ -372,7 +370,7 @@ void WindowHost::RefreshOverlay() {
   if (frame().have() && overlay_.Stale()) Present();
 }
 
-void WindowHost::PowerOff(int exitCode) {
+void WindowHost::PowerOff() {
   // text screen: the program has ended (its credit line is out already); the
   // window shows its text screen a while. Closing it then keeps the program's
   // exit code.
@@ -380,7 +378,6 @@ void WindowHost::PowerOff(int exitCode) {
     textScreen_.Linger(window_, renderer_, *screen(), MonotonicNs() + kLingerNs,
                        [this] { CheckSignals(); });
   }
-  ComposedHost::PowerOff(exitCode);
 }
 
 // "Vorlund", "Vorlund (paused, 1/2x)", "Vorlund (fast-forward 24%)".
@@ -458,7 +455,7 @@ void WindowHost::HandleKey(const SDL_KeyboardEvent& key) {
   event.pressed = key.type == SDL_KEYDOWN;
   event.ctrl = (key.keysym.mod & KMOD_CTRL) != 0;
   event.alt = (key.keysym.mod & KMOD_ALT) != 0;
-  RealTimeHost::HandleKey(event);
+  FrontEndModule::HandleKey(event);
 }
 
 void WindowHost::ToggleFullscreen() {
@@ -470,12 +467,7 @@ void WindowHost::Present() {
   const std::uint64_t start = MonotonicNs();
   const bool handedOver = software_ ? PresentToSurface() : PresentToRenderer();
   newFrame_ = false;
-  // The frame log has the PC's frames: none before --start-at's.
-  if (handedOver && frameLog_.open() && !player().Unseen()) {
-    if (const Status status = frameLog_.Add(start, MonotonicNs()); !status.ok()) {
-      End(kExitOutput, "--frame-log: " + status.message());
-    }
-  }
+  if (handedOver) Presented(start, MonotonicNs());
 }
 
 bool WindowHost::PresentToSurface() {
@@ -591,9 +583,6 @@ bool WindowHost::PresentToRenderer() {
 
 }  // namespace host
 
-// The module's entry: the executable asks for a window host by this name.
-extern "C" __attribute__((visibility("default"))) host::ComposedHost* VorlundCreateWindowHost(
-    const host::WindowSettings& settings, const host::PlayerSettings& player,
-    host::OutputsPart& outputs) {
-  return new host::WindowHost(settings, player, outputs);
+extern "C" VORLUND_MODULE_EXPORT const VorlundModuleHeader* VorlundModule() {
+  return host::FrontEndTable<host::WindowHost>();
 }

@@ -1,7 +1,8 @@
 // The window front end: shows the emulated VGA in a desktop window in real
 // time, at the VGA's 70.086 Hz, and takes the keyboard for the PC. It lives in
 // the module vorlund-window.so (the only code that uses SDL), which the
-// executable loads when no --headless is given.
+// executable loads when no --headless is given, and shows the real-time host
+// only its table (frontend/player/front_end_module.h).
 #pragma once
 
 #include <SDL.h>
@@ -12,11 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "frontend/capture/frame_log.h"
 #include "frontend/capture/frame_scaler.h"
-#include "frontend/capture/outputs_part.h"
 #include "frontend/capture/view_geometry.h"
-#include "frontend/player/realtime_host.h"
+#include "frontend/player/front_end_module.h"
 #include "frontend/window/crt_texture.h"
 #include "frontend/window/gl_choice.h"
 #include "frontend/window/window_overlay.h"
@@ -26,23 +25,26 @@
 
 namespace host {
 
-class WindowHost : public RealTimeHost {
+class WindowHost : public FrontEndModule {
  public:
   // The run's standard parts join the host before it runs (app/); `outputs`
   // among them, for the screenshot and recording keys.
-  WindowHost(const WindowSettings& options, const PlayerSettings& player, OutputsPart& outputs);
+  WindowHost(const VorlundFrontEndSettings& settings, const VorlundHostCalls& calls);
   ~WindowHost() override;
 
-  // A display and a window, before the parts prepare; the frame log after.
+  WindowHost(const WindowHost&) = delete;
+  WindowHost& operator=(const WindowHost&) = delete;
+
+  // A display and a window, before the parts prepare.
   Request Prepare() override;
   bool NoDisplay() const override { return noDisplay_; }
-  Request Open() override;
-  void Abandon() override { frameLog_.Discard(); }
   Request Finish(int exitCode) override;
 
   void ModeSet(const pc::Screen& screen) override;
   // The program has ended: its text screen shows a while (not with --no-linger).
-  [[noreturn]] void PowerOff(int exitCode) override;
+  void PowerOff() override;
+  // The outputs' notes show on the picture.
+  void Take(const VorlundCaptureEvent& event) override;
 
   // The X connection broke: one line, then end the run.
   [[noreturn]] void DisplayLost();
@@ -80,8 +82,7 @@ class WindowHost : public RealTimeHost {
   // On-screen messages: follows the pause and presents again when they changed.
   void RefreshOverlay();
 
-  const WindowSettings& options_;
-  OutputsPart& outputs_;
+  const WindowSettings options_;
   FrameScaler scaler_;
   bool noDisplay_ = false;  // Prepare found no display to open
   bool software_ = true;    // own scaler into the window surface; else an SDL renderer
@@ -106,7 +107,6 @@ class WindowHost : public RealTimeHost {
   Rect picture_{};
   std::vector<std::uint32_t> staging_;  // for a window surface of another pixel format
   std::vector<SDL_Rect> changed_;       // the parts of the window to hand over
-  FrameLog frameLog_;
   std::string title_;
   // On-screen messages, the text screen at the end, crt on the accelerated path.
   WindowOverlay overlay_;

@@ -1,0 +1,79 @@
+// A real-time front end that lives in a module (the window, the terminal):
+// the real-time host and the parts every native front end is made of stay
+// here, and the module's drawing and events are reached through its table
+// (frontend/player/front_end_table.h). What the module asks of the run comes
+// back as an outcome, which is followed here: the program's stack unwinds on
+// this side of the table only.
+#pragma once
+
+#include <exception>
+#include <string>
+
+#include "frontend/app/options.h"
+#include "frontend/capture/frame_log.h"
+#include "frontend/capture/outputs_part.h"
+#include "frontend/player/front_end_table.h"
+#include "frontend/player/realtime_host.h"
+
+namespace host {
+
+class ModuleHost : public RealTimeHost {
+ public:
+  // The front end made by `table`. The run's standard parts join the host
+  // before it runs (app/); `outputs` among them, for the screenshot and
+  // recording keys. `frameLog`, when given, is written from the presentations
+  // the front end reports (the window's --frame-log); `compare` is how the
+  // picture of the last retrace is told unchanged.
+  ModuleHost(const VorlundFrontEndTable& table, const Options& options, OutputsPart& outputs,
+             std::string frameLog, FrameCache::Compare compare);
+  ~ModuleHost() override;
+  ModuleHost(const ModuleHost&) = delete;
+  ModuleHost& operator=(const ModuleHost&) = delete;
+
+  // Whether the module made its front end; when not, `error` says why.
+  bool made() const { return frontEnd_ != nullptr; }
+  const std::string& error() const { return error_; }
+
+  Request Prepare() override;
+  bool NoDisplay() const override;
+  Request Open() override;
+  void Abandon() override { frameLog_.Discard(); }
+  Request Finish(int exitCode) override;
+  void ModeSet(const pc::Screen& screen) override;
+  [[noreturn]] void PowerOff(int exitCode) override;
+
+ private:
+  void Sleep(std::uint64_t untilNs) override;
+  void WaitHeld(std::uint64_t untilNs) override;
+  void Look() override;
+  std::uint64_t Pass(std::uint64_t& nowNs) override;
+  void LookUnseen() override;
+  void PlayerChanged() override;
+  void HoldBegins() override;
+  void WhileHeld() override;
+  void HoldEnds() override;
+  void Retraced(const pc::Screen& screen) override;
+  bool Showing() const override;
+  void ShowPicture(FrameChange change) override;
+  void ToggleHelp() override;
+  void ToggleFullscreen() override;
+
+  // Carries out what a call of the module's asked of the run.
+  void Follow(const VorlundOutcome& outcome);
+  static Request RequestOf(const VorlundOutcome& outcome);
+  // A host call from the module: true, or false with the end of the run kept
+  // for Follow.
+  template <typename Step>
+  int Guarded(Step&& step);
+
+  const VorlundFrontEndTable& table_;
+  VorlundHostCalls calls_{};
+  VorlundFrontEnd* frontEnd_ = nullptr;
+  std::string error_;
+  std::string frameLogPath_;
+  FrameLog frameLog_;
+  std::exception_ptr ended_;  // how a host call ended the run
+  std::string note_;          // the player's note, for VorlundPlayerState
+};
+
+}  // namespace host
