@@ -12,7 +12,7 @@
 #include "frontend/base/pacer.h"
 #include "frontend/capture/frame_scaler.h"
 #include "frontend/capture/view_geometry.h"
-#include "frontend/keys/window_keys.h"
+#include "frontend/keys/key_router.h"
 #include "frontend/window/gl_choice.h"
 #include "pc/vga_timing.h"
 #include "tests/support/planted_files.h"

@@ -23,7 +23,7 @@
 #include <utility>
 
 #include "frontend/base/part.h"
-#include "frontend/keys/window_keys.h"
+#include "frontend/keys/key_router.h"
 #include "frontend/player/frame_cache.h"
 #include "frontend/player/front_end_table.h"
 #include "frontend/player/player.h"

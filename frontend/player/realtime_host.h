@@ -10,7 +10,7 @@
 //   stops and the front end's events go on;
 // - the picture of the last retrace (FrameCache), taken only when the
 //   screen's versions moved;
-// - the shortcut keys (keys/window_keys.h): the player's commands, the
+// - the shortcut keys (keys/key_router.h): the player's commands, the
 //   screenshot and recording, and the front end's own help and fullscreen.
 //
 // A front end adds its parts and then the player (Add(player())), and
@@ -25,7 +25,7 @@
 #include "frontend/base/composed_host.h"
 #include "frontend/base/output_commands.h"
 #include "frontend/base/pacer.h"
-#include "frontend/keys/window_keys.h"
+#include "frontend/keys/key_router.h"
 #include "frontend/player/frame_cache.h"
 #include "frontend/player/player.h"
 #include "pc/screen.h"

@@ -22,7 +22,7 @@
 #include <string_view>
 #include <vector>
 
-#include "frontend/keys/window_keys.h"
+#include "frontend/keys/key_router.h"
 
 namespace host::term {
 

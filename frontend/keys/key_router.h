@@ -1,4 +1,5 @@
-// What the window does with a key event: a host shortcut, or a key for the PC.
+// What a real-time front end (the window, the terminal, the page) does with a
+// key event: a host shortcut, or a key for the PC.
 // Events name keys by USB HID usage, which is what SDL scancodes are.
 //
 // Host shortcuts never reach the PC, neither the press, its repeats nor its

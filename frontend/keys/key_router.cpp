@@ -1,4 +1,4 @@
-#include "frontend/keys/window_keys.h"
+#include "frontend/keys/key_router.h"
 
 #include "frontend/keys/keymap.h"
 
