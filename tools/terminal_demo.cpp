@@ -4,12 +4,15 @@
 // q ends it, with a line of figures on standard error (for sixel, a second
 // line with the image's size and place).
 //
-//   vorlund_terminal_demo DIR [--mode M] [--colors C] [--seconds S]
+//   vorlund_terminal_demo DIR [--mode M] [--colors C] [--seconds S] [--believed FILE]
 //   vorlund_terminal_demo DIR --stream FILE --size COLSxROWS [--full FILE] [...]
 //
 // With --stream no terminal is used: every frame is encoded in turn, as a
 // diff against the one before, into FILE (and a full redraw of the last one
 // into the --full file), for checking the stream with a terminal emulator.
+// With --believed, Esc or q first waits for the terminal to answer the last
+// frame, then writes to FILE a full redraw of what the demo takes the
+// terminal to show, to compare with what the terminal really got.
 #include <sys/resource.h>
 
 #include <cstdio>
@@ -87,7 +90,8 @@ int Stream(const std::vector<Frame>& frames, const TerminalChoice& choice, const
   return stream ? 0 : 1;
 }
 
-int Play(const std::vector<Frame>& frames, DrawMode mode, ColorDepth colors, double seconds) {
+int Play(const std::vector<Frame>& frames, DrawMode mode, ColorDepth colors, double seconds,
+         const std::string& believedPath) {
   std::string error;
   std::unique_ptr<TtySession> tty = TtySession::Open(error);
   if (tty && !tty->Take()) error = "cannot put the terminal into raw mode";
@@ -160,6 +164,22 @@ int Play(const std::vector<Frame>& frames, DrawMode mode, ColorDepth colors, dou
   }
   const double wall = static_cast<double>(MonotonicNs() - wall0) / 1e9;
   const double cpu = CpuSeconds() - cpu0;
+  if (!believedPath.empty()) {
+    // The last frame out and answered, or a minute gone.
+    const std::uint64_t until = MonotonicNs() + 60'000'000'000u;
+    while ((writer.pending() || writer.awaiting()) && MonotonicNs() < until) {
+      input.clear();
+      const TtySession::Events events = tty->Wait(MonotonicNs() + 50'000'000u, writer, input);
+      if (events.lost || events.signal != 0) break;
+      TerminalInput keys;
+      decoder.Feed(input, MonotonicNs(), keys);
+      writer.Answered(keys.answers, MonotonicNs());
+    }
+    CellStream full(encoder.choice().colors);
+    std::string redraw;
+    full.Encode(encoder.cells(), encoder.size().cols, redraw);
+    std::ofstream(believedPath, std::ios::binary) << redraw;
+  }
   writer.Drain(200);
   const TerminalSize size = encoder.size();
   const CellRect place = encoder.place();
@@ -184,11 +204,12 @@ int Play(const std::vector<Frame>& frames, DrawMode mode, ColorDepth colors, dou
 }
 
 [[noreturn]] void Usage(const char* problem) {
-  std::fprintf(stderr,
-               "vorlund_terminal_demo: %s\nusage: vorlund_terminal_demo DIR [--mode M] "
-               "[--colors C] [--seconds S] [--frames N] [--stream FILE --size COLSxROWS "
-               "[--cell WxH] [--full FILE]]\n  modes: %s\n  colors: %s\n",
-               problem, DrawModeNames().c_str(), ColorDepthNames().c_str());
+  std::fprintf(
+      stderr,
+      "vorlund_terminal_demo: %s\nusage: vorlund_terminal_demo DIR [--mode M] "
+      "[--colors C] [--seconds S] [--frames N] [--believed FILE] [--stream FILE --size COLSxROWS "
+      "[--cell WxH] [--full FILE]]\n  modes: %s\n  colors: %s\n",
+      problem, DrawModeNames().c_str(), ColorDepthNames().c_str());
   std::exit(2);
 }
 
@@ -203,6 +224,7 @@ int main(int argc, char** argv) {
   std::size_t limit = 0;
   std::string streamPath;
   std::string fullPath;
+  std::string believedPath;
   TerminalSize size;
   for (int i = 2; i < argc; ++i) {
     const std::string_view option = argv[i];
@@ -224,6 +246,8 @@ int main(int argc, char** argv) {
       streamPath = value;
     } else if (option == "--full") {
       fullPath = value;
+    } else if (option == "--believed") {
+      believedPath = value;
     } else if (option == "--size") {
       if (std::sscanf(value, "%ux%u", &size.cols, &size.rows) != 2) Usage("bad --size");
     } else if (option == "--cell") {
@@ -240,5 +264,5 @@ int main(int argc, char** argv) {
         Resolve(mode, colors, DetectedTerminal{false, false, false, true, true});
     return Stream(frames, choice, size, streamPath, fullPath);
   }
-  return Play(frames, mode, colors, seconds);
+  return Play(frames, mode, colors, seconds, believedPath);
 }

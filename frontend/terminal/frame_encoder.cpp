@@ -7,6 +7,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "frontend/terminal/terminal_detect.h"
+
 namespace host::term {
 
 struct FrameEncoder::Chafa {
@@ -270,27 +272,37 @@ void FrameEncoder::EncodePixels(Pixels pixels, const pc::Palette8& palette, std:
   std::memcpy(lastPixels_.data(), pixels.data(), pixels.size());
   lastPalette_ = palette;
   imageValid_ = true;
-  const auto moveTo = [&] {
-    out += "\x1b[";
-    out += std::to_string(place_.row + 1u);
-    out += ';';
-    out += std::to_string(place_.col + 1u);
-    out += 'H';
-  };
+  const std::string moveTo =
+      "\x1b[" + std::to_string(place_.row + 1u) + ';' + std::to_string(place_.col + 1u) + 'H';
+  out += moveTo;
+  image_.clear();
+  if (passthrough_) image_ += moveTo;  // the terminal outside tmux has a cursor of its own
   if (sixel) {
-    moveTo();
-    const PixelSize image = SixelSize();
-    sixel_.Encode(pixels, palette, image.width, image.height, out);
-    AppendText(text_, place_, ColorDepth::kTrue, out);
-    return;
+    PixelSize size = SixelSize();
+    const std::size_t start = image_.size();
+    for (;;) {
+      sixel_.Encode(pixels, palette, size.width, size.height, image_);
+      // Through tmux, smaller until it fits tmux's buffer (escapes count twice).
+      if (!passthrough_ || 2u * (image_.size() - start) < kPassthroughLimit || size.width <= 160u) {
+        break;
+      }
+      image_.resize(start);
+      size = {size.width * 3u / 4u, size.height * 3u / 4u};
+    }
+    sixelSize_ = size;
+  } else {
+    chafa_->Draw(pixels, palette);
+    // Kitty keeps every image it was sent: drop the last one's placements and data.
+    if (choice_.mode == DrawMode::kKitty) image_ += "\x1b_Ga=d,d=A,q=2\x1b\\";
+    GString* image = chafa_canvas_print(chafa_->canvas, chafa_->termInfo);
+    image_.append(image->str, image->len);
+    g_string_free(image, TRUE);
   }
-  chafa_->Draw(pixels, palette);
-  // Kitty keeps every image it was sent: drop the last one's placements and data.
-  if (choice_.mode == DrawMode::kKitty) out += "\x1b_Ga=d,d=A,q=2\x1b\\";
-  moveTo();
-  GString* image = chafa_canvas_print(chafa_->canvas, chafa_->termInfo);
-  out.append(image->str, image->len);
-  g_string_free(image, TRUE);
+  if (passthrough_) {
+    AppendPassthrough(image_, out);
+  } else {
+    out += image_;
+  }
   AppendText(text_, place_, ColorDepth::kTrue, out);
 }
 

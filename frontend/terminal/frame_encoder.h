@@ -42,6 +42,16 @@ class FrameEncoder {
   // next frame clears the screen and is drawn in full.
   void Invalidate();
 
+  // Pixel images wrapped in tmux's passthrough, each under tmux's buffer.
+  void SetPassthrough(bool on) {
+    passthrough_ = on;
+    imageValid_ = false;
+  }
+  bool passthrough() const { return passthrough_; }
+  // The size of the last sixel image sent (smaller than SixelSize() where
+  // tmux's buffer needed it).
+  PixelSize LastSixelSize() const { return sixelSize_; }
+
   // Text over the picture from the next frame on (see cell_text.h).
   void SetText(const CellText& text) { text_ = text; }
   const CellText& text() const { return text_; }
@@ -78,6 +88,9 @@ class FrameEncoder {
   std::array<std::uint8_t, pc::kScreenBytes> lastPixels_{};
   pc::Palette8 lastPalette_{};
   bool imageValid_ = false;
+  bool passthrough_ = false;
+  std::string image_;  // the image's sequences, before any wrapping
+  PixelSize sixelSize_;
   CellText text_;
   CellText imageText_;  // the text drawn over the last image
   SixelEncoder sixel_;

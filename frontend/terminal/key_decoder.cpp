@@ -438,7 +438,7 @@ std::size_t KeyDecoder::DecodeDcs(std::size_t pos, TerminalInput& out) {
   }
   const std::string_view body = std::string_view(pending_).substr(pos + 2u, end - pos - 2u);
   if (body.size() >= 2u && body[0] == '>' && body[1] == '|') {
-    out.version = std::string(body.substr(2));
+    out.versions.emplace_back(body.substr(2));
   }
   return end + 2u - pos;
 }

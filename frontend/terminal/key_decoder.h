@@ -32,6 +32,10 @@ namespace host::term {
 // which every terminal answers: its answer comes after any other. A terminal
 // ignores what it does not know.
 inline constexpr std::string_view kKeyboardQuery = "\x1b[>11u\x1b[?u\x1b[?2026$p\x1b[>0q\x1b[c";
+// Under tmux: XTVERSION and the device attributes wrapped in tmux's
+// passthrough, which only the terminal outside answers, and only when tmux
+// lets the passthrough through (allow-passthrough on).
+inline constexpr std::string_view kPassthroughQuery = "\x1bPtmux;\x1b\x1b[>0q\x1b\x1b[c\x1b\\";
 // Asks for the device attributes only: the round trip after each frame.
 inline constexpr std::string_view kAttributesQuery = "\x1b[c";
 // Undoes the push.
@@ -45,7 +49,7 @@ struct TerminalInput {
   std::uint32_t answers = 0;                // ... this many times
   bool sixel = false;                       // ... and it lists sixel graphics
   std::optional<bool> synchronized;         // the reply to DECRQM 2026: known or not
-  std::optional<std::string> version;       // the reply to XTVERSION ("tmux 3.3a")
+  std::vector<std::string> versions;        // replies to XTVERSION ("tmux 3.3a")
 };
 
 class KeyDecoder {

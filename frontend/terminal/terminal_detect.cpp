@@ -16,4 +16,21 @@ DetectedTerminal DetectTerminal(char** environment) {
   return detected;
 }
 
+bool InTmux(char** environment) {
+  for (char** entry = environment; entry != nullptr && *entry != nullptr; ++entry) {
+    const std::string_view text = *entry;
+    if (text.starts_with("TMUX=") && text.size() > 5u) return true;
+  }
+  return false;
+}
+
+void AppendPassthrough(std::string_view bytes, std::string& out) {
+  out += "\x1bPtmux;";
+  for (const char c : bytes) {
+    if (c == '\x1b') out += '\x1b';
+    out += c;
+  }
+  out += "\x1b\\";
+}
+
 }  // namespace host::term

@@ -3,11 +3,24 @@
 // reads it.
 #pragma once
 
+#include <cstddef>
+#include <string>
+#include <string_view>
+
 #include "frontend/terminal/terminal_choice.h"
 
 namespace host::term {
 
 // `environment` is a null-terminated NAME=VALUE list, as environ is.
 DetectedTerminal DetectTerminal(char** environment);
+
+// Inside tmux, as TMUX says (only read: no tmux command is ever run).
+bool InTmux(char** environment);
+
+// Wraps `bytes` in tmux's passthrough (DCS tmux; ... ST, every ESC doubled).
+void AppendPassthrough(std::string_view bytes, std::string& out);
+// tmux drops a sequence longer than its input buffer (1 MiB): an image
+// wrapped in passthrough is kept under this.
+inline constexpr std::size_t kPassthroughLimit = 1'000'000;
 
 }  // namespace host::term

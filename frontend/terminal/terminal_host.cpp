@@ -23,6 +23,11 @@ namespace {
 // taking the terminal over (whether it has synchronized output); a terminal
 // that says nothing is not waited on for longer.
 constexpr std::uint64_t kProbeWaitNs = 150'000'000;
+// Under tmux, how long the terminal outside has to answer through the passthrough.
+constexpr std::uint64_t kPassthroughWaitNs = 400'000'000;
+constexpr char kPassthroughNote[] =
+    "tmux passes no pixel graphics through (its allow-passthrough option is off): drawn in half "
+    "blocks; 'set -g allow-passthrough on' in tmux turns it on";
 // How often the status line is looked at again.
 constexpr std::uint64_t kStatusEveryNs = 500'000'000;
 
@@ -53,6 +58,7 @@ Request TerminalHost::Prepare() {
   if (!tty_) return Request::End(kExitNoDisplay, error);
   choice_ =
       term::Resolve(options_.terminalMode, options_.terminalColors, term::DetectTerminal(environ));
+  tmux_ = term::InTmux(environ);
   return {};
 }
 
@@ -70,9 +76,34 @@ void TerminalHost::TakeScreen() {
   writer_->SetMaxRate(options_.terminalFps);
   decoder_ = term::KeyDecoder{};
   encoder_.Configure(choice_, tty_->Size());
+  if (tmux_ && !passthroughAsked_) {
+    writer_->SendExtra(term::kPassthroughQuery);
+    passthroughAsked_ = true;
+  }
   // The answers, briefly: the first frame is then sent whole.
-  const std::uint64_t until = MonotonicNs() + kProbeWaitNs;
+  const std::uint64_t start = MonotonicNs();
+  const std::uint64_t until = start + kProbeWaitNs;
   while (!writer_->answering() && MonotonicNs() < until) WaitOnce(until);
+  if (tmux_ && !passthrough_) {
+    const std::uint64_t outside = start + kPassthroughWaitNs;
+    while (!passthrough_ && MonotonicNs() < outside) WaitOnce(outside);
+    if (!passthrough_) NoPassthrough();
+  }
+}
+
+// Under tmux with no passthrough: half blocks rather than pixels, and one
+// note (an explicit symbol mode is no loss, and needs none).
+void TerminalHost::NoPassthrough() {
+  const bool pixels =
+      term::IsPixelMode(options_.terminalMode) || (options_.terminalMode == term::DrawMode::kAuto);
+  if (!pixels || noted_) return;
+  noted_ = true;
+  Report(kPassthroughNote);
+  if (term::IsPixelMode(choice_.mode)) {
+    choice_.mode = term::DrawMode::kHalf;
+    encoder_.Configure(choice_, tty_->Size());
+    Redraw();
+  }
 }
 
 void TerminalHost::GiveBack() {
@@ -222,9 +253,20 @@ void TerminalHost::WaitOnce(std::uint64_t untilNs) {
   decoder_.Expire(now, keys);
   writer_->Answered(keys.answers, now);
   if (keys.synchronized) writer_->SetSynchronized(*keys.synchronized);
+  for (const std::string& version : keys.versions) {
+    // tmux names itself; a second name, from the terminal outside, came
+    // through the passthrough. Never a tmux command, whatever TMUX says.
+    if (version.starts_with("tmux")) {
+      tmux_ = true;
+    } else if (tmux_ && passthroughAsked_ && !passthrough_) {
+      passthrough_ = true;
+      encoder_.SetPassthrough(true);
+      Redraw();
+    }
+  }
   for (const KeyEvent& key : keys.keys) HandleKey(key);
   if (keys.deviceAttributes && keys.sixel && options_.terminalMode == term::DrawMode::kAuto &&
-      !term::IsPixelMode(choice_.mode)) {
+      !term::IsPixelMode(choice_.mode) && (!tmux_ || passthrough_)) {
     // The terminal says it draws sixels, which its name did not tell.
     choice_.mode = term::DrawMode::kSixel;
     encoder_.Configure(choice_, tty_->Size());

@@ -57,6 +57,7 @@ class TerminalHost : public FrontEndModule {
   void Redraw();
   void Draw();
   void UpdateText(std::uint64_t nowNs);
+  void NoPassthrough();
   void HoldNotes();
   void ReleaseNotes();
 
@@ -70,6 +71,10 @@ class TerminalHost : public FrontEndModule {
   std::string bytes_;
   bool dirty_ = false;              // the kept frame has not been sent (skipped, or redrawn)
   bool labelled_ = false;           // the pause shows on the picture
+  bool tmux_ = false;               // inside tmux (TMUX, or tmux's answer to XTVERSION)
+  bool passthroughAsked_ = false;   // the passthrough query went out
+  bool passthrough_ = false;        // ... and the terminal outside answered it
+  bool noted_ = false;              // the note on turning passthrough on was given
   bool help_ = false;               // F1's help is open
   std::string status_;              // the status line, "12 fps, link-bound" or empty
   std::uint64_t nextStatusNs_ = 0;  // when it is looked at again

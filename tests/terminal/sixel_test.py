@@ -9,6 +9,10 @@ Xvfb, screenshots taken with ImageMagick.
      reply to the device-attributes query lists sixels, so the flight is
      drawn as sixels (the picture area is painted), and --frames ends it
      with exit 0 and the credit line on standard output.
+  3. The same inside tmux in that xterm: with allow-passthrough on, the
+     passthrough query is answered from outside, and the flight is drawn as
+     sixels through tmux; with it off, in half blocks, with one note naming
+     the option.
 
 usage: sixel_test.py DEMO VORLUND FRAMES_DIR WORK_DIR
 Exits 77 when Xvfb, xterm or ImageMagick is missing."""
@@ -21,7 +25,7 @@ import time
 
 from frames import read_png
 
-for tool in ("Xvfb", "xterm", "import", "convert"):
+for tool in ("Xvfb", "xterm", "import", "convert", "tmux"):
     if shutil.which(tool) is None:
         print(f"{tool} is missing: skipped")
         sys.exit(77)
@@ -128,6 +132,36 @@ try:
         failures.append("the flight was not drawn in the picture area")
     if inside < 400:
         failures.append(f"only {inside} colour changes within cells: not drawn as sixels")
+
+    def within_cells(shot):
+        return sum(1 for y in range(260, 520, 10) for x in range(60, 700)
+                   if x % cell_w != cell_w - 1 and pixel(shot, x, y) != pixel(shot, x + 1, y))
+
+    for passthrough in ("on", "off"):
+        socket = f"vorlund-sixel-{os.getpid()}-{passthrough}"
+        note = os.path.join(work, f"tmux-{passthrough}.err")
+        tmux = f"tmux -L {socket} -f /dev/null"
+        term = xterm(f"{tmux} new-session '{tmux} set -g allow-passthrough {passthrough}; "
+                     f"{tmux} set -g status off; sleep 0.3; "
+                     f"env -u DISPLAY {vorlund} --terminal --frames 350 2>{note}; sleep 1'")
+        time.sleep(3.5)
+        shot = screenshot(f"sixel-tmux-{passthrough}.png")
+        pane = subprocess.run(tmux.split() + ["capture-pane", "-p"], capture_output=True,
+                              text=True).stdout
+        blocks = sum(pane.count(c) for c in "\u2580\u2584\u2588")
+        term.wait(timeout=30)
+        subprocess.run(tmux.split() + ["kill-server"], capture_output=True)
+        changes = within_cells(shot)
+        text = open(note).read() if os.path.exists(note) else ""
+        print(f"tmux, allow-passthrough {passthrough}: {changes} changes within cells, "
+              f"{blocks} block cells in the pane; standard error {text!r}")
+        if passthrough == "on" and (changes < 400 or blocks > 100):
+            failures.append(f"passthrough on: {changes} changes within cells, {blocks} blocks")
+        if passthrough == "off":
+            if blocks < 1000:
+                failures.append(f"passthrough off: only {blocks} block cells, not half blocks")
+            if text.count("\n") != 1 or "allow-passthrough on" not in text:
+                failures.append(f"passthrough off: the note is {text!r}")
 finally:
     xvfb.terminate()
 

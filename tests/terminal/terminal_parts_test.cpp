@@ -118,7 +118,7 @@ TEST(KeyDecoder, RepliesToQueriesAreNoKeys) {
   TerminalInput replies;
   decoder.Feed("\x1b[?2026;2$y\x1bP>|tmux 3.3a\x1b\\\x1b[?1;2c\x1b[?1;2ca", 0, replies);
   EXPECT_EQ(replies.synchronized, true);
-  EXPECT_EQ(replies.version, "tmux 3.3a");
+  EXPECT_EQ(replies.versions, std::vector<std::string>{"tmux 3.3a"});
   EXPECT_EQ(replies.answers, 2u);
   EXPECT_EQ(Describe(replies), "+04 -04");
   TerminalInput unknown;
@@ -128,7 +128,7 @@ TEST(KeyDecoder, RepliesToQueriesAreNoKeys) {
   TerminalInput split;
   decoder.Feed("\x1bP>|xterm(3", 0, split);
   decoder.Feed("90)\x1b\\", 1, split);
-  EXPECT_EQ(split.version, "xterm(390)");
+  EXPECT_EQ(split.versions, std::vector<std::string>{"xterm(390)"});
   EXPECT_EQ(Describe(split), "");
 }
 

@@ -17,6 +17,9 @@
                      resumes it with the picture drawn again, Esc ends it.
   term               SIGTERM ends vorlund with 143, no credit line, and
                      `stty -g` unchanged.
+  tmux               in tmux (3.3a: no synchronized output) no 2026 is sent
+                     (pipe-pane -O shows the bytes), F1 shows the help over
+                     the picture and F1 again takes it away.
   notty              with neither a display nor a terminal, vorlund says so
                      in one line naming --headless --frames N and --terminal,
                      and exits 4; --terminal with no terminal exits 4 too.
@@ -209,6 +212,8 @@ def write_picture(screen, path):
 
 
 CREDIT = b"Coded by Pilvo / Vorlund 1997\r\n"
+PASSTHROUGH = ("vorlund: tmux passes no pixel graphics through (its allow-passthrough option is "
+               "off): drawn in half blocks; 'set -g allow-passthrough on' in tmux turns it on\n")
 NO_DISPLAY = "vorlund: no display found (DISPLAY and WAYLAND_DISPLAY unset or unreachable)"
 failures = []
 stty_before = os.path.join(work, "stty.before")
@@ -313,7 +318,8 @@ try:
         ended("0")
         note = open(err).read() if os.path.exists(err) else ""
         print(f"standard error: {note!r}")
-        if note != NO_DISPLAY + ": flying in this terminal (as with --terminal)\n":
+        # tmux here lets no passthrough through: one more line says how to.
+        if note != (NO_DISPLAY + ": flying in this terminal (as with --terminal)\n" + PASSTHROUGH):
             failures.append(f"standard error is {note!r}")
     elif case == "resize":
         start(run_vorlund.format("--terminal"))
@@ -374,6 +380,32 @@ try:
         first = capture().display
         if not wait_for(lambda: capture().display != first, 3):
             failures.append("the picture does not move after fg")
+        tmux("send-keys", "-t", "t", "Escape")
+        ended("0")
+    elif case == "tmux":
+        start(run_vorlund.format("--terminal"))
+        if not full_picture():
+            failures.append("no picture")
+        sent = os.path.join(work, "sent")
+        tmux("pipe-pane", "-t", "t", "-O", f"cat > {sent}")
+        time.sleep(0.5)
+        help_line = "Show or hide this help"
+        tmux("send-keys", "-t", "t", "F1")
+        shown = wait_for(lambda: help_line in tmux("capture-pane", "-t", "t", "-p"), 3)
+        tmux("send-keys", "-t", "t", "F1")
+        gone = wait_for(lambda: help_line not in tmux("capture-pane", "-t", "t", "-p"), 3)
+        tmux("pipe-pane", "-t", "t")
+        data = open(sent, "rb").read() if os.path.exists(sent) else b""
+        version = subprocess.run(["tmux", "-V"], capture_output=True, text=True).stdout.strip()
+        print(f"{version}: {len(data)} bytes sent, help shown {bool(shown)}, gone {bool(gone)}")
+        if len(data) < 10000:
+            failures.append(f"only {len(data)} bytes seen by pipe-pane")
+        if b"\x1b[?2026h" in data and version == "tmux 3.3a":
+            failures.append("synchronized output sent to tmux 3.3a")
+        if not shown:
+            failures.append("F1 shows no help")
+        if not gone:
+            failures.append("the help stays after F1 again")
         tmux("send-keys", "-t", "t", "Escape")
         ended("0")
     elif case == "notty":
