@@ -1,16 +1,21 @@
 // Makes the desktop icon from the title logo built into the program: its first
-// letter, the "V", light grey on a dark square, one PNG per size.
-// Usage: make_icon OUT_DIR SIZE...  writes OUT_DIR/SIZExSIZE/apps/vorlund.png.
+// letter, the "V", light grey on a dark square, one PNG per size, or one
+// Windows icon file holding every size.
+// Usage: make_icon OUT_DIR SIZE...        writes OUT_DIR/SIZExSIZE/apps/vorlund.png
+//        make_icon --ico FILE.ico SIZE...  writes FILE.ico
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "driver/logo.h"
+#include "frontend/capture/output_files.h"
 #include "frontend/capture/png_writer.h"
 
 namespace {
@@ -77,7 +82,8 @@ double InkAt(const Box& box, double x, double y) {
          (Ink(box, x0, y0 + 1) * (1 - tx) + Ink(box, x0 + 1, y0 + 1) * tx) * ty;
 }
 
-bool WriteIcon(const Box& box, int size, const std::string& path, std::string& error) {
+// The icon's grey levels, `size` x `size`, row by row from the top.
+std::vector<std::uint8_t> IconGreys(const Box& box, int size) {
   const double margin = 0.14;
   const double side = std::max(box.right - box.left, box.bottom - box.top) / (1 - 2 * margin);
   const double originX = (box.left + box.right) / 2.0 - side / 2;
@@ -106,6 +112,11 @@ bool WriteIcon(const Box& box, int size, const std::string& path, std::string& e
           static_cast<std::uint8_t>(std::lround(std::clamp(grey, 0.0, 1.0) * 255));
     }
   }
+  return pixels;
+}
+
+bool WriteIcon(const Box& box, int size, const std::string& path, std::string& error) {
+  const std::vector<std::uint8_t> pixels = IconGreys(box, size);
   host::Palette8 greys{};
   for (int i = 0; i < 256; ++i) {
     const auto g = static_cast<std::uint8_t>(i);
@@ -114,10 +125,66 @@ bool WriteIcon(const Box& box, int size, const std::string& path, std::string& e
   host::IndexedImage image;
   image.width = static_cast<std::uint32_t>(size);
   image.height = static_cast<std::uint32_t>(size);
-  image.pixels = pixels.data();
+  image.pixels = const_cast<std::uint8_t*>(pixels.data());
   image.palette = &greys;
   const host::Status status = host::WriteIndexedPng(path, image);
   if (!status.ok()) error = status.message();
+  return status.ok();
+}
+
+void PutLittle(std::vector<std::uint8_t>& out, std::uint32_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+}
+
+// One image of an icon file: a 32-bit bottom-up bitmap and its (empty) mask.
+std::vector<std::uint8_t> IconBitmap(const std::vector<std::uint8_t>& greys, int size) {
+  const auto side = static_cast<std::uint32_t>(size);
+  const std::uint32_t maskRow = (side + 31) / 32 * 4;
+  std::vector<std::uint8_t> out;
+  PutLittle(out, 40, 4);        // the header's size
+  PutLittle(out, side, 4);      // width
+  PutLittle(out, side * 2, 4);  // height of the picture and its mask
+  PutLittle(out, 1, 2);         // planes
+  PutLittle(out, 32, 2);        // bits per pixel
+  PutLittle(out, 0, 4);         // no compression
+  PutLittle(out, side * side * 4 + maskRow * side, 4);
+  for (int i = 0; i < 4; ++i) PutLittle(out, 0, 4);
+  for (int y = size - 1; y >= 0; --y) {
+    for (int x = 0; x < size; ++x) {
+      const std::uint8_t g = greys[static_cast<std::size_t>(y) * side + static_cast<std::uint32_t>(x)];
+      out.insert(out.end(), {g, g, g, 255});
+    }
+  }
+  out.resize(out.size() + static_cast<std::size_t>(maskRow) * side, 0);
+  return out;
+}
+
+bool WriteIco(const Box& box, const std::vector<int>& sizes, const std::string& path,
+              std::string& error) {
+  std::vector<std::vector<std::uint8_t>> images;
+  for (const int size : sizes) images.push_back(IconBitmap(IconGreys(box, size), size));
+  std::vector<std::uint8_t> out;
+  PutLittle(out, 0, 2);  // reserved
+  PutLittle(out, 1, 2);  // an icon
+  PutLittle(out, static_cast<std::uint32_t>(images.size()), 2);
+  auto offset = static_cast<std::uint32_t>(6 + 16 * images.size());
+  for (std::size_t i = 0; i < images.size(); ++i) {
+    const auto side = static_cast<std::uint32_t>(sizes[i] >= 256 ? 0 : sizes[i]);
+    PutLittle(out, side, 1);
+    PutLittle(out, side, 1);
+    PutLittle(out, 0, 2);   // no palette, reserved
+    PutLittle(out, 1, 2);   // planes
+    PutLittle(out, 32, 2);  // bits per pixel
+    PutLittle(out, static_cast<std::uint32_t>(images[i].size()), 4);
+    PutLittle(out, offset, 4);
+    offset += static_cast<std::uint32_t>(images[i].size());
+  }
+  for (const auto& image : images) out.insert(out.end(), image.begin(), image.end());
+  host::OutputFile file;
+  host::Status status = host::OutputFile::Create(host::FolderOf(path), file);
+  if (status.ok()) status = file.Write(out.data(), out.size());
+  if (status.ok()) status = file.CommitAs(path);
+  if (!status.ok()) error = path + ": " + status.message();
   return status.ok();
 }
 
@@ -132,8 +199,10 @@ void MakeFolders(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 3) {
-    std::fputs("usage: make_icon OUT_DIR SIZE...\n", stderr);
+  const bool ico = argc > 1 && std::strcmp(argv[1], "--ico") == 0;
+  const int first = ico ? 3 : 2;
+  if (argc <= first) {
+    std::fputs("usage: make_icon OUT_DIR SIZE... | make_icon --ico FILE.ico SIZE...\n", stderr);
     return 2;
   }
   const Box box = FirstLetter();
@@ -141,16 +210,28 @@ int main(int argc, char** argv) {
     std::fputs("make_icon: the logo has no ink\n", stderr);
     return 1;
   }
-  for (int i = 2; i < argc; ++i) {
+  std::vector<int> sizes;
+  for (int i = first; i < argc; ++i) {
     const int size = std::atoi(argv[i]);
-    if (size < 1 || size > 1024) {
+    if (size < 1 || size > (ico ? 256 : 1024)) {
       std::fprintf(stderr, "make_icon: bad size %s\n", argv[i]);
       return 2;
     }
+    sizes.push_back(size);
+  }
+  if (ico) {
+    std::string error;
+    if (!WriteIco(box, sizes, argv[2], error)) {
+      std::fprintf(stderr, "make_icon: %s\n", error.c_str());
+      return 1;
+    }
+    return 0;
+  }
+  for (int i = first; i < argc; ++i) {
     const std::string dir = std::string(argv[1]) + "/" + argv[i] + "x" + argv[i] + "/apps";
     MakeFolders(dir);
     std::string error;
-    if (!WriteIcon(box, size, dir + "/vorlund.png", error)) {
+    if (!WriteIcon(box, sizes[static_cast<std::size_t>(i - first)], dir + "/vorlund.png", error)) {
       std::fprintf(stderr, "make_icon: %s\n", error.c_str());
       return 1;
     }
