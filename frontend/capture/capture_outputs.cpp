@@ -1,6 +1,5 @@
 #include "frontend/capture/capture_outputs.h"
 
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -12,6 +11,7 @@
 #include "frontend/base/quote.h"
 #include "frontend/capture/output_files.h"
 #include "frontend/capture/resource_guard.h"
+#include "frontend/platform/files.h"
 
 namespace host {
 namespace {
@@ -91,9 +91,10 @@ Status CaptureOutputs::Prepare(const CaptureSettings& options, bool realTime) {
     }
   }
   // A --screenshot-dir that is a file is refused now, not at the first Ctrl+F5.
-  struct stat info {};
-  if (!options.screenshotDir.empty() && stat(options.screenshotDir.c_str(), &info) == 0 &&
-      !S_ISDIR(info.st_mode)) {
+  int unused = 0;
+  const PathKind kind =
+      options.screenshotDir.empty() ? PathKind::kMissing : KindOf(options.screenshotDir, unused);
+  if (kind == PathKind::kFile || kind == PathKind::kOther) {
     return Status::Output("--screenshot-dir: " + Printable(options.screenshotDir) +
                           " is not a folder");
   }

@@ -1,7 +1,6 @@
 #include "frontend/capture/gif_encoder.h"
 
 #include <gif_lib.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -9,6 +8,7 @@
 #include <cstring>
 
 #include "frontend/capture/upscale.h"
+#include "frontend/platform/files.h"
 #include "pc/vga_timing.h"
 
 namespace host {
@@ -26,18 +26,8 @@ int WriteGifBytes(GifFileType* gif, const std::uint8_t* bytes, int size) {
 }
 
 bool GifEncoder::Flush() {
-  const std::uint8_t* data = pending_.data();
-  std::size_t size = pending_.size();
-  while (size > 0) {
-    const ssize_t n = write(fd_, data, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      writeErrno_ = n < 0 ? errno : EIO;
-      return false;
-    }
-    data += n;
-    size -= static_cast<std::size_t>(n);
-  }
+  writeErrno_ = WriteFileAll(fd_, pending_.data(), pending_.size());
+  if (writeErrno_ != 0) return false;
   pending_.clear();
   return true;
 }

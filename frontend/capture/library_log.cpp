@@ -4,12 +4,10 @@ extern "C" {
 #include <libavutil/log.h>
 }
 
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdio>
 #include <mutex>
 #include <string_view>
+
+#include "frontend/platform/standard_streams.h"
 
 namespace host {
 namespace {
@@ -37,25 +35,16 @@ extern "C" void OnFfmpegLog(void* /*context*/, int level, const char* format, va
   Keep(line);
 }
 
-// x264's lines begin "x264 [LEVEL]: "; its errors are kept, its other lines dropped.
-ssize_t FilterStandardError(void*, const char* data, std::size_t size) {
-  const std::string_view text(data, size);
+// x264's lines begin "x264 [LEVEL]: "; its errors are kept, its other lines
+// dropped, and every other line passed on.
+bool KeepX264Line(std::string_view text) {
   constexpr std::string_view kX264 = "x264 [";
-  if (text.starts_with(kX264)) {
-    const std::size_t end = text.find("]: ");
-    if (end != std::string_view::npos && text.substr(kX264.size(), end - kX264.size()) == "error") {
-      Keep(text.substr(end + 3));
-    }
-    return static_cast<ssize_t>(size);
+  if (!text.starts_with(kX264)) return false;
+  const std::size_t end = text.find("]: ");
+  if (end != std::string_view::npos && text.substr(kX264.size(), end - kX264.size()) == "error") {
+    Keep(text.substr(end + 3));
   }
-  std::size_t done = 0;
-  while (done < size) {
-    const ssize_t n = write(STDERR_FILENO, data + done, size - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return done > 0 ? static_cast<ssize_t>(done) : -1;
-    done += static_cast<std::size_t>(n);
-  }
-  return static_cast<ssize_t>(size);
+  return true;
 }
 
 }  // namespace
@@ -64,16 +53,7 @@ void KeepLibraryLog() {
   static std::once_flag once;
   std::call_once(once, [] {
     av_log_set_callback(OnFfmpegLog);
-    cookie_io_functions_t functions{};
-    functions.write = FilterStandardError;
-    if (std::FILE* filter = fopencookie(nullptr, "w", functions); filter != nullptr) {
-      // Whole lines reach the filter, as they did the unbuffered stream. The
-      // buffer is there already: one made at the first line could fail for
-      // want of memory, and x264's pieces of a line would pass the filter.
-      static char buffer[4096];
-      setvbuf(filter, buffer, _IOLBF, sizeof buffer);
-      stderr = filter;
-    }
+    FilterStandardErrorStream(KeepX264Line);
   });
 }
 

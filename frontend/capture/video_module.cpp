@@ -23,8 +23,6 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -37,6 +35,7 @@ extern "C" {
 #include "frontend/capture/library_log.h"
 #include "frontend/capture/media_formats.h"
 #include "frontend/capture/video_table.h"
+#include "frontend/platform/files.h"
 #include "pc/vga_timing.h"
 #include "pc/video.h"
 
@@ -131,38 +130,33 @@ using WriteBytes = std::uint8_t*;
 
 int WriteFile(void* opaque, WriteBytes bytes, int size) {
   auto* file = static_cast<FileAccess*>(opaque);
-  int done = 0;
-  while (done < size) {
-    const ssize_t n = pwrite(file->fd, bytes + done, static_cast<std::size_t>(size - done),
-                             static_cast<off_t>(file->position));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return AVERROR(n < 0 ? errno : EIO);
-    done += static_cast<int>(n);
-    file->position += n;
-  }
-  return done;
+  if (size <= 0) return 0;
+  const int error = host::WriteFileAt(file->fd, static_cast<std::uint64_t>(file->position), bytes,
+                                static_cast<std::size_t>(size));
+  if (error != 0) return AVERROR(error);
+  file->position += size;
+  return size;
 }
 
 int ReadFile(void* opaque, std::uint8_t* bytes, int size) {
   auto* file = static_cast<FileAccess*>(opaque);
-  for (;;) {
-    const ssize_t n =
-        pread(file->fd, bytes, static_cast<std::size_t>(size), static_cast<off_t>(file->position));
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return AVERROR(errno);
-    if (n == 0) return AVERROR_EOF;
-    file->position += n;
-    return static_cast<int>(n);
-  }
+  if (size <= 0 || file->position < 0) return AVERROR(EINVAL);
+  std::size_t got = 0;
+  const int error = host::ReadFileAt(file->fd, static_cast<std::uint64_t>(file->position), bytes,
+                               static_cast<std::size_t>(size), got);
+  if (error != 0) return AVERROR(error);
+  if (got == 0) return AVERROR_EOF;
+  file->position += static_cast<std::int64_t>(got);
+  return static_cast<int>(got);
 }
 
 std::int64_t SeekFile(void* opaque, std::int64_t offset, int whence) {
   auto* file = static_cast<FileAccess*>(opaque);
-  struct stat info {};
+  std::uint64_t size = 0;
   switch (whence & ~AVSEEK_FORCE) {
     case AVSEEK_SIZE:
-      if (fstat(file->fd, &info) != 0) return AVERROR(errno);
-      return info.st_size;
+      if (const int error = host::FileSize(file->fd, size); error != 0) return AVERROR(error);
+      return static_cast<std::int64_t>(size);
     case SEEK_SET:
       file->position = offset;
       return file->position;
@@ -170,8 +164,8 @@ std::int64_t SeekFile(void* opaque, std::int64_t offset, int whence) {
       file->position += offset;
       return file->position;
     case SEEK_END:
-      if (fstat(file->fd, &info) != 0) return AVERROR(errno);
-      file->position = info.st_size + offset;
+      if (const int error = host::FileSize(file->fd, size); error != 0) return AVERROR(error);
+      file->position = static_cast<std::int64_t>(size) + offset;
       return file->position;
     default:
       return AVERROR(EINVAL);

@@ -16,8 +16,13 @@
 extern "C" {
 #endif
 
-/* The one symbol a module exports. */
+/* The one symbol a module exports, and how its definition is marked. */
 #define VORLUND_MODULE_ENTRY "VorlundModule"
+#ifdef _WIN32
+#define VORLUND_MODULE_EXPORT __declspec(dllexport)
+#else
+#define VORLUND_MODULE_EXPORT __attribute__((visibility("default")))
+#endif
 /* "VRLD", the first field of every table. */
 #define VORLUND_MODULE_MAGIC 0x444C5256u
 

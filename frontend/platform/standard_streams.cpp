@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <csignal>
 #include <cstring>
 
@@ -11,6 +12,19 @@ namespace host {
 namespace {
 
 bool closedAtStart[3] = {false, false, false};
+StandardErrorFilter errorFilter = nullptr;
+
+ssize_t FilterWrite(void*, const char* data, std::size_t size) {
+  if (errorFilter(std::string_view(data, size))) return static_cast<ssize_t>(size);
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t n = write(STDERR_FILENO, data + done, size - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return done > 0 ? static_cast<ssize_t>(done) : -1;
+    done += static_cast<std::size_t>(n);
+  }
+  return static_cast<ssize_t>(size);
+}
 
 }  // namespace
 
@@ -46,6 +60,20 @@ std::string TakeStandardStreams() {
 
 bool StandardStreamClosed(int fd) {
   return fd >= 0 && fd < 3 && closedAtStart[fd];
+}
+
+void FilterStandardErrorStream(StandardErrorFilter keep) {
+  errorFilter = keep;
+  cookie_io_functions_t functions{};
+  functions.write = FilterWrite;
+  if (std::FILE* filter = fopencookie(nullptr, "w", functions); filter != nullptr) {
+    // Whole lines reach the filter, as they did the unbuffered stream. The
+    // buffer is there already: one made at the first line could fail for
+    // want of memory, and a library's pieces of a line would pass the filter.
+    static char buffer[4096];
+    setvbuf(filter, buffer, _IOLBF, sizeof buffer);
+    stderr = filter;
+  }
 }
 
 }  // namespace host

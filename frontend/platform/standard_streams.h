@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace host {
 
@@ -20,5 +21,12 @@ bool StandardStreamClosed(int fd);
 // Writes all of `data` to `fd`: 0, or the errno of the failure (EBADF for a
 // stream that was closed at the start, EIO for a write that takes nothing).
 int WriteAll(int fd, const void* data, std::size_t size);
+
+// Gives the C library's standard error stream (what libraries print with
+// fprintf(stderr, ...)) a filter: each line goes to `keep` first, and only
+// those it returns false for reach file number 2, unchanged. Where the C
+// library cannot filter its stream (Windows), the lines go straight through.
+using StandardErrorFilter = bool (*)(std::string_view line);
+void FilterStandardErrorStream(StandardErrorFilter keep);
 
 }  // namespace host

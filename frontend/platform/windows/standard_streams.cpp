@@ -10,7 +10,9 @@
 #include <fcntl.h>
 #include <io.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 #include "frontend/platform/windows/wide.h"
@@ -49,7 +51,7 @@ int WriteConsoleText(HANDLE console, const char* bytes, std::size_t size) {
 int WriteAll(int fd, const void* data, std::size_t size) {
   if (StandardStreamClosed(fd)) return EBADF;
   const HANDLE handle = HandleOf(fd);
-  if (handle == INVALID_HANDLE_VALUE || handle == nullptr) return EBADF;
+  if (reinterpret_cast<std::intptr_t>(handle) < 0 || handle == nullptr) return EBADF;
   const auto* bytes = static_cast<const char*>(data);
   if (fd >= 0 && fd < 3 && IsConsole(handle)) return WriteConsoleText(handle, bytes, size);
   while (size > 0) {
@@ -66,10 +68,12 @@ int WriteAll(int fd, const void* data, std::size_t size) {
 std::string TakeStandardStreams() {
   for (int fd = 0; fd < 3; ++fd) {
     const HANDLE handle = HandleOf(fd);
-    if (handle != INVALID_HANDLE_VALUE && handle != nullptr) {
+    // -1 for a number not open, -2 for one the runtime has no handle for.
+    if (reinterpret_cast<std::intptr_t>(handle) >= 0 && handle != nullptr) {
       _setmode(fd, _O_BINARY);
       continue;
     }
+    _close(fd);
     // _open takes the lowest free number, and the lower ones are open by now.
     const int taken = _open("NUL", _O_RDWR | _O_BINARY);
     if (taken != fd) {
@@ -85,6 +89,10 @@ std::string TakeStandardStreams() {
 
 bool StandardStreamClosed(int fd) {
   return fd >= 0 && fd < 3 && closedAtStart[fd];
+}
+
+void FilterStandardErrorStream(StandardErrorFilter /*keep*/) {
+  // The C runtime's stderr cannot be replaced by a stream of our own here.
 }
 
 }  // namespace host
