@@ -13,7 +13,9 @@ std::uint8_t DosWriteErrorCode(int hostErrno) {
     case EROFS:
       return kDosAccessDenied;
     case ENOSPC:
+#ifdef EDQUOT  // not on Windows
     case EDQUOT:
+#endif
     case EFBIG:
       return kDosDiskWriteError;
     default:

@@ -3,8 +3,6 @@
 // Windows icon file holding every size.
 // Usage: make_icon OUT_DIR SIZE...        writes OUT_DIR/SIZExSIZE/apps/vorlund.png
 //        make_icon --ico FILE.ico SIZE...  writes FILE.ico
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -17,6 +15,7 @@
 #include "driver/logo.h"
 #include "frontend/capture/output_files.h"
 #include "frontend/capture/png_writer.h"
+#include "frontend/platform/files.h"
 
 namespace {
 
@@ -191,9 +190,9 @@ bool WriteIco(const Box& box, const std::vector<int>& sizes, const std::string& 
 void MakeFolders(const std::string& path) {
   for (std::size_t slash = path.find('/', 1); slash != std::string::npos;
        slash = path.find('/', slash + 1)) {
-    mkdir(path.substr(0, slash).c_str(), 0777);
+    host::MakeFolder(path.substr(0, slash));
   }
-  mkdir(path.c_str(), 0777);
+  host::MakeFolder(path);
 }
 
 }  // namespace

@@ -1,12 +1,10 @@
 #include "frontend/app/front_ends.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include "frontend/app/headless.h"
 #include "frontend/app/module_host.h"
 #include "frontend/base/exit_codes.h"
 #include "frontend/base/modules.h"
+#include "frontend/platform/standard_streams.h"
 
 namespace host {
 namespace {
@@ -57,11 +55,7 @@ FrontEndChoice Terminal(const Options& options, const std::string& reason) {
 }  // namespace
 
 bool HaveTerminal() {
-  if (isatty(STDIN_FILENO) == 0) return false;
-  const int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return false;
-  close(fd);
-  return true;
+  return HaveControllingTerminal();
 }
 
 FrontEndChoice ChooseFrontEnd(const Options& options) {

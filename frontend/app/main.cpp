@@ -2,23 +2,31 @@
 // in it.
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "frontend/app/front_ends.h"
 #include "frontend/app/options.h"
 #include "frontend/app/run.h"
 #include "frontend/base/exit_codes.h"
 #include "frontend/base/host_streams.h"
+#include "frontend/platform/process.h"
 #include "frontend/platform/signals.h"
 #include "frontend/platform/standard_streams.h"
 #include "pc/machine.h"
 
 int main(int argc, char** argv) {
+  host::PrepareProcess();
   if (const std::string error = host::TakeStandardStreams(); !error.empty()) {
     std::fprintf(stderr, "vorlund: %s\n", error.c_str());
     return host::kExitInternal;
   }
   host::Options options;
-  const host::ParseResult parsed = host::ParseOptions(argc, argv, options);
+  const std::vector<std::string> arguments = host::ProgramArguments(argc, argv);
+  std::vector<const char*> words = {argc > 0 ? argv[0] : "vorlund"};
+  for (const std::string& argument : arguments) words.push_back(argument.c_str());
+  const host::ParseResult parsed =
+      host::ParseOptions(static_cast<int>(words.size()), words.data(), options);
   if (!parsed.run) return host::PrintText(parsed.output, parsed.exitCode == 0, parsed.exitCode);
   if (!options.quiet) host::PrintText(parsed.output, false, 0);  // warnings
   host::InstallSignalHandlers();

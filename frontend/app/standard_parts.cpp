@@ -1,6 +1,6 @@
 #include "frontend/app/standard_parts.h"
 
-#include <unistd.h>
+#include "frontend/platform/standard_streams.h"
 
 namespace host {
 
@@ -25,7 +25,7 @@ StandardParts::StandardParts(const Options& options)
       outputs(options, options.quiet, !options.headless),
       keys(options.keys),
       frameLimit(options.frames),
-      progress(PlanProgress(options, isatty(STDERR_FILENO) == 1)),
+      progress(PlanProgress(options, IsTerminal(kStandardError))),
       summary(options.summary) {}
 
 void StandardParts::JoinFront(ComposedHost& host) {

@@ -1,8 +1,5 @@
 #include "frontend/base/host_streams.h"
 
-#include <unistd.h>
-
-#include <csignal>
 #include <cstring>
 
 #include "frontend/base/exit_codes.h"
@@ -13,22 +10,22 @@ namespace host {
 
 int WriteStandardOutputAll(const std::uint8_t* data, std::size_t size) {
   ClearStatusLine();  // the same terminal, perhaps
-  return WriteAll(STDOUT_FILENO, data, size);
+  return WriteAll(kStandardOutput, data, size);
 }
 
 void WriteStandardErrorAll(const std::uint8_t* data, std::size_t size) {
-  WriteAll(STDERR_FILENO, data, size);  // nowhere left to report a failure
+  WriteAll(kStandardError, data, size);  // nowhere left to report a failure
 }
 
 int PrintText(const std::string& text, bool toStandardOutput, int exitCode) {
   // A reader that has gone is a write failure like any other, as in a run.
-  std::signal(SIGPIPE, SIG_IGN);
+  IgnoreBrokenPipe();
   const int error =
-      WriteAll(toStandardOutput ? STDOUT_FILENO : STDERR_FILENO, text.data(), text.size());
+      WriteAll(toStandardOutput ? kStandardOutput : kStandardError, text.data(), text.size());
   if (error == 0 || !toStandardOutput) return exitCode;
   const std::string line =
       std::string("vorlund: cannot write to standard output: ") + std::strerror(error) + "\n";
-  WriteAll(STDERR_FILENO, line.data(), line.size());
+  WriteAll(kStandardError, line.data(), line.size());
   return kExitOutput;
 }
 

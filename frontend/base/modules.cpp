@@ -1,9 +1,10 @@
 #include "frontend/base/modules.h"
 
 #include <map>
+#include <vector>
 
-#include "frontend/base/module_file.h"
 #include "frontend/base/quote.h"
+#include "frontend/platform/module_file.h"
 #include "frontend/platform/shared_library.h"
 
 namespace host {
@@ -20,25 +21,28 @@ const Loaded& Load(const std::string& name, std::string& error) {
   static std::map<std::string, Loaded> modules;
   Loaded& loaded = modules[name];
   if (loaded.handle != nullptr) return loaded;
-  const std::string exeDir = ExecutableDir(error);
-  if (exeDir.empty()) return loaded;
+  const std::vector<std::string> folders = ModuleFolders(error);
+  if (folders.empty()) return loaded;
   std::string reason;
-  for (const std::string& dir : {exeDir, exeDir + "/../lib/vorlund"}) {
+  for (const std::string& dir : folders) {
     std::string path = dir;
     path += '/';
     path += name;
-    path += ".so";
+    path += kModuleSuffix;
     if (!PathExists(path)) continue;
     // The first one found is the one: a damaged module is not passed over
     // for another.
-    if (!CheckModuleFile(path, reason)) break;
+    if (const std::string problem = ModuleFileProblem(path); !problem.empty()) {
+      reason = Printable(path) + ": " + problem;
+      break;
+    }
     loaded.handle = LoadSharedLibrary(path, reason);
     if (loaded.handle == nullptr) reason = Printable(reason);  // the loader names the path
     loaded.path = std::move(path);
     break;
   }
   if (loaded.handle == nullptr) {
-    error = reason.empty() ? name + ".so was not found (built without it?)" : reason;
+    error = reason.empty() ? name + kModuleSuffix + " was not found (built without it?)" : reason;
   }
   return loaded;
 }

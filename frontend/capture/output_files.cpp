@@ -5,6 +5,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <string_view>
 #include <utility>
 
 #include "frontend/base/quote.h"
@@ -122,9 +123,12 @@ std::string DefaultPicturesDir(std::string* source) {
 }
 
 std::string FolderOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
+  const std::size_t slash = path.find_last_of(kPathSeparators);
   if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
+  // The root keeps its separator: "/", and on Windows "C:\".
+  // (kPathSeparators holds a backslash there.)
+  const bool drive = sizeof kPathSeparators > 2 && slash == 2 && path[1] == ':';
+  if (slash == 0 || drive) return path.substr(0, slash + 1);
   return path.substr(0, slash);
 }
 
@@ -158,7 +162,7 @@ Status CheckOutputDir(const std::string& dir, bool create) {
 }
 
 Status CheckOutputFile(const std::string& path) {
-  if (path.empty() || path.back() == '/') {
+  if (path.empty() || std::string_view(kPathSeparators).find(path.back()) != std::string_view::npos) {
     return Status::Output("cannot write '" + Printable(path) + "': not a file name");
   }
   int error = 0;

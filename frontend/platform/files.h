@@ -11,6 +11,13 @@
 
 namespace host {
 
+// What separates the folders of a path.
+#ifdef _WIN32
+inline constexpr char kPathSeparators[] = "/\\";
+#else
+inline constexpr char kPathSeparators[] = "/";
+#endif
+
 // Creates a new, empty file in `dir` under a hidden temporary name of its
 // own (.vl-XXXXXXXXXX.tmp, ten random letters and digits), open for reading
 // and writing: exclusively, never through a symlink or reparse point, never

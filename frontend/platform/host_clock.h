@@ -2,11 +2,19 @@
 // pace the PC against, and an absolute sleep on it.
 #pragma once
 
-#include <time.h>
-
 #include <cstdint>
 
+#ifndef _WIN32
+#include <time.h>
+#endif
+
 namespace host {
+
+#ifdef _WIN32
+// The performance counter, and a high-resolution waitable timer (windows/).
+std::uint64_t MonotonicNs();
+void SleepUntil(std::uint64_t ns);
+#else
 
 inline std::uint64_t MonotonicNs() {
   timespec ts{};
@@ -22,5 +30,6 @@ inline void SleepUntil(std::uint64_t ns) {
   ts.tv_nsec = static_cast<long>(ns % 1'000'000'000u);
   clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr);
 }
+#endif
 
 }  // namespace host

@@ -28,6 +28,12 @@ std::string ExecutableDir(std::string& error) {
   return slash == 0 ? "/" : exe.substr(0, slash);
 }
 
+std::vector<std::string> ModuleFolders(std::string& error) {
+  const std::string dir = ExecutableDir(error);
+  if (dir.empty()) return {};
+  return {dir, dir + "/../lib/vorlund"};
+}
+
 void* LoadSharedLibrary(const std::string& path, std::string& error) {
   void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (library == nullptr) {

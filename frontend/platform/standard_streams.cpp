@@ -62,6 +62,22 @@ bool StandardStreamClosed(int fd) {
   return fd >= 0 && fd < 3 && closedAtStart[fd];
 }
 
+bool IsTerminal(int fd) {
+  return isatty(fd) == 1;
+}
+
+bool HaveControllingTerminal() {
+  if (isatty(STDIN_FILENO) == 0) return false;
+  const int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return false;
+  close(fd);
+  return true;
+}
+
+void IgnoreBrokenPipe() {
+  std::signal(SIGPIPE, SIG_IGN);
+}
+
 void FilterStandardErrorStream(StandardErrorFilter keep) {
   errorFilter = keep;
   cookie_io_functions_t functions{};

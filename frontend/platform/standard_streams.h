@@ -12,6 +12,10 @@
 
 namespace host {
 
+inline constexpr int kStandardInput = 0;
+inline constexpr int kStandardOutput = 1;
+inline constexpr int kStandardError = 2;
+
 // Takes every closed standard stream (0, 1, 2) with /dev/null. On failure,
 // returns one line naming the cause: then nothing else may be opened and the
 // run must stop. Empty when all is well.
@@ -21,6 +25,15 @@ bool StandardStreamClosed(int fd);
 // Writes all of `data` to `fd`: 0, or the errno of the failure (EBADF for a
 // stream that was closed at the start, EIO for a write that takes nothing).
 int WriteAll(int fd, const void* data, std::size_t size);
+
+// Whether standard stream `fd` is a terminal (on Windows: a console).
+bool IsTerminal(int fd);
+// Whether the program can fly in a terminal: standard input is one and the
+// controlling terminal opens. Never on Windows, which has no terminal front end.
+bool HaveControllingTerminal();
+// A pipe whose reader has gone is a write error (EPIPE), not the end of the
+// process (SIGPIPE on Linux; Windows has no such signal).
+void IgnoreBrokenPipe();
 
 // Gives the C library's standard error stream (what libraries print with
 // fprintf(stderr, ...)) a filter: each line goes to `keep` first, and only

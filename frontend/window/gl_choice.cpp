@@ -1,6 +1,17 @@
 #include "frontend/window/gl_choice.h"
 
 #include <SDL.h>
+
+#ifdef _WIN32
+namespace host {
+
+// No probe: the signs decide (Direct3D, unless LIBGL_ALWAYS_SOFTWARE is set).
+GlChoice ChooseAutoRenderer(int /*timeoutMs*/) {
+  return SignsOfNoGpu();
+}
+
+}  // namespace host
+#else
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -103,3 +114,4 @@ GlChoice ChooseAutoRenderer(int timeoutMs) {
 }
 
 }  // namespace host
+#endif

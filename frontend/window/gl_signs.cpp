@@ -1,6 +1,8 @@
+#ifndef _WIN32
 #include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
+#endif
 
 #include <cstdlib>
 #include <cstring>
@@ -25,6 +27,11 @@ GlChoice SignsOfNoGpu(const char* driDirectory) {
       std::strcmp(forced, "false") != 0) {
     return {false, "LIBGL_ALWAYS_SOFTWARE is set"};
   }
+#ifdef _WIN32
+  // Windows always has Direct3D, which SDL's renderer takes there.
+  (void)driDirectory;
+  return {true, "Direct3D on Windows"};
+#else
   // Every GPU driver that Mesa or a vendor ships for X and Wayland gives a
   // render node; without one that opens, GL can only run on the CPU.
   bool renderNode = false;
@@ -43,6 +50,7 @@ GlChoice SignsOfNoGpu(const char* driDirectory) {
   }
   if (!renderNode) return {false, std::string("no GPU render node in ") + driDirectory};
   return {false, {}};
+#endif
 }
 
 }  // namespace host

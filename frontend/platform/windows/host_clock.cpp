@@ -5,9 +5,10 @@
 // with the system's timer at 1 ms (timeBeginPeriod) for this process.
 #include "frontend/platform/host_clock.h"
 
-#include <mmsystem.h>
-
+// windows.h first: mmsystem.h needs its types.
 #include "frontend/platform/windows/wide.h"
+// (then)
+#include <mmsystem.h>
 
 #ifndef CREATE_WAITABLE_TIMER_HIGH_RESOLUTION
 #define CREATE_WAITABLE_TIMER_HIGH_RESOLUTION 0x00000002

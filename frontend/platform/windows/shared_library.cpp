@@ -31,6 +31,12 @@ std::string ExecutableDir(std::string& error) {
   return windows::Utf8(path.substr(0, slash));
 }
 
+std::vector<std::string> ModuleFolders(std::string& error) {
+  const std::string dir = ExecutableDir(error);
+  if (dir.empty()) return {};
+  return {dir};
+}
+
 void* LoadSharedLibrary(const std::string& path, std::string& error) {
   // Only a full path: LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR needs one, and a bare
   // name would be searched for.

@@ -91,6 +91,17 @@ bool StandardStreamClosed(int fd) {
   return fd >= 0 && fd < 3 && closedAtStart[fd];
 }
 
+bool IsTerminal(int fd) {
+  const HANDLE handle = HandleOf(fd);
+  return reinterpret_cast<std::intptr_t>(handle) >= 0 && handle != nullptr && IsConsole(handle);
+}
+
+bool HaveControllingTerminal() {
+  return false;
+}
+
+void IgnoreBrokenPipe() {}
+
 void FilterStandardErrorStream(StandardErrorFilter /*keep*/) {
   // The C runtime's stderr cannot be replaced by a stream of our own here.
 }

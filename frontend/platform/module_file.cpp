@@ -1,4 +1,4 @@
-#include "frontend/base/module_file.h"
+#include "frontend/platform/module_file.h"
 
 #include <elf.h>
 #include <fcntl.h>
@@ -9,8 +9,6 @@
 #include <cstdint>
 #include <cstring>
 #include <vector>
-
-#include "frontend/base/quote.h"
 
 namespace host {
 namespace {
@@ -105,24 +103,20 @@ const char* Check(int fd, std::uint64_t fileSize) {
 
 }  // namespace
 
-bool CheckModuleFile(const std::string& path, std::string& error) {
+std::string ModuleFileProblem(const std::string& path) {
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) {
-    error = Printable(path) + ": " + std::strerror(errno);
-    return false;
-  }
+  if (fd < 0) return std::strerror(errno);
   struct stat info {};
-  const char* why = nullptr;
+  std::string why;
   if (fstat(fd, &info) != 0) {
     why = std::strerror(errno);
   } else if (!S_ISREG(info.st_mode)) {
     why = "not a regular file";
-  } else {
-    why = Check(fd, static_cast<std::uint64_t>(info.st_size));
+  } else if (const char* problem = Check(fd, static_cast<std::uint64_t>(info.st_size))) {
+    why = problem;
   }
   close(fd);
-  if (why != nullptr) error = Printable(path) + ": " + why;
-  return why == nullptr;
+  return why;
 }
 
 }  // namespace host

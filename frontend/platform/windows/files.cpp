@@ -1,0 +1,218 @@
+// Files on Windows. The safe create is CreateFileW with CREATE_NEW under a
+// random name (it fails on anything already there, a reparse point
+// included, and never follows one); a file gets its final name with
+// MoveFileExW, without MOVEFILE_REPLACE_EXISTING where nothing may be
+// replaced. Files are shared for reading and deleting only, so that another
+// run in the same folder can neither write into ours nor stop its rename.
+// The C runtime's file numbers wrap the handles, so that the rooms above keep
+// one kind of file number on every system.
+#include "frontend/platform/files.h"
+
+// windows.h first: the other system headers need its types.
+#include "frontend/platform/windows/wide.h"
+// (then)
+#include <bcrypt.h>
+#include <fcntl.h>
+#include <io.h>
+#include <knownfolders.h>
+#include <shlobj.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <string_view>
+
+namespace host {
+namespace {
+
+int LastErrno() {
+  return windows::ErrnoOf(GetLastError());
+}
+
+// ".vl-" and ten of 32 letters and digits (50 random bits) and ".tmp".
+int RandomName(std::string& name) {
+  static constexpr char kAlphabet[] = "abcdefghijkmnpqrstuvwxyz23456789";
+  static_assert(sizeof kAlphabet == 33);
+  unsigned char bytes[10];
+  if (BCryptGenRandom(nullptr, bytes, sizeof bytes, BCRYPT_USE_SYSTEM_PREFERRED_RNG) != 0) {
+    return EIO;
+  }
+  name = ".vl-";
+  for (const unsigned char b : bytes) name += kAlphabet[b & 31u];
+  name += ".tmp";
+  return 0;
+}
+
+HANDLE HandleOf(int fd) {
+  return reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+}
+
+// Names Windows keeps for devices in every folder (NUL, CON, COM1, ...), with
+// or without an extension.
+bool IsDeviceName(const std::string& path) {
+  const std::size_t slash = path.find_last_of("/\\");
+  std::string base = path.substr(slash == std::string::npos ? 0 : slash + 1);
+  base = base.substr(0, base.find('.'));
+  while (!base.empty() && base.back() == ' ') base.pop_back();
+  for (char& c : base) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  for (const std::string_view name : {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"}) {
+    if (base == name) return true;
+  }
+  return base.size() == 4 && (base.starts_with("COM") || base.starts_with("LPT")) &&
+         base[3] >= '1' && base[3] <= '9';
+}
+
+}  // namespace
+
+int CreateTemporaryFile(const std::string& dir, std::string& path, int& fd) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string name;
+    if (const int error = RandomName(name); error != 0) return error;
+    std::string candidate = dir;
+    candidate += '/';
+    candidate += name;
+    const HANDLE file = CreateFileW(windows::WidePath(candidate).c_str(),
+                                    GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                                    nullptr, CREATE_NEW,
+                                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+      const int error = LastErrno();
+      if (error == EEXIST) continue;
+      return error;
+    }
+    if (GetFileType(file) != FILE_TYPE_DISK) {
+      CloseHandle(file);
+      return kNotRegularFile;
+    }
+    const int opened = _open_osfhandle(reinterpret_cast<std::intptr_t>(file), _O_RDWR | _O_BINARY);
+    if (opened < 0) {
+      CloseHandle(file);
+      DeleteFileW(windows::WidePath(candidate).c_str());
+      return EMFILE;
+    }
+    path = std::move(candidate);
+    fd = opened;
+    return 0;
+  }
+  return EEXIST;
+}
+
+int WriteFileAll(int fd, const void* data, std::size_t size) {
+  const HANDLE file = HandleOf(fd);
+  if (file == INVALID_HANDLE_VALUE) return EBADF;
+  const auto* bytes = static_cast<const std::uint8_t*>(data);
+  while (size > 0) {
+    DWORD n = 0;
+    const auto chunk = static_cast<DWORD>(std::min<std::size_t>(size, 1u << 30));
+    if (!WriteFile(file, bytes, chunk, &n, nullptr)) return LastErrno();
+    if (n == 0) return EIO;
+    bytes += n;
+    size -= n;
+  }
+  return 0;
+}
+
+// By position: the file's own position moves too on Windows, so a file is
+// either written in order or by position, never both.
+int WriteFileAt(int fd, std::uint64_t offset, const void* data, std::size_t size) {
+  const HANDLE file = HandleOf(fd);
+  if (file == INVALID_HANDLE_VALUE) return EBADF;
+  const auto* bytes = static_cast<const std::uint8_t*>(data);
+  while (size > 0) {
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(offset);
+    at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    DWORD n = 0;
+    const auto chunk = static_cast<DWORD>(std::min<std::size_t>(size, 1u << 30));
+    if (!WriteFile(file, bytes, chunk, &n, &at)) return LastErrno();
+    if (n == 0) return EIO;
+    bytes += n;
+    offset += n;
+    size -= n;
+  }
+  return 0;
+}
+
+int ReadFileAt(int fd, std::uint64_t offset, void* data, std::size_t size, std::size_t& got) {
+  const HANDLE file = HandleOf(fd);
+  if (file == INVALID_HANDLE_VALUE) return EBADF;
+  OVERLAPPED at{};
+  at.Offset = static_cast<DWORD>(offset);
+  at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  DWORD n = 0;
+  const auto chunk = static_cast<DWORD>(std::min<std::size_t>(size, 1u << 30));
+  if (!ReadFile(file, data, chunk, &n, &at)) {
+    if (GetLastError() != ERROR_HANDLE_EOF) return LastErrno();
+    n = 0;
+  }
+  got = n;
+  return 0;
+}
+
+int FileSize(int fd, std::uint64_t& size) {
+  LARGE_INTEGER value{};
+  if (!GetFileSizeEx(HandleOf(fd), &value)) return LastErrno();
+  size = static_cast<std::uint64_t>(value.QuadPart);
+  return 0;
+}
+
+int CloseFile(int fd) {
+  return _close(fd) == 0 ? 0 : errno;
+}
+
+int RenameReplacing(const std::string& from, const std::string& to) {
+  if (IsDeviceName(to)) return EACCES;
+  if (!MoveFileExW(windows::WidePath(from).c_str(), windows::WidePath(to).c_str(),
+                   MOVEFILE_REPLACE_EXISTING)) {
+    return LastErrno();
+  }
+  return 0;
+}
+
+int RenameNoReplace(const std::string& from, const std::string& to) {
+  if (IsDeviceName(to)) return EEXIST;
+  if (!MoveFileExW(windows::WidePath(from).c_str(), windows::WidePath(to).c_str(), 0)) {
+    return LastErrno();
+  }
+  return 0;
+}
+
+void RemoveFile(const std::string& path) {
+  DeleteFileW(windows::WidePath(path).c_str());
+}
+
+PathKind KindOf(const std::string& path, int& error) {
+  if (IsDeviceName(path)) {
+    error = 0;
+    return PathKind::kOther;
+  }
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  if (!GetFileAttributesExW(windows::WidePath(path).c_str(), GetFileExInfoStandard, &data)) {
+    error = LastErrno();
+    return PathKind::kMissing;
+  }
+  error = 0;
+  if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return PathKind::kFolder;
+  if ((data.dwFileAttributes & FILE_ATTRIBUTE_DEVICE) != 0) return PathKind::kOther;
+  return PathKind::kFile;
+}
+
+int MakeFolder(const std::string& path) {
+  if (!CreateDirectoryW(windows::WidePath(path).c_str(), nullptr)) return LastErrno();
+  return 0;
+}
+
+std::string PicturesFolder(std::string& source) {
+  wchar_t* wide = nullptr;
+  std::string dir;
+  if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_Pictures, 0, nullptr, &wide)) && wide != nullptr) {
+    dir = windows::Utf8(wide);
+  }
+  CoTaskMemFree(wide);
+  int error = 0;
+  if (dir.empty() || KindOf(dir, error) != PathKind::kFolder) return "";
+  source = "the Pictures folder";
+  return dir;
+}
+
+}  // namespace host

@@ -1,0 +1,40 @@
+# The Windows build's own parts, included at the end of the top-level
+# CMakeLists.txt: each executable's resources (the manifest, the icon, the
+# version information) and vorlundw.exe, the launcher the Start menu and
+# Explorer start. packaging/windows/build makes the release from them.
+enable_language(RC)
+
+# The icon, the logo's "V" at the sizes Windows shows, made by make_icon
+# (cross-built) under Wine.
+add_executable(vorlund_make_icon tools/make_icon.cpp)
+target_link_libraries(vorlund_make_icon PRIVATE vorlund_host)
+set(VORLUND_ICON ${CMAKE_BINARY_DIR}/vorlund.ico)
+add_custom_command(OUTPUT ${VORLUND_ICON}
+  COMMAND ${CMAKE_COMMAND} -E env WINEDEBUG=-all "WINEDLLOVERRIDES=mscoree,mshtml="
+          ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:vorlund_make_icon>
+          --ico ${VORLUND_ICON} 16 20 24 32 40 48 64 256
+  DEPENDS vorlund_make_icon
+  COMMENT "Making the icon from the title logo")
+add_custom_target(vorlund_icon ALL DEPENDS ${VORLUND_ICON})
+
+set(VORLUND_VERSION_QUAD ${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.${PROJECT_VERSION_PATCH}.0)
+string(REPLACE "." "," VORLUND_VERSION_COMMAS ${VORLUND_VERSION_QUAD})
+set(VORLUND_MANIFEST ${CMAKE_BINARY_DIR}/vorlund.manifest)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/vorlund.manifest ${VORLUND_MANIFEST} @ONLY)
+
+function(vorlund_resources target)
+  set(VORLUND_EXE_NAME ${target})
+  set(rc ${CMAKE_BINARY_DIR}/${target}.rc)
+  configure_file(${PROJECT_SOURCE_DIR}/packaging/windows/vorlund.rc.in ${rc} @ONLY)
+  set_source_files_properties(${rc} PROPERTIES OBJECT_DEPENDS "${VORLUND_ICON};${VORLUND_MANIFEST}")
+  target_sources(${target} PRIVATE ${rc})
+  add_dependencies(${target} vorlund_icon)
+endfunction()
+
+vorlund_resources(vorlund)
+
+add_executable(vorlundw WIN32 frontend/platform/windows/launcher.cpp)
+target_link_options(vorlundw PRIVATE -municode)
+set_target_properties(vorlundw PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+vorlund_resources(vorlundw)
+add_dependencies(vorlund vorlundw)
