@@ -150,7 +150,8 @@ std::vector<std::uint8_t> IconBitmap(const std::vector<std::uint8_t>& greys, int
   for (int i = 0; i < 4; ++i) PutLittle(out, 0, 4);
   for (int y = size - 1; y >= 0; --y) {
     for (int x = 0; x < size; ++x) {
-      const std::uint8_t g = greys[static_cast<std::size_t>(y) * side + static_cast<std::uint32_t>(x)];
+      const std::uint8_t g =
+          greys[static_cast<std::size_t>(y) * side + static_cast<std::uint32_t>(x)];
       out.insert(out.end(), {g, g, g, 255});
     }
   }
@@ -161,6 +162,7 @@ std::vector<std::uint8_t> IconBitmap(const std::vector<std::uint8_t>& greys, int
 bool WriteIco(const Box& box, const std::vector<int>& sizes, const std::string& path,
               std::string& error) {
   std::vector<std::vector<std::uint8_t>> images;
+  images.reserve(sizes.size());
   for (const int size : sizes) images.push_back(IconBitmap(IconGreys(box, size), size));
   std::vector<std::uint8_t> out;
   PutLittle(out, 0, 2);  // reserved

@@ -1,6 +1,5 @@
 #include "frontend/capture/capture_outputs.h"
 
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>

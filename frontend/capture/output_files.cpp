@@ -162,7 +162,8 @@ Status CheckOutputDir(const std::string& dir, bool create) {
 }
 
 Status CheckOutputFile(const std::string& path) {
-  if (path.empty() || std::string_view(kPathSeparators).find(path.back()) != std::string_view::npos) {
+  if (path.empty() ||
+      std::string_view(kPathSeparators).find(path.back()) != std::string_view::npos) {
     return Status::Output("cannot write '" + Printable(path) + "': not a file name");
   }
   int error = 0;

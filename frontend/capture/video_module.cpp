@@ -23,7 +23,6 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -132,7 +131,7 @@ int WriteFile(void* opaque, WriteBytes bytes, int size) {
   auto* file = static_cast<FileAccess*>(opaque);
   if (size <= 0) return 0;
   const int error = host::WriteFileAt(file->fd, static_cast<std::uint64_t>(file->position), bytes,
-                                static_cast<std::size_t>(size));
+                                      static_cast<std::size_t>(size));
   if (error != 0) return AVERROR(error);
   file->position += size;
   return size;
@@ -143,7 +142,7 @@ int ReadFile(void* opaque, std::uint8_t* bytes, int size) {
   if (size <= 0 || file->position < 0) return AVERROR(EINVAL);
   std::size_t got = 0;
   const int error = host::ReadFileAt(file->fd, static_cast<std::uint64_t>(file->position), bytes,
-                               static_cast<std::size_t>(size), got);
+                                     static_cast<std::size_t>(size), got);
   if (error != 0) return AVERROR(error);
   if (got == 0) return AVERROR_EOF;
   file->position += static_cast<std::int64_t>(got);

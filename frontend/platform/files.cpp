@@ -67,8 +67,8 @@ int CreateTemporaryFile(const std::string& dir, std::string& path, int& fd) {
     // Exclusive: never a file that is there already, whatever it is, and
     // never through a symlink; non-blocking, so that nothing can make the
     // open wait.
-    const int opened = ::open(candidate.c_str(),
-                              O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+    const int opened = ::open(
+        candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
     if (opened < 0) {
       if (errno == EEXIST) continue;
       return errno;

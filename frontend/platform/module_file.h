@@ -1,6 +1,7 @@
 // A module is checked before it is mapped: the dynamic loader maps its
 // segments as the headers say and a file shorter than that would fault
-// (SIGBUS, or an in-page error on Windows) on first use, so a damaged file is refused with a reason instead.
+// (SIGBUS, or an in-page error on Windows) on first use, so a damaged file is refused with a reason
+// instead.
 #pragma once
 
 #include <string>

@@ -71,10 +71,10 @@ int CreateTemporaryFile(const std::string& dir, std::string& path, int& fd) {
     std::string candidate = dir;
     candidate += '/';
     candidate += name;
-    const HANDLE file = CreateFileW(windows::WidePath(candidate).c_str(),
-                                    GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
-                                    nullptr, CREATE_NEW,
-                                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    const HANDLE file =
+        CreateFileW(windows::WidePath(candidate).c_str(), GENERIC_READ | GENERIC_WRITE,
+                    FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
       const int error = LastErrno();
       if (error == EEXIST) continue;

@@ -42,8 +42,8 @@ const char* Check(HANDLE file, std::uint64_t fileSize) {
     return "built for another kind of machine";
   }
   if ((nt.FileHeader.Characteristics & IMAGE_FILE_DLL) == 0) return "not a DLL";
-  const std::uint64_t sectionsAt = peOffset + offsetof(IMAGE_NT_HEADERS64, OptionalHeader) +
-                                   nt.FileHeader.SizeOfOptionalHeader;
+  const std::uint64_t sectionsAt =
+      peOffset + offsetof(IMAGE_NT_HEADERS64, OptionalHeader) + nt.FileHeader.SizeOfOptionalHeader;
   const std::size_t count = nt.FileHeader.NumberOfSections;
   if (count == 0 || !RangeFits(sectionsAt, count * sizeof(IMAGE_SECTION_HEADER), fileSize)) {
     return "damaged or truncated: its section headers lie outside the file";

@@ -24,8 +24,7 @@ std::string ExecutableDir(std::string& error) {
   }
   const std::size_t slash = path.find_last_of(L"\\/");
   if (slash == std::wstring::npos) {
-    error =
-        "cannot find the program's own folder (its path has no folder), so no module is loaded";
+    error = "cannot find the program's own folder (its path has no folder), so no module is loaded";
     return "";
   }
   return windows::Utf8(path.substr(0, slash));
@@ -41,8 +40,8 @@ void* LoadSharedLibrary(const std::string& path, std::string& error) {
   // Only a full path: LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR needs one, and a bare
   // name would be searched for.
   const std::wstring wide = windows::WidePath(path);
-  HMODULE library = LoadLibraryExW(
-      wide.c_str(), nullptr, LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32);
+  HMODULE library = LoadLibraryExW(wide.c_str(), nullptr,
+                                   LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32);
   if (library == nullptr) error = path + ": " + windows::ErrorText(GetLastError());
   return reinterpret_cast<void*>(library);
 }

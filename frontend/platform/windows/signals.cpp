@@ -66,8 +66,8 @@ DWORD WINAPI SessionWatch(void*) {
   if (RegisterClassW(&windowClass) == 0) return 0;
   // A top-level window that is never shown: message-only windows get no
   // session messages.
-  if (CreateWindowExW(0, windowClass.lpszClassName, L"Vorlund", WS_OVERLAPPED, 0, 0, 0, 0,
-                      nullptr, nullptr, windowClass.hInstance, nullptr) == nullptr) {
+  if (CreateWindowExW(0, windowClass.lpszClassName, L"Vorlund", WS_OVERLAPPED, 0, 0, 0, 0, nullptr,
+                      nullptr, windowClass.hInstance, nullptr) == nullptr) {
     return 0;
   }
   MSG message;
