@@ -22,20 +22,19 @@ void Dac::WriteData(std::uint8_t value) {
 
 std::uint32_t Dac::WriteEntry(std::uint8_t index, std::uint8_t red, std::uint8_t green,
                               std::uint8_t blue) {
-  const Rgb6 six = {static_cast<std::uint8_t>(red & 0x3Fu),
-                    static_cast<std::uint8_t>(green & 0x3Fu),
-                    static_cast<std::uint8_t>(blue & 0x3Fu)};
+  // Without branches: a ramp changes its entries in no order that a branch
+  // could learn.
   Rgb6& entry = entries[index];
+  auto& widened = wide[index];
   std::uint32_t changed = 0;
-  if (entry != six) {
-    for (std::size_t c = 0; c < 3; ++c) {
-      if (entry[c] == six[c]) continue;
-      entry[c] = six[c];
-      wide[index][c] = Expand6To8(six[c]);
-      ++changed;
-    }
-    changes += changed;
+  const std::uint8_t values[3] = {red, green, blue};
+  for (std::size_t c = 0; c < 3; ++c) {
+    const auto six = static_cast<std::uint8_t>(values[c] & 0x3Fu);
+    changed += entry[c] != six ? 1u : 0u;
+    entry[c] = six;
+    widened[c] = Expand6To8(six);
   }
+  changes += changed;
   writeIndex = static_cast<std::uint8_t>(index + 1u);
   component = 0;
   return changed;
