@@ -67,6 +67,7 @@ class ClockedHost : public host::ComposedHost {
   // user's next action.
   void Idle(std::uint64_t deadlineNs) override {
     if (player.Unseen()) {
+      Act();  // the user's actions come during the fast-forward too, with no time passing
       PartsHold(&pacer_);
       pacer_.StartAt(deadlineNs, nowNs_);
       return;
@@ -100,11 +101,17 @@ class ClockedHost : public host::ComposedHost {
     return 0;
   }
 
+  [[noreturn]] void PowerOff(int exitCode) override {
+    offAtNs = nowNs_;
+    ComposedHost::PowerOff(exitCode);
+  }
+
   std::vector<std::uint16_t> Keystrokes() const { return keyboard()->PendingKeystrokes(); }
 
   Player player;
   std::vector<Shown> shows;
   std::string out;
+  std::uint64_t offAtNs = 0;  // host time of the end
 
  private:
   void Act() {
@@ -278,6 +285,75 @@ TEST(Player, KeysTypedWhilePausedArriveInOrderAfterIt) {
   const std::uint64_t paused = run.shows[run.shows.size() - after.size() - 1].frame;
   EXPECT_EQ(run.frame(), paused + 3);
   EXPECT_EQ(run.Keystrokes(), (std::vector<std::uint16_t>{0x011B}));
+}
+
+// A flood of keys, then Esc, in every state the player can be in and at the
+// slowest and the real-time speed: at most 15 keystrokes wait, the rest are
+// dropped with one note, and Esc ends the flight within half a second of
+// host time (of the resume, when paused; at once, when fast-forwarding).
+TEST(Player, AFloodOfKeysNeverHoldsBackEsc) {
+  enum class State { kRunning, kPaused, kFastForward };
+  struct Case {
+    const char* name;
+    State state;
+    std::size_t speed;
+  };
+  const Case cases[] = {
+      {"running 1x", State::kRunning, host::kRealTime},
+      {"running 1/8x", State::kRunning, 0},
+      {"paused 1x", State::kPaused, host::kRealTime},
+      {"paused 1/8x", State::kPaused, 0},
+      {"fast-forward", State::kFastForward, host::kRealTime},
+  };
+  const host::KeyCode a = *host::KeyByName("a");
+  const host::KeyCode b = *host::KeyByName("b");
+  const host::KeyCode shift = *host::KeyByName("shift");
+  const host::KeyCode ctrl = *host::KeyByName("ctrl");
+  const host::KeyCode c = *host::KeyByName("c");
+  const host::KeyCode esc = *host::KeyByName("esc");
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    const std::uint64_t flood = kStartNs + (test.state == State::kFastForward ? 0 : 300 * kMs);
+    const std::uint64_t resume = flood + 1'000 * kMs;
+    std::vector<Action> actions;
+    if (test.state == State::kPaused) actions.push_back({flood - kMs, [](Player& p) { p.TogglePause(); }});
+    actions.push_back({flood, [&](Player& p) {
+                         // 100,000 keystrokes as a paste types them: letters, capitals
+                         // (Shift around them), and Ctrl+C among them.
+                         for (int i = 0; i < 50'000; ++i) {
+                           p.Key(a, true);
+                           p.Key(a, false);
+                           p.Key(shift, true);
+                           p.Key(b, true);
+                           p.Key(b, false);
+                           p.Key(shift, false);
+                           if (i == 25'000) {
+                             p.Key(ctrl, true);
+                             p.Key(c, true);
+                             p.Key(c, false);
+                             p.Key(ctrl, false);
+                           }
+                         }
+                         p.Key(esc, true);
+                         p.Key(esc, false);
+                       }});
+    if (test.state == State::kPaused) actions.push_back({resume, [](Player& p) { p.TogglePause(); }});
+    const std::uint64_t startAt = test.state == State::kFastForward ? 100'000 : 1;
+    ClockedHost run({false, test.speed, startAt}, startAt + 1'000, std::move(actions));
+    const int exitCode = host::RunProgram(run, pc::BootConfig{});
+    // Ctrl+C among the flood reached the PC, and Esc ended the flight.
+    EXPECT_EQ(exitCode, 255) << run.out;
+    const std::uint64_t from = test.state == State::kPaused ? resume : flood;
+    EXPECT_LT(run.offAtNs - from, 500 * kMs);
+    EXPECT_LE(run.Keystrokes().size(), host::KeyFlood::kMaxPending);
+    if (test.state == State::kFastForward) {
+      EXPECT_TRUE(run.shows.empty());  // ended before the start frame showed
+      EXPECT_LT(run.frame(), 100u);
+    }
+    if (test.state == State::kRunning) {
+      EXPECT_EQ(run.player.State().note, Player::kKeysDropped);
+    }
+  }
 }
 
 TEST(Player, ARestartRunsTheFlightAgainFrameForFrame) {

@@ -433,6 +433,38 @@ TEST(KeyRouter, KeysReachThePcAndShortcutsNeverDo) {
   EXPECT_TRUE(router.ReleaseAll().empty());
 }
 
+// In a burst of keys (a paste, a tool typing) each shortcut acts once; the
+// same keys a person's pace apart act each time, and the PC's keys are not
+// touched.
+TEST(KeyRouter, AShortcutActsOnceInABurst) {
+  KeyRouter router;
+  std::uint64_t now = 5'000 * kMs;
+  int screenshots = 0;
+  int pauses = 0;
+  int keys = 0;
+  for (int i = 0; i < 1'000; ++i) {
+    for (const KeyEvent& event :
+         {KeyEvent{0x3E, true, true, false, now}, KeyEvent{0x3E, false, true, false, now},
+          KeyEvent{0x41, true, true, false, now}, KeyEvent{0x41, false, true, false, now},
+          KeyEvent{0x04, true, false, false, now}, KeyEvent{0x04, false, false, false, now}}) {
+      const KeyRoute route = router.Route(event);
+      screenshots += route.shortcut == Shortcut::kScreenshot ? 1 : 0;
+      pauses += route.shortcut == Shortcut::kPause ? 1 : 0;
+      keys += route.pc ? 1 : 0;
+    }
+    now += 10'000;  // 10 us apart: a paste
+  }
+  EXPECT_EQ(screenshots, 1);
+  EXPECT_EQ(pauses, 1);
+  EXPECT_EQ(keys, 2'000);  // the flood's bound is the player's
+  // After a pause in the keys, and then at a person's pace, each acts.
+  for (int i = 0; i < 3; ++i) {
+    now += 100 * kMs;
+    EXPECT_EQ(router.Route({0x3E, true, true, false, now}).shortcut, Shortcut::kScreenshot);
+    EXPECT_EQ(router.Route({0x3E, false, true, false, now}).shortcut, Shortcut::kNone);
+  }
+}
+
 TEST(WindowOptions, ValuesAreCheckedWithOneLine) {
   struct Case {
     std::vector<const char*> args;

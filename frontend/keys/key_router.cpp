@@ -34,12 +34,24 @@ Shortcut ShortcutOf(const KeyEvent& event) {
 
 KeyRoute KeyRouter::Route(const KeyEvent& event) {
   KeyRoute route;
+  if (event.timeNs != 0) {
+    if (event.timeNs < lastEventNs_ || event.timeNs - lastEventNs_ > kBurstGapNs) {
+      actedInBurst_.reset();
+    }
+    lastEventNs_ = event.timeNs;
+  }
   if (event.usage >= 256) return route;
   if (event.pressed) {
     if (shortcutHeld_.test(event.usage)) return route;  // a shortcut key repeating
     route.shortcut = ShortcutOf(event);
     if (route.shortcut != Shortcut::kNone) {
       shortcutHeld_.set(event.usage);
+      const auto bit = static_cast<std::size_t>(route.shortcut);
+      if (event.timeNs != 0 && actedInBurst_.test(bit)) {
+        route.shortcut = Shortcut::kNone;  // acted in this burst already
+        return route;
+      }
+      actedInBurst_.set(bit);
       // A repeat that becomes a shortcut (Alt pressed while Enter is held)
       // acts once and leaves the key held for the PC until its release.
       return route;

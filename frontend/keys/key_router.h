@@ -3,7 +3,7 @@
 // Events name keys by USB HID usage, which is what SDL scancodes are.
 //
 // Host shortcuts never reach the PC, neither the press, its repeats nor its
-// release: F1 (help), Alt+Enter (fullscreen), Alt+Pause or Ctrl+F8 (pause),
+// release, and in a burst of keys (a paste, a tool typing) each acts once: F1 (help), Alt+Enter (fullscreen), Alt+Pause or Ctrl+F8 (pause),
 // Ctrl+F9 (step), Ctrl+F11 and Ctrl+F12 (slower, faster), Ctrl+F2 (restart),
 // Ctrl+F5 (screenshot), Ctrl+F7 (recording). The modifiers themselves do
 // reach the PC, as on a real keyboard. Every other key the PC has becomes its set-1 make code on a
@@ -37,6 +37,9 @@ struct KeyEvent {
   bool pressed = true;  // false: released; a typematic repeat is one more press
   bool ctrl = false;
   bool alt = false;
+  // When it arrived on the host's monotonic clock; 0: unknown. A shortcut
+  // acts once in a burst of keys (ShortcutGate in key_flood.h).
+  std::uint64_t timeNs = 0;
 };
 
 struct PcKey {
@@ -52,6 +55,11 @@ struct KeyRoute {
 
 class KeyRouter {
  public:
+  // Keys closer together than this are one burst: a person's fastest
+  // deliberate presses, and a terminal's key repeat (at most 30 a second),
+  // are further apart; a paste or a tool's typing is not.
+  static constexpr std::uint64_t kBurstGapNs = 20'000'000;
+
   KeyRoute Route(const KeyEvent& event);
   // The window lost the keyboard: releases of every key the PC holds down, so
   // that none stays stuck (an Alt of Alt+Tab, say).
@@ -60,6 +68,8 @@ class KeyRouter {
  private:
   std::bitset<256> heldByPc_;
   std::bitset<256> shortcutHeld_;
+  std::uint64_t lastEventNs_ = 0;
+  std::bitset<16> actedInBurst_;  // shortcuts that acted in the current burst
 };
 
 }  // namespace host

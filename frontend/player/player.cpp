@@ -1,5 +1,6 @@
 #include "frontend/player/player.h"
 
+#include <optional>
 #include <utility>
 
 #include "frontend/base/pacer.h"
@@ -9,6 +10,10 @@ namespace {
 
 // At most this many steps wait to be run.
 constexpr std::uint64_t kMaxSteps = 1'000;
+// One refresh of the VGA in ns of the PC's clock, rounded up.
+constexpr std::uint64_t kRefreshNs = 14'268'000;
+// An ending key waits at most this long behind the presses ahead of it.
+constexpr std::uint64_t kEndingWaitNs = 250'000'000;
 
 // A key's own bit for the tap hold-back: set-1 make codes are below 80h,
 // with or without the E0h prefix.
@@ -87,25 +92,29 @@ PlayerState Player::State() const {
   return state;
 }
 
-void Player::Send(KeyCode code, bool pressed) {
-  taps_.Send(*keyboard_, KeyId(code), code, pressed);
+void Player::Send(KeyCode code, bool pressed, bool ending) {
+  taps_.Send(*keyboard_, KeyId(code), code, pressed, ending);
+}
+
+bool Player::TooLateFor(std::size_t pressesAhead) const {
+  if (Unseen()) return false;  // unseen refreshes take no time
+  const Speed& speed = kSpeeds[speed_];
+  return pressesAhead * kRefreshNs * speed.hostNs / speed.virtualNs > kEndingWaitNs;
 }
 
 void Player::NewWait() {
   if (!programRan_ || keyboard_ == nullptr) return;
   programRan_ = false;
   handedOver_ = false;
-  taps_.ProgramRan(*keyboard_);
+  const std::optional<std::size_t> ahead = taps_.PressesBeforeEnding();
+  taps_.ProgramRan(*keyboard_, ahead && TooLateFor(*ahead));
+  if (PendingPresses() == 0) flood_.Drained();
 }
 
 void Player::Key(KeyCode code, bool pressed) {
   if (keyboard_ == nullptr) return;
   NewWait();  // keys come while the PC waits
-  if (!Keeps()) {
-    Send(code, pressed);
-    return;
-  }
-  if (pressed) {
+  if (Keeps() && pressed) {
     // A typematic repeat of a key already down among the kept ones adds
     // nothing a paused PC could use.
     for (std::size_t i = kept_.size(); i > keptFirst_; --i) {
@@ -114,24 +123,53 @@ void Player::Key(KeyCode code, bool pressed) {
       if (key.pressed) return;
       break;
     }
-    if (kept_.size() - keptFirst_ >= kMaxKept) return;
   }
-  kept_.push_back({code, pressed});
+  arrivals_.clear();
+  flood_.Arrive(code, pressed, PendingPresses(), arrivals_);
+  if (flood_.TakeNote()) Say(kKeysDropped);
+  for (const PcKey& key : arrivals_) Accept(key.code, key.pressed);
+}
+
+void Player::Accept(KeyCode code, bool pressed) {
+  const bool ending = pressed && flood_.Ending(code);
+  if (!Keeps()) {
+    Send(code, pressed, ending);
+    return;
+  }
+  kept_.push_back({code, pressed, ending});
+  if (pressed) ++keptPresses_;
+  if (ending) ++keptEnding_;
 }
 
 bool Player::HandOverKept() {
   // One press a wait, so that each is seen at the keyboard port for a frame
-  // of its own; the releases before the next press go with it.
+  // of its own; the releases before the next press go with it. An ending
+  // key that would wait too long behind the others takes them all with it.
+  std::size_t ahead = 0;
+  bool late = false;
+  if (keptEnding_ > 0) {
+    for (std::size_t i = keptFirst_; i < kept_.size() && !kept_[i].ending; ++i) {
+      if (kept_[i].pressed) ++ahead;
+    }
+    late = TooLateFor(ahead);
+  }
   bool pressed = false;
-  while (keptFirst_ < kept_.size() && !pressed) {
+  bool ended = false;
+  while (keptFirst_ < kept_.size() && (late ? !ended : !pressed)) {
     const KeptKey key = kept_[keptFirst_++];
-    Send(key.code, key.pressed);
+    Send(key.code, key.pressed, key.ending);
     pressed = key.pressed;
+    if (key.pressed) --keptPresses_;
+    if (key.ending) {
+      --keptEnding_;
+      ended = true;
+    }
   }
   if (keptFirst_ == kept_.size()) {
     kept_.clear();
     keptFirst_ = 0;
   }
+  if (PendingPresses() == 0) flood_.Drained();
   return pressed;
 }
 
@@ -140,6 +178,9 @@ void Player::Started(pc::KeyboardInput& keyboard, const pc::Screen& /*screen*/) 
   // Keys kept for the PC that went are not the new one's.
   kept_.clear();
   keptFirst_ = 0;
+  keptPresses_ = 0;
+  keptEnding_ = 0;
+  flood_.Reset();
   taps_ = TapHoldBack{};
   steps_ = 0;
   presented_ = 0;
@@ -176,9 +217,10 @@ Request Player::Idle(Pacer* pacer) {
   }
   NewWait();
   if (Holds()) return Request::Hold();
-  if (!handedOver_ && !Unseen() && (!paused_ || steps_ > 0) && keyboard_ != nullptr) {
-    handedOver_ = HandOverKept();
-  }
+  // During the fast-forward only the keys that end the flight go, as they
+  // would during the flight, and the keys before them.
+  const bool handOver = Unseen() ? keptEnding_ > 0 : (!paused_ || steps_ > 0);
+  if (!handedOver_ && handOver && keyboard_ != nullptr) handedOver_ = HandOverKept();
   return {};
 }
 

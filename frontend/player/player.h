@@ -12,7 +12,11 @@
 // - Hand it every key meant for the PC (Key): it passes them on, holding a
 //   quick tap's release back until the program has looked at its port, and
 //   keeps them while the PC is paused or running unseen, to hand them over in
-//   order, one press a refresh, once the PC runs again.
+//   order, one press a refresh, once the PC runs again. However many come, at
+//   most 15 presses wait (key_flood.h), and the keys that end the flight
+//   are never dropped: during the fast-forward they go to the PC at once, and
+//   where the presses ahead of one would hold it back more than a quarter of
+//   a second (at a slow speed) they all go with it.
 // - In its Idle, while Unseen() is true, return without waiting on the clock
 //   (the frames before --start-at run at full speed); in its Retrace, show
 //   nothing while Unseen() is true. The first picture shown is frame N.
@@ -30,6 +34,7 @@
 #include <vector>
 
 #include "frontend/base/part.h"
+#include "frontend/keys/key_flood.h"
 #include "frontend/keys/keymap.h"
 #include "frontend/keys/tap_hold.h"
 #include "frontend/player/player_settings.h"
@@ -52,9 +57,8 @@ struct PlayerState {
 
 class Player : public Part {
  public:
-  // At most this many key events are kept while the PC is paused; presses
-  // beyond it are dropped (releases are kept, so that no key sticks).
-  static constexpr std::size_t kMaxKept = 256;
+  // The note said once a flood of keys has been cut short.
+  static constexpr const char* kKeysDropped = "Keys dropped: typed faster than the PC takes them";
 
   explicit Player(const PlayerSettings& settings);
 
@@ -93,6 +97,7 @@ class Player : public Part {
   struct KeptKey {
     KeyCode code;
     bool pressed;
+    bool ending;  // a press that ends the flight
   };
 
   bool Holds() const { return paused_ && !Unseen() && shown_ >= 1 && steps_ == 0; }
@@ -100,7 +105,12 @@ class Player : public Part {
   // The first call in a wait after the program ran: the releases held back
   // go out.
   void NewWait();
-  void Send(KeyCode code, bool pressed);
+  void Send(KeyCode code, bool pressed, bool ending = false);
+  // A key that passed the flood's bound, kept or sent.
+  void Accept(KeyCode code, bool pressed);
+  std::size_t PendingPresses() const { return keptPresses_ + taps_.WaitingPresses(); }
+  // The presses ahead of an ending key would hold it back too long at this speed.
+  bool TooLateFor(std::size_t pressesAhead) const;
   // The kept keys up to the next press; true when a press went.
   bool HandOverKept();
   void Say(std::string note);
@@ -121,6 +131,10 @@ class Player : public Part {
   // The keys kept, from kept_[keptFirst_] on (emptied once all went).
   std::vector<KeptKey> kept_;
   std::size_t keptFirst_ = 0;
+  std::size_t keptPresses_ = 0;  // presses among the kept keys
+  std::size_t keptEnding_ = 0;   // ending presses among them
+  KeyFlood flood_;
+  std::vector<PcKey> arrivals_;
   std::string note_;
   std::uint64_t noteSerial_ = 0;
 };

@@ -74,7 +74,9 @@ void RealTimeHost::ShowScreen(const pc::Screen& screen) {
   ShowPicture(frame_.Take(screen));
 }
 
-void RealTimeHost::HandleKey(const KeyEvent& event) {
+void RealTimeHost::HandleKey(KeyEvent event) {
+  // A shortcut acts once in a burst of keys: the router goes by when each came.
+  if (event.timeNs == 0) event.timeNs = MonotonicNs();
   const KeyRoute route = keys_.Route(event);
   switch (route.shortcut) {
     case Shortcut::kFullscreen:

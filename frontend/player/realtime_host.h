@@ -89,7 +89,7 @@ class RealTimeHost : public ComposedHost {
   // --- What the front end may call ---
   // Routes a key event: a shortcut is carried out, a key for the PC goes to
   // the player.
-  void HandleKey(const KeyEvent& event);
+  void HandleKey(KeyEvent event);
   // The front end lost the keyboard: every key the PC holds goes up.
   void ReleaseKeys();
   // Takes and shows `screen`'s picture as a retrace would (a paused monitor
