@@ -19,6 +19,12 @@
 #   close      a window manager's close request ends the run at once: 8
 #   term       SIGTERM ends the run at once: 143
 #   lost       the X server goes away: one line and exit 4
+#   destroyed  another client destroys the window during two recordings
+#              (--record and Ctrl+F7): one line, exit 4, both recordings
+#              complete and no temporary file left
+#   frozen     the X server is stopped (SIGSTOP) during two recordings, then
+#              SIGTERM ends the run within a second: 143, both recordings
+#              complete and no temporary file left
 #   nodisplay  no X server at all and no terminal: one line naming the choices
 #              and exit 4 before anything runs
 #   scale      --scale 5 on a 1024 x 768 screen opens at 3 with a note
@@ -57,7 +63,7 @@ pid=""
 xvfb=""
 cleanup() {
   [ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null
-  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
+  [ -n "$xvfb" ] && kill -CONT "$xvfb" 2>/dev/null && kill "$xvfb" 2>/dev/null
   rm -rf "$tmp"
 }
 trap cleanup EXIT
@@ -182,6 +188,11 @@ args=()
 [ "$mode" = nolinger ] && args=(--no-linger)
 [ "$mode" = overlay ] && args=(--scale 5 --screenshot-dir "$tmp/shots" --renderer software)
 [ "$mode" = crt ] && args=(--scale 4 --filter crt --renderer software)
+case "$mode" in destroyed | frozen)
+  mkdir "$tmp/rec"
+  args=(--record "$tmp/rec/flight.gif" --screenshot-dir "$tmp/rec" --renderer software)
+  ;;
+esac
 if [ "$mode" = closed ]; then
   mkdir "$tmp/shots"
   echo precious >"$tmp/victim"
@@ -489,6 +500,39 @@ case "$mode" in
     [ "$rc" -eq 4 ] || fail "exit $rc, expected 4"
     [ ! -s "$tmp/out" ] || fail "standard output not empty"
     [ "$(cat "$tmp/err")" = "vorlund: lost the connection to the display" ] || fail "message: $(cat "$tmp/err")"
+    ;;
+  destroyed | frozen)
+    sleep 0.3
+    xdotool key --window "$win" ctrl+F7 2>/dev/null
+    for ((i = 0; i < 100; i++)); do
+      grep -q "Recording started" "$tmp/err" && break
+      sleep 0.05
+    done
+    sleep 0.5
+    if [ "$mode" = destroyed ]; then
+      xdotool windowclose "$win" 2>/dev/null || fail "xdotool could not destroy the window"
+      wait_for_exit "$pid" 5
+      [ "$rc" -eq 4 ] || fail "exit $rc, expected 4"
+      grep -qx "vorlund: lost the display: the window was destroyed" "$tmp/err" ||
+        fail "message: $(cat "$tmp/err")"
+    else
+      kill -STOP "$xvfb"
+      sleep 0.5
+      start=$(date +%s%N)
+      kill -TERM "$pid"
+      wait_for_exit "$pid" 3
+      took=$((($(date +%s%N) - start) / 1000000))
+      kill -CONT "$xvfb"
+      [ "$rc" -eq 143 ] || fail "exit $rc, expected 143"
+      [ "$took" -le 1000 ] || fail "SIGTERM took $took ms"
+    fi
+    [ ! -s "$tmp/out" ] || fail "standard output not empty"
+    [ "$(ls -A "$tmp/rec" | tr '\n' ' ')" = "flight.gif vorlund-0001.gif " ] ||
+      fail "files: $(ls -A "$tmp/rec")"
+    for f in "$tmp/rec"/*.gif; do
+      frames=$(identify "$f" 2>/dev/null | wc -l)
+      [ "$frames" -ge 2 ] || fail "$f does not decode: $(identify "$f" 2>&1 | tail -n1)"
+    done
     ;;
   closed)
     sleep 0.5

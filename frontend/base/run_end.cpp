@@ -1,5 +1,8 @@
 #include "frontend/base/run_end.h"
 
+#include <unistd.h>
+
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 
@@ -8,7 +11,22 @@
 namespace host {
 namespace {
 
-ComposedHost* running = nullptr;  // for EndRunNow
+std::atomic<ComposedHost*> running = nullptr;  // for EndRunNow
+// Whichever thread finishes the run first does it alone.
+std::atomic<bool> finishing = false;
+
+int FinishClaimed(ComposedHost& host, int exitCode, const std::string& message) {
+  if (!message.empty()) Report(message);
+  const Request finished = host.Finish(exitCode);
+  if (!finished.message.empty()) Report(finished.message);
+  if (finished.ends()) exitCode = finished.exitCode;
+  for (Part* part : host.parts()) {
+    const Request request = part->Finish(exitCode);
+    if (!request.message.empty()) Report(request.message);
+    if (request.ends()) exitCode = request.exitCode;
+  }
+  return exitCode;
+}
 
 }  // namespace
 
@@ -26,29 +44,35 @@ void Report(const std::string& message) {
 }
 
 int FinishRun(ComposedHost& host, int exitCode, const std::string& message) {
-  if (!message.empty()) Report(message);
-  const Request finished = host.Finish(exitCode);
-  if (!finished.message.empty()) Report(finished.message);
-  if (finished.ends()) exitCode = finished.exitCode;
-  for (Part* part : host.parts()) {
-    const Request request = part->Finish(exitCode);
-    if (!request.message.empty()) Report(request.message);
-    if (request.ends()) exitCode = request.exitCode;
+  if (finishing.exchange(true)) {
+    // Another thread is finishing the run and will end the process.
+    for (;;) pause();
   }
-  return exitCode;
+  return FinishClaimed(host, exitCode, message);
 }
 
 void SetRunningHost(ComposedHost* host) {
   running = host;
+  finishing = false;
 }
 
 void EndRunNow(int exitCode, const std::string& message) {
-  if (running != nullptr) {
-    exitCode = FinishRun(*running, exitCode, message);
+  if (ComposedHost* host = running.load(); host != nullptr) {
+    exitCode = FinishRun(*host, exitCode, message);
   } else if (!message.empty()) {
     Report(message);
   }
   std::fflush(stdout);
+  std::fflush(stderr);
+  std::_Exit(exitCode);
+}
+
+void EndRunFromAnotherThread(int exitCode) {
+  ComposedHost* host = running.load();
+  if (host == nullptr || finishing.exchange(true)) return;
+  exitCode = FinishClaimed(*host, exitCode, {});
+  // The run's thread may hold standard output's lock (stuck in the middle of
+  // a write): what it holds stays unwritten.
   std::fflush(stderr);
   std::_Exit(exitCode);
 }

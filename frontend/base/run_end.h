@@ -19,7 +19,8 @@ struct RunEnded {
 struct RestartRequested {};
 
 // Finishes `host` and then its parts, after reporting `message` (when given):
-// returns the exit code as the parts have left it.
+// returns the exit code as the parts have left it. One thread finishes a
+// run: should another be at it already, this waits for it to end the process.
 int FinishRun(ComposedHost& host, int exitCode, const std::string& message);
 
 // The run in progress, for EndRunNow; null between runs.
@@ -29,6 +30,11 @@ void SetRunningHost(ComposedHost* host);
 // library's error handler): ends the current run as the run loop would, with
 // `message` (when given) as its reason, and the process with it.
 [[noreturn]] void EndRunNow(int exitCode, const std::string& message);
+// The same from another thread, while the run's own is stuck where it cannot
+// end the run (a display server that stopped answering): the outputs are
+// finished here, and the process ends. Should the run's thread have begun
+// to finish already, it is left to it.
+void EndRunFromAnotherThread(int exitCode);
 
 // One line on standard error: "vorlund: MESSAGE".
 void Report(const std::string& message);

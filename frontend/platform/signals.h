@@ -6,7 +6,14 @@
 // are ignored, so that a closed pipe or the file-size limit is an ordinary
 // write error. Faults of the process itself (SIGSEGV, SIGBUS, SIGABRT, ...)
 // keep their default.
+//
+// A front end whose thread can be stuck where no signal reaches it (inside a
+// display library, waiting on a display server that no longer answers) also
+// starts a watchdog: should the run not have ended a moment after a signal,
+// the watchdog ends it from its own thread.
 #pragma once
+
+#include <cstdint>
 
 namespace host {
 
@@ -18,5 +25,9 @@ int SignalExitCode(int signal);
 // Whether `exitCode` is that of the signal that arrived: the run was ended by
 // it, so a recording left without a frame does not change the exit code.
 bool EndedBySignal(int exitCode);
+// Starts a thread that, `graceNs` after the first ending signal, calls
+// `late` with it unless the process has ended by then. False when no thread
+// could be had (the run then goes on without).
+bool StartSignalWatchdog(std::uint64_t graceNs, void (*late)(int signal));
 
 }  // namespace host

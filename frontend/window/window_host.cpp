@@ -1,7 +1,5 @@
 #include "frontend/window/window_host.h"
 
-#include <dlfcn.h>
-
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -30,6 +28,9 @@ constexpr char kTitle[] = "Vorlund";
 constexpr char kNoDisplay[] = "no display found (DISPLAY and WAYLAND_DISPLAY unset or unreachable)";
 // The pointer hides after this long without motion over the window.
 constexpr std::uint64_t kPointerIdleNs = 2'000'000'000u;
+// How long after a signal the run may take to notice it before the watchdog
+// ends it from its own thread.
+constexpr std::uint64_t kSignalGraceNs = 500'000'000u;
 
 WindowHost* instance = nullptr;  // for the X connection's error handler
 
@@ -38,25 +39,17 @@ bool Unset(const char* name) {
   return value == nullptr || *value == '\0';
 }
 
-// Xlib calls this when the connection to the X server breaks; it must not
-// return.
-extern "C" int OnDisplayIoError(void* /*display*/) {
-  if (instance != nullptr) instance->DisplayLost();
+// Xlib calls this when the connection to the X server breaks or another
+// client destroys the window; it must not return.
+void OnDisplayLost(const char* reason) {
+  if (instance != nullptr) instance->DisplayLost(reason);
   std::_Exit(kExitNoDisplay);
 }
 
-// SDL loads Xlib itself; reach it the same way to learn of a lost connection.
-void WatchDisplayConnection() {
-  const char* driver = SDL_GetCurrentVideoDriver();
-  if (driver == nullptr || std::strcmp(driver, "x11") != 0) return;
-  void* x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
-  if (x11 == nullptr) return;
-  using Handler = int (*)(void*);
-  using SetHandler = Handler (*)(Handler);
-  if (auto set = reinterpret_cast<SetHandler>(dlsym(x11, "XSetIOErrorHandler"))) {
-    set(OnDisplayIoError);
-  }
-  dlclose(x11);  // SDL keeps it loaded
+// A signal that the run has not acted on a moment later: the thread is stuck
+// in Xlib, on a display server that no longer answers.
+void OnSignalNotTaken(int signal) {
+  EndRunFromAnotherThread(SignalExitCode(signal));
 }
 
 WindowSettings SettingsOf(const VorlundFrontEndSettings& settings) {
@@ -132,7 +125,7 @@ Request WindowHost::Prepare() {
     SDL_Quit();
     return refused;
   }
-  WatchDisplayConnection();
+  StartSignalWatchdog(kSignalGraceNs, OnSignalNotTaken);
   return {};
 }
 
@@ -161,6 +154,7 @@ bool WindowHost::OpenWindow() {
     refreshNs_ = 1'000'000'000u / static_cast<std::uint64_t>(mode.refresh_rate);
   }
   SDL_StopTextInput();
+  WatchX11Display(window_, OnDisplayLost);
   return true;
 }
 
@@ -227,6 +221,7 @@ void WindowHost::CloseWindow() {
   textShown_ = false;
   if (texture_ != nullptr) SDL_DestroyTexture(texture_);
   if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+  WatchX11Display(nullptr, OnDisplayLost);
   if (window_ != nullptr) SDL_DestroyWindow(window_);
   texture_ = nullptr;
   renderer_ = nullptr;
@@ -252,11 +247,11 @@ Request WindowHost::Finish(int /*exitCode*/) {
   return Request::Note("window renderer: " + path);
 }
 
-void WindowHost::DisplayLost() {
+void WindowHost::DisplayLost(const char* reason) {
   // SDL and the window are beyond saving; only the run's own files are
   // finished. Xlib is inside this call, so the program's stack is not unwound.
   window_ = nullptr;
-  EndRunNow(kExitNoDisplay, "lost the connection to the display");
+  EndRunNow(kExitNoDisplay, reason);
 }
 
 void WindowHost::ModeSet(const pc::Screen& screen) {

@@ -46,8 +46,8 @@ class WindowHost : public FrontEndModule {
   // The outputs' notes show on the picture.
   void Take(const VorlundCaptureEvent& event) override;
 
-  // The X connection broke: one line, then end the run.
-  [[noreturn]] void DisplayLost();
+  // The X connection broke, or the window was destroyed: one line, then end the run.
+  [[noreturn]] void DisplayLost(const char* reason);
 
  private:
   bool OpenWindow();

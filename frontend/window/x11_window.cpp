@@ -3,6 +3,8 @@
 #include <SDL_syswm.h>
 #include <dlfcn.h>
 
+#include <cstdlib>
+
 namespace host {
 
 #if defined(SDL_VIDEO_DRIVER_X11)
@@ -44,10 +46,52 @@ bool MatchX11Geometry(SDL_Window* window, const SDL_Rect& area) {
   dlclose(x11);  // SDL keeps it loaded
   return changed;
 }
+namespace {
+
+void (*lostDisplay)(const char* reason) = nullptr;
+Window watchedWindow = 0;
+
+extern "C" int OnX11IoError(Display* /*display*/) {
+  if (lostDisplay != nullptr) lostDisplay("lost the connection to the display");
+  std::_Exit(4);  // Xlib exits should this return
+}
+
+extern "C" int OnX11Error(Display* /*display*/, XErrorEvent* error) {
+  // Our window gone: every request on it fails from now on.
+  constexpr unsigned char kBadWindow = 3;
+  constexpr unsigned char kBadDrawable = 9;
+  if ((error->error_code == kBadWindow || error->error_code == kBadDrawable) &&
+      error->resourceid == watchedWindow && lostDisplay != nullptr) {
+    lostDisplay("lost the display: the window was destroyed");
+  }
+  return 0;
+}
+
+}  // namespace
+
+void WatchX11Display(SDL_Window* window, void (*lost)(const char* reason)) {
+  watchedWindow = 0;
+  if (window == nullptr) return;
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return;
+  void* x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
+  if (x11 == nullptr) return;
+  const auto setIoHandler =
+      reinterpret_cast<decltype(&XSetIOErrorHandler)>(dlsym(x11, "XSetIOErrorHandler"));
+  const auto setHandler =
+      reinterpret_cast<decltype(&XSetErrorHandler)>(dlsym(x11, "XSetErrorHandler"));
+  lostDisplay = lost;
+  watchedWindow = info.info.x11.window;
+  if (setIoHandler != nullptr) setIoHandler(OnX11IoError);
+  if (setHandler != nullptr) setHandler(OnX11Error);
+  dlclose(x11);  // SDL keeps it loaded
+}
 #else
 bool MatchX11Geometry(SDL_Window* /*window*/, const SDL_Rect& /*area*/) {
   return false;
 }
+void WatchX11Display(SDL_Window* /*window*/, void (* /*lost*/)(const char* reason)) {}
 #endif
 
 }  // namespace host

@@ -13,4 +13,11 @@ namespace host {
 // has done so. True when it had to.
 bool MatchX11Geometry(SDL_Window* window, const SDL_Rect& area);
 
+// Our own handlers for Xlib's errors, in place of SDL's and Xlib's (which
+// print the error and exit): a broken connection, or `window` destroyed by
+// another client, calls `lost` with the reason, which must not return. Other
+// protocol errors are ignored. Nothing when the display is not X11. A null
+// `window`: the window is going, its errors are no loss.
+void WatchX11Display(SDL_Window* window, void (*lost)(const char* reason));
+
 }  // namespace host
