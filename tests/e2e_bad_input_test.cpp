@@ -129,6 +129,7 @@ const BadInput kBadInputs[] = {
     {{"--speed", "0.5x", "--speed", "2"}, "given more than once"},
     {{"--start-at", "0"}, "out of range"},
     {{"--start-at", "5"}, "--start-at needs the window"},
+    {{"--start-at", "9007199254740993"}, "out of range (1 to 9007199254740992)"},
     {{"--speed", "1/2"}, "--speed needs the window"},
     {{"--paused"}, "--paused needs the window"},
     {{"--quiet=1"}, "--quiet"},

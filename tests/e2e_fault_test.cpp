@@ -1,18 +1,22 @@
 // Faults of the system around a headless run: a broken pipe on standard
 // output, a capture folder that fills up or disappears, closed standard
-// streams, signals, resource limits, damaged and planted modules, and a display
-// that cannot be opened. Each ends with a clear report and its exit code, every
+// streams, signals, resource limits, damaged and planted modules, a display
+// that cannot be opened, and floods of keys in the real-time front ends. Each ends with a clear report and its exit code, every
 // file left behind is complete, and no temporary file is left.
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
 #include <sched.h>
 #include <signal.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -600,3 +604,211 @@ TEST(Fault, PlantedModulesAreNeverLoaded) {
 }
 
 }  // namespace
+
+// --- Floods of keys ---
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+long MsSince(Clock::time_point start) {
+  return static_cast<long>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
+}
+
+struct Ended {
+  int exitCode = -1;  // -1: still running at the deadline (then killed)
+  long maxRssKib = 0;
+};
+
+// Waits up to `timeoutMs` for `pid`, reading and dropping what `drain` (if
+// not -1) has meanwhile.
+Ended WaitEnd(pid_t pid, int timeoutMs, int drain = -1) {
+  const auto start = Clock::now();
+  Ended ended;
+  for (;;) {
+    int status = 0;
+    rusage usage{};
+    if (wait4(pid, &status, WNOHANG, &usage) == pid) {
+      ended.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      ended.maxRssKib = usage.ru_maxrss;
+      return ended;
+    }
+    if (MsSince(start) > timeoutMs) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      return ended;
+    }
+    if (drain >= 0) {
+      pollfd fd{drain, POLLIN, 0};
+      if (poll(&fd, 1, 5) > 0) {
+        char buffer[65536];
+        [[maybe_unused]] const ssize_t n = read(drain, buffer, sizeof buffer);
+      }
+    } else {
+      usleep(5'000);
+    }
+  }
+}
+
+pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>& env) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int devNull = open("/dev/null", O_RDWR);
+    dup2(devNull, 0);
+    dup2(devNull, 1);
+    dup2(devNull, 2);
+    for (const std::string& entry : env) putenv(const_cast<char*>(entry.c_str()));
+    std::vector<char*> argv;
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  return pid;
+}
+
+// A flood in the terminal: a paste of `bytes`, then Esc (and Ctrl+F8 to
+// resume), written to the terminal as fast as the program reads it. Returns
+// how long the end took after the last byte was written.
+Ended FloodTerminal(const std::vector<std::string>& args, bool resume, long& endMs) {
+  int master = -1;
+  winsize size{40, 120, 0, 0};
+  const pid_t pid = forkpty(&master, nullptr, nullptr, &size);
+  if (pid == 0) {
+    setenv("TERM", "xterm-256color", 1);
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    std::vector<char*> argv{const_cast<char*>(VORLUND_BINARY), const_cast<char*>("--terminal")};
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    execv(VORLUND_BINARY, argv.data());
+    _exit(127);
+  }
+  fcntl(master, F_SETFL, O_NONBLOCK);
+  // The flight (or the fast-forward) is under way.
+  const auto boot = Clock::now();
+  char buffer[65536];
+  while (MsSince(boot) < 1'000) {
+    pollfd fd{master, POLLIN, 0};
+    if (poll(&fd, 1, 10) > 0 && read(master, buffer, sizeof buffer) < 0 && errno != EAGAIN) break;
+  }
+  std::string paste(1 << 20, 'a');
+  paste += "\x1b";
+  if (resume) paste += "\x1b[19;5~";  // Ctrl+F8
+  std::size_t sent = 0;
+  const auto start = Clock::now();
+  while (sent < paste.size() && MsSince(start) < 60'000) {
+    pollfd fd{master, POLLIN | POLLOUT, 0};
+    if (poll(&fd, 1, 10) <= 0) continue;
+    if ((fd.revents & POLLIN) != 0) [[maybe_unused]] const ssize_t n = read(master, buffer, sizeof buffer);
+    if ((fd.revents & POLLOUT) != 0) {
+      const ssize_t n = write(master, paste.data() + sent, std::min<std::size_t>(4096, paste.size() - sent));
+      if (n > 0) sent += static_cast<std::size_t>(n);
+    }
+    if ((fd.revents & (POLLHUP | POLLERR)) != 0) break;
+  }
+  const auto written = Clock::now();
+  Ended ended = WaitEnd(pid, 10'000, master);
+  endMs = MsSince(written);
+  close(master);
+  return ended;
+}
+
+// An X server of its own, or -1 where Xvfb is missing.
+pid_t StartXvfb(std::string& display) {
+  if (system("command -v Xvfb >/dev/null 2>&1") != 0) return -1;
+  int fds[2];
+  if (pipe(fds) != 0) return -1;
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(fds[0]);
+    const int devNull = open("/dev/null", O_RDWR);
+    dup2(devNull, 1);
+    dup2(devNull, 2);
+    const std::string fd = std::to_string(fds[1]);
+    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten",
+           "tcp", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(fds[1]);
+  char number[32] = {};
+  pollfd fd{fds[0], POLLIN, 0};
+  if (poll(&fd, 1, 10'000) > 0 && read(fds[0], number, sizeof number - 1) > 0) {
+    display = ":" + std::string(number, strcspn(number, "\n"));
+  }
+  close(fds[0]);
+  if (display.empty()) {
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    return -1;
+  }
+  return pid;
+}
+
+}  // namespace
+
+// A flood of keys, then Esc, in every real-time front end and in every state
+// of its player: at most 15 keystrokes wait for the PC, so Esc ends the
+// flight within half a second of its arrival (of the resume, when paused),
+// and memory stays what a run needs without the flood.
+TEST(Fault, AFloodOfKeysNeverHoldsBackEsc) {
+  struct Case {
+    const char* frontEnd;
+    const char* state;
+    std::vector<std::string> args;
+  };
+  const std::vector<std::string> states[] = {{}, {"--paused"}, {"--start-at", "100000000"}};
+  const char* stateNames[] = {"running", "paused", "fast-forward"};
+  std::vector<Case> cases;
+#ifdef VORLUND_TEST_TERMINAL
+  for (int i = 0; i < 3; ++i) cases.push_back({"terminal", stateNames[i], states[i]});
+#endif
+#if defined(VORLUND_TEST_WINDOW) && defined(VORLUND_KEY_FLOOD)
+  for (int i = 0; i < 3; ++i) cases.push_back({"window", stateNames[i], states[i]});
+#endif
+  if (cases.empty()) GTEST_SKIP() << "neither the window nor the terminal is built";
+  constexpr long kMaxRssKib = 200 * 1024;
+  std::string display;
+  pid_t xvfb = -1;
+  for (const Case& test : cases) {
+    SCOPED_TRACE(std::string(test.frontEnd) + ", " + test.state);
+    const bool paused = std::string(test.state) == "paused";
+    long endMs = 0;
+    Ended ended;
+    if (std::string(test.frontEnd) == "terminal") {
+      ended = FloodTerminal(test.args, paused, endMs);
+    } else {
+#ifdef VORLUND_KEY_FLOOD
+      if (xvfb < 0) xvfb = StartXvfb(display);
+      if (xvfb < 0) {
+        std::cout << "Xvfb is missing: the window's cases are skipped\n";
+        continue;
+      }
+      std::vector<std::string> args{VORLUND_BINARY, "--no-linger"};
+      args.insert(args.end(), test.args.begin(), test.args.end());
+      const std::vector<std::string> env{"DISPLAY=" + display};
+      unsetenv("WAYLAND_DISPLAY");
+      unsetenv("SDL_VIDEODRIVER");
+      const pid_t pid = Spawn(args, env);
+      // Fewer than in a paste: SDL's own reading of queued X events grows
+      // with the square of their number (2 s for 20,000 taps here), before
+      // any of them reaches the program.
+      std::vector<std::string> flood{VORLUND_KEY_FLOOD, "5000"};
+      if (paused) flood.push_back("ctrl+f8");
+      const pid_t typist = Spawn(flood, env);
+      EXPECT_EQ(WaitEnd(typist, 60'000).exitCode, 0);
+      const auto typed = Clock::now();
+      ended = WaitEnd(pid, 10'000);
+      endMs = MsSince(typed);
+#endif
+    }
+    EXPECT_EQ(ended.exitCode, 0);
+    EXPECT_LT(endMs, 500);
+    EXPECT_LT(ended.maxRssKib, kMaxRssKib);
+  }
+  if (xvfb >= 0) {
+    kill(xvfb, SIGTERM);
+    waitpid(xvfb, nullptr, 0);
+  }
+}

@@ -12,6 +12,9 @@ namespace {
 
 // A real-mode program sees at most 1 MiB.
 constexpr std::uint64_t kMaxMemory = 1'048'576;
+// The furthest --start-at: 2^53, as far as the player counts (a double on the
+// page holds every frame number up to it exactly).
+constexpr std::uint64_t kMaxStartFrame = std::uint64_t{1} << 53u;
 
 // `text` with every control character shown as '?', so that a value typed with
 // a newline or an escape still gives one plain line.
@@ -375,7 +378,7 @@ ParseResult ParseOptions(int argc, const char* const* argv, Options& options) {
     options.speed = *speed;
   }
   if (app.count("--start-at") > 0 &&
-      !ParseNumber("--start-at", startAtText, 1, UINT64_MAX, options.startAt, error)) {
+      !ParseNumber("--start-at", startAtText, 1, kMaxStartFrame, options.startAt, error)) {
     return fail(error);
   }
   if (const auto mode = term::ParseDrawMode(terminalMode)) {

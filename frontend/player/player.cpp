@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "frontend/base/pacer.h"
+#include "frontend/platform/host_clock.h"
 
 namespace host {
 namespace {
@@ -14,6 +15,25 @@ constexpr std::uint64_t kMaxSteps = 1'000;
 constexpr std::uint64_t kRefreshNs = 14'268'000;
 // An ending key waits at most this long behind the presses ahead of it.
 constexpr std::uint64_t kEndingWaitNs = 250'000'000;
+// The fast-forward's pace is measured over this long at its start; a
+// fast-forward that would take longer than kLongFastForwardS gets a warning.
+constexpr std::uint64_t kPaceSampleNs = 250'000'000;
+constexpr std::uint64_t kLongFastForwardS = 60;
+
+// "3 min 20 s", "2 h 05 min", "41 days".
+std::string Duration(std::uint64_t seconds) {
+  if (seconds < 3'600) {
+    return std::to_string(seconds / 60) + " min " + std::to_string(seconds % 60) + " s";
+  }
+  if (seconds < std::uint64_t{86'400} * 2) {
+    const std::uint64_t minutes = seconds / 60 % 60;
+    return std::to_string(seconds / 3'600) + " h " + (minutes < 10 ? "0" : "") +
+           std::to_string(minutes) + " min";
+  }
+  constexpr std::uint64_t kYear = std::uint64_t{86'400} * 365;
+  if (seconds < kYear * 2) return std::to_string(seconds / 86'400) + " days";
+  return std::to_string(seconds / kYear) + " years";
+}
 
 // A key's own bit for the tap hold-back: set-1 make codes are below 80h,
 // with or without the E0h prefix.
@@ -190,6 +210,7 @@ void Player::Started(pc::KeyboardInput& keyboard, const pc::Screen& /*screen*/) 
   rateChanged_ = true;  // the host's clock starts again with the new PC
   restart_ = false;
   if (booted_) startAt_ = 1;  // a restart shows the flight from its start
+  fastSinceNs_ = 0;
   booted_ = true;
 }
 
@@ -206,7 +227,33 @@ void Player::Retrace(const pc::Screen& /*screen*/) {
   if (stepping) --steps_;
 }
 
+std::string Player::EstimateFastForward() {
+  const std::uint64_t now = MonotonicNs();
+  if (fastSinceNs_ == 0) {
+    fastSinceNs_ = now;
+    fastSinceFrame_ = presented_;
+    return {};
+  }
+  const std::uint64_t elapsed = now - fastSinceNs_;
+  if (elapsed < kPaceSampleNs || presented_ <= fastSinceFrame_) return {};
+  fastEstimated_ = true;
+  const double rate = static_cast<double>(presented_ - fastSinceFrame_) * 1e9 /
+                      static_cast<double>(elapsed);
+  const std::uint64_t left = startAt_ > presented_ ? startAt_ - presented_ : 0;
+  const double seconds = static_cast<double>(left) / rate;
+  if (seconds <= static_cast<double>(kLongFastForwardS)) return {};
+  return "start frame " + std::to_string(startAt_) + ": the fast-forward takes about " +
+         Duration(static_cast<std::uint64_t>(seconds)) + " here (" +
+         std::to_string(static_cast<std::uint64_t>(rate)) +
+         " frames a second); Esc ends the flight meanwhile";
+}
+
 Request Player::Idle(Pacer* pacer) {
+  if (Unseen() && !fastEstimated_) {
+    if (std::string warning = EstimateFastForward(); !warning.empty()) {
+      return Request::Note(std::move(warning));
+    }
+  }
   if (restart_) {
     restart_ = false;
     return Request::Restart();

@@ -75,7 +75,11 @@ class Player : public Part {
   // (clamped), and the start frame before the first boot.
   void SetPaused(bool paused);
   void SetSpeed(std::size_t speed);
-  void SetStartAt(std::uint64_t frame) { startAt_ = frame > 1 ? frame : 1; }
+  void SetStartAt(std::uint64_t frame) {
+    startAt_ = frame > kMaxStartAt ? kMaxStartAt : frame > 1 ? frame : 1;
+  }
+  // The furthest start frame: 2^53, which a double (the page's numbers) holds exactly.
+  static constexpr std::uint64_t kMaxStartAt = std::uint64_t{1} << 53u;
 
   // A key for the PC goes down (again, for a typematic repeat) or up.
   void Key(KeyCode code, bool pressed);
@@ -114,6 +118,9 @@ class Player : public Part {
   // The kept keys up to the next press; true when a press went.
   bool HandOverKept();
   void Say(std::string note);
+  // Once the fast-forward has run a moment: a warning when the rest of it
+  // would take more than a minute at its pace, else nothing.
+  std::string EstimateFastForward();
 
   bool paused_;
   std::size_t speed_;
@@ -137,6 +144,11 @@ class Player : public Part {
   std::vector<PcKey> arrivals_;
   std::string note_;
   std::uint64_t noteSerial_ = 0;
+  // The fast-forward's pace, measured at its start for the warning that it
+  // takes long (host clock, frames presented).
+  std::uint64_t fastSinceNs_ = 0;
+  std::uint64_t fastSinceFrame_ = 0;
+  bool fastEstimated_ = false;
 };
 
 }  // namespace host

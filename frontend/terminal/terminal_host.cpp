@@ -219,7 +219,12 @@ void TerminalHost::Redraw() {
 }
 
 void TerminalHost::LookUnseen() {
-  WaitOnce(MonotonicNs());  // keys and signals, without waiting
+  // Keys and signals, without waiting: a few pieces of what the terminal
+  // sent (a paste is read on at the next look).
+  constexpr int kPieces = 64;
+  const std::uint64_t now = MonotonicNs();
+  for (int piece = 0; piece < kPieces && WaitOnce(now); ++piece) {
+  }
 }
 
 void TerminalHost::WhileHeld() {
@@ -236,12 +241,12 @@ void TerminalHost::HoldEnds() {
   Redraw();
 }
 
-void TerminalHost::WaitOnce(std::uint64_t untilNs) {
+bool TerminalHost::WaitOnce(std::uint64_t untilNs) {
   if (!tty_->taken()) {
     // Text mode: the terminal is the shell's; only the clock and signals count.
     SleepUntil(untilNs);
     CheckSignals();
-    return;
+    return false;
   }
   if (const auto escape = decoder_.Deadline()) untilNs = std::min(untilNs, *escape);
   input_.clear();
@@ -280,6 +285,7 @@ void TerminalHost::WaitOnce(std::uint64_t untilNs) {
     Redraw();
   }
   Draw();  // a frame that had to wait for the terminal
+  return !input_.empty();
 }
 
 void TerminalHost::Handle(const term::TtySession::Events& events) {

@@ -51,8 +51,9 @@ class TerminalHost : public FrontEndModule {
 
   void TakeScreen();
   void GiveBack();
-  // Waits until `untilNs` or until the terminal has something, and acts on it.
-  void WaitOnce(std::uint64_t untilNs);
+  // Waits until `untilNs` or until the terminal has something, and acts on
+  // it; true when it read a piece of input.
+  bool WaitOnce(std::uint64_t untilNs);
   void Handle(const term::TtySession::Events& events);
   void Redraw();
   void Draw();

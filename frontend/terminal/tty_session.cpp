@@ -258,14 +258,17 @@ TtySession::Events TtySession::Wait(std::uint64_t deadlineNs, FrameWriter& write
       return events;
     }
     if (events.resized || events.resumed) return events;
+    // Once the deadline has passed, one look that does not wait: what the
+    // terminal already sent is still read.
     const std::uint64_t now = MonotonicNs();
-    if (now >= deadlineNs) return events;
+    const bool due = now >= deadlineNs;
     std::array<pollfd, 2> fds{
         {{fd_, static_cast<short>(POLLIN | (writer.pending() ? POLLOUT : 0)), 0},
          {wakeRead, POLLIN, 0}}};
-    const auto timeoutMs = static_cast<int>((deadlineNs - now + 999'999u) / 1'000'000u);
+    const auto timeoutMs = due ? 0 : static_cast<int>((deadlineNs - now + 999'999u) / 1'000'000u);
     const int ready = poll(fds.data(), fds.size(), timeoutMs);
     if (ready < 0) continue;  // EINTR: a signal, seen above
+    if (ready == 0 && due) return events;
     if ((fds[1].revents & POLLIN) != 0) {
       char drain[64];
       while (read(wakeRead, drain, sizeof drain) > 0) {
@@ -276,7 +279,8 @@ TtySession::Events TtySession::Wait(std::uint64_t deadlineNs, FrameWriter& write
       return events;
     }
     if ((fds[0].revents & POLLIN) != 0) {
-      char buffer[512];
+      // One bounded piece a call: the caller decodes it before reading on.
+      char buffer[4096];
       const ssize_t n = read(fd_, buffer, sizeof buffer);
       if (n > 0) {
         input.append(buffer, static_cast<std::size_t>(n));
@@ -287,6 +291,7 @@ TtySession::Events TtySession::Wait(std::uint64_t deadlineNs, FrameWriter& write
         return events;
       }
     }
+    if (due) return events;
   }
 }
 
