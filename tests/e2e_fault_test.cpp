@@ -1,8 +1,8 @@
 // Faults of the system around a headless run: a broken pipe on standard
 // output, a capture folder that fills up or disappears, closed standard
 // streams, signals, resource limits, damaged and planted modules, a display
-// that cannot be opened, and floods of keys in the real-time front ends. Each ends with a clear report and its exit code, every
-// file left behind is complete, and no temporary file is left.
+// that cannot be opened, and floods of keys in the real-time front ends. Each ends with a clear
+// report and its exit code, every file left behind is complete, and no temporary file is left.
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
@@ -660,6 +660,7 @@ pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>
     dup2(devNull, 2);
     for (const std::string& entry : env) putenv(const_cast<char*>(entry.c_str()));
     std::vector<char*> argv;
+    argv.reserve(args.size() + 1);
     for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
     execv(argv[0], argv.data());
@@ -701,9 +702,11 @@ Ended FloodTerminal(const std::vector<std::string>& args, bool resume, long& end
   while (sent < paste.size() && MsSince(start) < 60'000) {
     pollfd fd{master, POLLIN | POLLOUT, 0};
     if (poll(&fd, 1, 10) <= 0) continue;
-    if ((fd.revents & POLLIN) != 0) [[maybe_unused]] const ssize_t n = read(master, buffer, sizeof buffer);
+    if ((fd.revents & POLLIN) != 0) [[maybe_unused]]
+      const ssize_t n = read(master, buffer, sizeof buffer);
     if ((fd.revents & POLLOUT) != 0) {
-      const ssize_t n = write(master, paste.data() + sent, std::min<std::size_t>(4096, paste.size() - sent));
+      const ssize_t n =
+          write(master, paste.data() + sent, std::min<std::size_t>(4096, paste.size() - sent));
       if (n > 0) sent += static_cast<std::size_t>(n);
     }
     if ((fd.revents & (POLLHUP | POLLERR)) != 0) break;
@@ -761,6 +764,7 @@ TEST(Fault, AFloodOfKeysNeverHoldsBackEsc) {
   const std::vector<std::string> states[] = {{}, {"--paused"}, {"--start-at", "100000000"}};
   const char* stateNames[] = {"running", "paused", "fast-forward"};
   std::vector<Case> cases;
+  cases.reserve(6);
 #ifdef VORLUND_TEST_TERMINAL
   for (int i = 0; i < 3; ++i) cases.push_back({"terminal", stateNames[i], states[i]});
 #endif

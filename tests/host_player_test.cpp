@@ -299,10 +299,8 @@ TEST(Player, AFloodOfKeysNeverHoldsBackEsc) {
     std::size_t speed;
   };
   const Case cases[] = {
-      {"running 1x", State::kRunning, host::kRealTime},
-      {"running 1/8x", State::kRunning, 0},
-      {"paused 1x", State::kPaused, host::kRealTime},
-      {"paused 1/8x", State::kPaused, 0},
+      {"running 1x", State::kRunning, host::kRealTime},       {"running 1/8x", State::kRunning, 0},
+      {"paused 1x", State::kPaused, host::kRealTime},         {"paused 1/8x", State::kPaused, 0},
       {"fast-forward", State::kFastForward, host::kRealTime},
   };
   const host::KeyCode a = *host::KeyByName("a");
@@ -316,7 +314,8 @@ TEST(Player, AFloodOfKeysNeverHoldsBackEsc) {
     const std::uint64_t flood = kStartNs + (test.state == State::kFastForward ? 0 : 300 * kMs);
     const std::uint64_t resume = flood + 1'000 * kMs;
     std::vector<Action> actions;
-    if (test.state == State::kPaused) actions.push_back({flood - kMs, [](Player& p) { p.TogglePause(); }});
+    if (test.state == State::kPaused)
+      actions.push_back({flood - kMs, [](Player& p) { p.TogglePause(); }});
     actions.push_back({flood, [&](Player& p) {
                          // 100,000 keystrokes as a paste types them: letters, capitals
                          // (Shift around them), and Ctrl+C among them.
@@ -337,7 +336,8 @@ TEST(Player, AFloodOfKeysNeverHoldsBackEsc) {
                          p.Key(esc, true);
                          p.Key(esc, false);
                        }});
-    if (test.state == State::kPaused) actions.push_back({resume, [](Player& p) { p.TogglePause(); }});
+    if (test.state == State::kPaused)
+      actions.push_back({resume, [](Player& p) { p.TogglePause(); }});
     const std::uint64_t startAt = test.state == State::kFastForward ? 100'000 : 1;
     ClockedHost run({false, test.speed, startAt}, startAt + 1'000, std::move(actions));
     const int exitCode = host::RunProgram(run, pc::BootConfig{});

@@ -43,9 +43,7 @@ class KeyFlood {
   std::uint64_t dropped() const { return dropped_; }
 
  private:
-  static std::size_t Id(KeyCode code) {
-    return (code.extended ? 0x80u : 0u) | (code.make & 0x7Fu);
-  }
+  static std::size_t Id(KeyCode code) { return (code.extended ? 0x80u : 0u) | (code.make & 0x7Fu); }
   void Queue(KeyCode code, bool pressed, std::vector<PcKey>& queue);
   void Drop();
 

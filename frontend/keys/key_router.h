@@ -3,11 +3,11 @@
 // Events name keys by USB HID usage, which is what SDL scancodes are.
 //
 // Host shortcuts never reach the PC, neither the press, its repeats nor its
-// release, and in a burst of keys (a paste, a tool typing) each acts once: F1 (help), Alt+Enter (fullscreen), Alt+Pause or Ctrl+F8 (pause),
-// Ctrl+F9 (step), Ctrl+F11 and Ctrl+F12 (slower, faster), Ctrl+F2 (restart),
-// Ctrl+F5 (screenshot), Ctrl+F7 (recording). The modifiers themselves do
-// reach the PC, as on a real keyboard. Every other key the PC has becomes its set-1 make code on a
-// press and on each typematic repeat, and its break code on the release.
+// release, and in a burst of keys (a paste, a tool typing) each acts once: F1 (help), Alt+Enter
+// (fullscreen), Alt+Pause or Ctrl+F8 (pause), Ctrl+F9 (step), Ctrl+F11 and Ctrl+F12 (slower,
+// faster), Ctrl+F2 (restart), Ctrl+F5 (screenshot), Ctrl+F7 (recording). The modifiers themselves
+// do reach the PC, as on a real keyboard. Every other key the PC has becomes its set-1 make code on
+// a press and on each typematic repeat, and its break code on the release.
 #pragma once
 
 #include <bitset>

@@ -237,8 +237,8 @@ std::string Player::EstimateFastForward() {
   const std::uint64_t elapsed = now - fastSinceNs_;
   if (elapsed < kPaceSampleNs || presented_ <= fastSinceFrame_) return {};
   fastEstimated_ = true;
-  const double rate = static_cast<double>(presented_ - fastSinceFrame_) * 1e9 /
-                      static_cast<double>(elapsed);
+  const double rate =
+      static_cast<double>(presented_ - fastSinceFrame_) * 1e9 / static_cast<double>(elapsed);
   const std::uint64_t left = startAt_ > presented_ ? startAt_ - presented_ : 0;
   const double seconds = static_cast<double>(left) / rate;
   if (seconds <= static_cast<double>(kLongFastForwardS)) return {};
