@@ -28,6 +28,8 @@ std::unique_ptr<ComposedHost> FromModule(const char* module, const Options& opti
     error = module + std::string(".so: ") + host->error();
     return nullptr;
   }
+  // A display server that stops answering holds the window's thread in Xlib.
+  if (window) host->WatchSignals();
   return host;
 }
 

@@ -167,7 +167,12 @@ void ModuleHost::Follow(const VorlundOutcome& outcome) {
 Request ModuleHost::Prepare() {
   VorlundOutcome outcome{};
   table_.prepare(frontEnd_, &outcome);
-  return RequestOf(outcome);
+  Request prepared = RequestOf(outcome);
+  if (watchSignals_ && !prepared.ends()) {
+    StartSignalWatchdog(kSignalGraceNs,
+                        [](int signal) { EndRunFromAnotherThread(SignalExitCode(signal)); });
+  }
+  return prepared;
 }
 
 bool ModuleHost::NoDisplay() const {

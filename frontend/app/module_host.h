@@ -6,6 +6,7 @@
 // this side of the table only.
 #pragma once
 
+#include <cstdint>
 #include <exception>
 #include <string>
 
@@ -33,6 +34,13 @@ class ModuleHost : public RealTimeHost {
   // Whether the module made its front end; when not, `error` says why.
   bool made() const { return frontEnd_ != nullptr; }
   const std::string& error() const { return error_; }
+
+  // A front end whose thread may be stuck where no signal reaches it (in
+  // Xlib, on a display server that stopped answering): once prepared, a
+  // watchdog ends the run from its own thread should a signal not have
+  // ended it within kSignalGraceNs.
+  static constexpr std::uint64_t kSignalGraceNs = 500'000'000;
+  void WatchSignals() { watchSignals_ = true; }
 
   Request Prepare() override;
   bool NoDisplay() const override;
@@ -73,7 +81,8 @@ class ModuleHost : public RealTimeHost {
   std::string frameLogPath_;
   FrameLog frameLog_;
   std::exception_ptr ended_;  // how a host call ended the run
-  std::string note_;          // the player's note, for VorlundPlayerState
+  bool watchSignals_ = false;
+  std::string note_;  // the player's note, for VorlundPlayerState
 };
 
 }  // namespace host

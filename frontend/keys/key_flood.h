@@ -17,8 +17,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "frontend/keys/keymap.h"
 #include "frontend/keys/key_router.h"
+#include "frontend/keys/keymap.h"
 
 namespace host {
 

@@ -28,9 +28,6 @@ constexpr char kTitle[] = "Vorlund";
 constexpr char kNoDisplay[] = "no display found (DISPLAY and WAYLAND_DISPLAY unset or unreachable)";
 // The pointer hides after this long without motion over the window.
 constexpr std::uint64_t kPointerIdleNs = 2'000'000'000u;
-// How long after a signal the run may take to notice it before the watchdog
-// ends it from its own thread.
-constexpr std::uint64_t kSignalGraceNs = 500'000'000u;
 
 WindowHost* instance = nullptr;  // for the X connection's error handler
 
@@ -44,12 +41,6 @@ bool Unset(const char* name) {
 void OnDisplayLost(const char* reason) {
   if (instance != nullptr) instance->DisplayLost(reason);
   std::_Exit(kExitNoDisplay);
-}
-
-// A signal that the run has not acted on a moment later: the thread is stuck
-// in Xlib, on a display server that no longer answers.
-void OnSignalNotTaken(int signal) {
-  EndRunFromAnotherThread(SignalExitCode(signal));
 }
 
 WindowSettings SettingsOf(const VorlundFrontEndSettings& settings) {
@@ -125,7 +116,6 @@ Request WindowHost::Prepare() {
     SDL_Quit();
     return refused;
   }
-  StartSignalWatchdog(kSignalGraceNs, OnSignalNotTaken);
   return {};
 }
 
