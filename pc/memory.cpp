@@ -14,7 +14,7 @@ std::uint8_t* Memory::Allocate(std::uint32_t bytes) {
   freeBytes -= bytes;
   // Each block is its own host allocation, so that a stray access past its end
   // shows up under AddressSanitizer.
-  auto block = std::make_unique<std::uint8_t[]>(bytes == 0 ? 1 : bytes);
+  auto block = std::make_unique_for_overwrite<std::uint8_t[]>(bytes == 0 ? 1 : bytes);
   std::memset(block.get(), kUnsetMemoryPattern, bytes);
   blocks.push_back(std::move(block));
   return blocks.back().get();

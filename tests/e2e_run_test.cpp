@@ -318,4 +318,26 @@ TEST(Run, ARestartMidFlightDrawsTheFramesOfAFreshProcess) {
   }
 }
 
+// bench/first_frame.c, the start-up's yardstick, does the program's work for
+// one frame: its digest is that of the program's frame 1, pixels and colours.
+TEST(Run, TheStartUpYardstickDrawsTheProgramsFirstFrame) {
+#ifndef VORLUND_FIRST_FRAME
+  GTEST_SKIP() << "built without the benchmarks";
+#else
+  const std::string dir = MakeTempDir();
+  const ProgramRun run = RunVorlund({"--headless", "--frames", "1", "--capture", dir});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  IndexedPng frame;
+  ASSERT_TRUE(ReadIndexedPng(dir + "/" + FrameName(1), frame));
+  std::vector<std::uint8_t> bytes = frame.pixels;
+  for (const auto& colour : frame.palette) bytes.insert(bytes.end(), colour.begin(), colour.end());
+  RunSettings settings;
+  settings.binary = VORLUND_FIRST_FRAME;
+  const ProgramRun yardstick = RunVorlund({}, settings);
+  ASSERT_EQ(yardstick.exitCode, 0) << yardstick.err;
+  EXPECT_EQ(yardstick.out,
+            std::string(host::DigestHex(host::Fnv1a32(bytes.data(), bytes.size())).data()) + "\n");
+#endif
+}
+
 }  // namespace
