@@ -197,16 +197,18 @@ def pane_dead():
 
 def write_picture(screen, path):
     """The capture as a picture, two pixels a cell, for looking at."""
-    def rgb(c):
-        if isinstance(c, str) and len(c) == 6:
-            return bytes.fromhex(c)
-        return b"\0\0\0"
+    def rgb(c, bright):
+        # pyte marks a bright foreground (90-97) as bold, not as its own colour.
+        options = shown_rgbs(c)
+        return bytes(options[-1] if bright else options[0])
     out = bytearray()
     for y in range(ROWS):
         for half in (0, 1):
             for x in range(COLS):
-                h = halves(screen.buffer[y][x])
-                out += rgb(h[half]) if h else b"\x80\x80\x80"
+                cell = screen.buffer[y][x]
+                h = halves(cell)
+                is_fg = h is not None and h[half] == cell.fg and cell.data != " "
+                out += rgb(h[half], cell.bold and is_fg) if h else b"\x80\x80\x80"
     with open(path, "wb") as f:
         f.write(b"P6 %d %d 255\n" % (COLS, 2 * ROWS) + bytes(out))
 
