@@ -182,8 +182,8 @@ int Play(const std::vector<Frame>& frames, DrawMode mode, ColorDepth colors, dou
   }
   writer.Drain(200);
   const TerminalSize size = encoder.size();
-  const CellRect place = encoder.place();
   const PixelSize image = encoder.SixelSize();
+  const CellRect sixelPlace = encoder.SixelPlace();
   tty->Restore(writer.pending());
   tty.reset();
   std::fprintf(stderr,
@@ -198,7 +198,7 @@ int Play(const std::vector<Frame>& frames, DrawMode mode, ColorDepth colors, dou
                static_cast<unsigned long long>(keyEvents));
   if (choice.mode == DrawMode::kSixel) {
     std::fprintf(stderr, "sixel image %ux%u at cell %u,%u, cells of %ux%u pixels\n", image.width,
-                 image.height, place.col, place.row, size.cellWidth, size.cellHeight);
+                 image.height, sixelPlace.col, sixelPlace.row, size.cellWidth, size.cellHeight);
   }
   return exitCode;
 }

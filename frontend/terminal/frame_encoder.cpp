@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <numeric>
 #include <unordered_map>
 #include <vector>
 
@@ -165,8 +166,8 @@ void FrameEncoder::Configure(const TerminalChoice& choice, const TerminalSize& s
   pens_.SetDepth(choice.colors);
   colorsValid_ = false;
   imageValid_ = false;
-  const bool viaChafa = choice.mode == DrawMode::kKitty || choice.mode == DrawMode::kIterm2 ||
-                        choice.mode == DrawMode::kSextant || choice.mode == DrawMode::kQuadrant;
+  const bool viaChafa = choice.mode == DrawMode::kIterm2 || choice.mode == DrawMode::kSextant ||
+                        choice.mode == DrawMode::kQuadrant;
   if (viaChafa) {
     chafa_->Build(choice, place_);
   } else {
@@ -251,6 +252,8 @@ PixelSize FrameEncoder::SixelSize() const {
   const std::uint32_t cellH = size_.cellHeight != 0 ? size_.cellHeight : 20u;
   const std::uint32_t areaW = place_.cols * cellW;
   const std::uint32_t areaH = place_.rows * cellH;
+  const std::uint32_t scale = std::min(areaW / 320u, areaH / 240u);
+  if (scale >= 1u) return {320u * scale, 240u * scale};
   // 4:3 within the cells, which fit it only to within one.
   std::uint32_t w = areaW;
   std::uint32_t h = (areaW * 3u + 2u) / 4u;
@@ -261,22 +264,74 @@ PixelSize FrameEncoder::SixelSize() const {
   return {w, h};
 }
 
+CellRect FrameEncoder::SixelPlace() const {
+  const std::uint32_t cellW = size_.cellWidth != 0 ? size_.cellWidth : 10u;
+  const std::uint32_t cellH = size_.cellHeight != 0 ? size_.cellHeight : 20u;
+  const PixelSize image = SixelSize();
+  const std::uint32_t cols = std::min(place_.cols, (image.width + cellW - 1u) / cellW);
+  const std::uint32_t rows = std::min(place_.rows, (image.height + cellH - 1u) / cellH);
+  return {place_.col + (place_.cols - cols) / 2u, place_.row + (place_.rows - rows) / 2u, cols,
+          rows};
+}
+
 void FrameEncoder::EncodePixels(Pixels pixels, const pc::Palette8& palette, std::string& out) {
   const bool sixel = choice_.mode == DrawMode::kSixel;
-  if (sixel ? place_.cols == 0 || place_.rows == 0 : chafa_->canvas == nullptr) return;
+  const bool own = sixel || choice_.mode == DrawMode::kKitty;
+  if (own ? place_.cols == 0 || place_.rows == 0 : chafa_->canvas == nullptr) return;
   const bool same = imageValid_ && palette == lastPalette_ &&
                     std::memcmp(pixels.data(), lastPixels_.data(), pixels.size()) == 0;
   if (same && text_ == imageText_) return;
+  // Only the strips that changed go again, where the image shown is known
+  // and the cells' height in pixels is too (so a strip lands on its rows).
+  const bool strips =
+      sixel && imageValid_ && text_ == imageText_ && size_.cellHeight != 0 && !passthrough_;
+  if (strips) {
+    std::array<bool, 256> recoloured{};
+    for (std::size_t i = 0; i < palette.size(); ++i) recoloured[i] = palette[i] != lastPalette_[i];
+    for (std::uint32_t y = 0; y < pc::kScreenHeight; ++y) {
+      const std::size_t at = static_cast<std::size_t>(y) * pc::kScreenWidth;
+      bool changed =
+          std::memcmp(pixels.data() + at, lastPixels_.data() + at, pc::kScreenWidth) != 0;
+      for (std::uint32_t x = 0; !changed && x < pc::kScreenWidth; ++x) {
+        changed = recoloured[pixels[at + x]];
+      }
+      rowChanged_[y] = changed;
+    }
+  }
   imageText_ = text_;
   if (!imageValid_) out += "\x1b[0m\x1b[2J";
   std::memcpy(lastPixels_.data(), pixels.data(), pixels.size());
   lastPalette_ = palette;
   imageValid_ = true;
-  const std::string moveTo =
-      "\x1b[" + std::to_string(place_.row + 1u) + ';' + std::to_string(place_.col + 1u) + 'H';
-  out += moveTo;
+  const CellRect where = sixel ? SixelPlace() : place_;
+  const auto moveTo = [](std::uint32_t row, std::uint32_t col) {
+    return "\x1b[" + std::to_string(row + 1u) + ';' + std::to_string(col + 1u) + 'H';
+  };
   image_.clear();
-  if (passthrough_) image_ += moveTo;  // the terminal outside tmux has a cursor of its own
+  if (sixel && strips) {
+    // Strips of whole cell rows, each a whole number of sixel bands high.
+    const std::uint32_t cellH = size_.cellHeight;
+    const std::uint32_t perStrip = 6u / std::gcd(cellH, 6u);
+    const std::uint32_t stripHeight = perStrip * cellH;
+    const PixelSize size = sixelSize_;
+    sixel_.Scale(size.width, size.height);
+    for (std::uint32_t top = 0; top < size.height; top += stripHeight) {
+      const std::uint32_t bottom = std::min(size.height, top + stripHeight);
+      bool changed = false;
+      for (std::uint32_t r = sixel_.SourceRow(top); r <= sixel_.SourceRow(bottom - 1u); ++r) {
+        changed = changed || rowChanged_[r];
+      }
+      if (!changed) continue;
+      image_ += moveTo(where.row + top / cellH, where.col);
+      sixel_.Encode(pixels, palette, size.width, size.height, top, bottom, image_);
+    }
+    out += image_;
+    AppendText(text_, place_, ColorDepth::kTrue, out);
+    return;
+  }
+  out += moveTo(where.row, where.col);
+  if (passthrough_)
+    image_ += moveTo(where.row, where.col);  // the terminal outside tmux has its own cursor
   if (sixel) {
     PixelSize size = SixelSize();
     const std::size_t start = image_.size();
@@ -290,10 +345,10 @@ void FrameEncoder::EncodePixels(Pixels pixels, const pc::Palette8& palette, std:
       size = {size.width * 3u / 4u, size.height * 3u / 4u};
     }
     sixelSize_ = size;
+  } else if (choice_.mode == DrawMode::kKitty) {
+    kitty_.Encode(pixels, palette, place_.cols, place_.rows, image_);
   } else {
     chafa_->Draw(pixels, palette);
-    // Kitty keeps every image it was sent: drop the last one's placements and data.
-    if (choice_.mode == DrawMode::kKitty) image_ += "\x1b_Ga=d,d=A,q=2\x1b\\";
     GString* image = chafa_canvas_print(chafa_->canvas, chafa_->termInfo);
     image_.append(image->str, image->len);
     g_string_free(image, TRUE);

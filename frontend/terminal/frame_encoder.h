@@ -17,6 +17,7 @@
 #include "frontend/terminal/cell_stream.h"
 #include "frontend/terminal/cell_text.h"
 #include "frontend/terminal/half_blocks.h"
+#include "frontend/terminal/kitty_encoder.h"
 #include "frontend/terminal/sixel_encoder.h"
 #include "frontend/terminal/terminal_choice.h"
 #include "frontend/terminal/terminal_layout.h"
@@ -66,8 +67,12 @@ class FrameEncoder {
   const CellRect& place() const { return place_; }
   // The cells of the last frame (symbol modes).
   const CellGrid& cells() const { return grid_; }
-  // The size of a sixel image in pixels: 4:3, as large as the cells allow.
+  // The size of a sixel image in pixels: 4:3, the largest whole multiple of
+  // 320 x 240 the cells hold (each source column as wide as the next), else
+  // as large as they allow.
   PixelSize SixelSize() const;
+  // The cell where the sixel image starts: centred on the picture's cells.
+  CellRect SixelPlace() const;
 
  private:
   struct Chafa;
@@ -86,6 +91,7 @@ class FrameEncoder {
   bool colorsValid_ = false;
   // The picture last sent in a pixel mode, to tell when it changed.
   std::array<std::uint8_t, pc::kScreenBytes> lastPixels_{};
+  std::array<bool, pc::kScreenHeight> rowChanged_{};
   pc::Palette8 lastPalette_{};
   bool imageValid_ = false;
   bool passthrough_ = false;
@@ -94,6 +100,7 @@ class FrameEncoder {
   CellText text_;
   CellText imageText_;  // the text drawn over the last image
   SixelEncoder sixel_;
+  KittyEncoder kitty_;
   std::unique_ptr<Chafa> chafa_;
 };
 

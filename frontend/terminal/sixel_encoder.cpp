@@ -74,16 +74,24 @@ void SixelEncoder::Scale(std::uint32_t width, std::uint32_t height) {
 }
 
 void SixelEncoder::Encode(Pixels pixels, const pc::Palette8& palette, std::uint32_t width,
-                          std::uint32_t height, std::string& out) {
-  if (width == 0 || height == 0) return;
+                          std::uint32_t height, std::uint32_t top, std::uint32_t bottom,
+                          std::string& out) {
+  bottom = std::min(bottom, height);
+  if (width == 0 || height == 0 || top >= bottom) return;
   Scale(width, height);
+  // Only the colours of the rows drawn.
   std::array<bool, 256> used{};
-  for (const std::uint8_t index : pixels) used[index] = true;
+  const std::uint32_t first = sourceRow_[top];
+  const std::uint32_t last = sourceRow_[bottom - 1u];
+  for (std::size_t i = static_cast<std::size_t>(first) * kWidth;
+       i < static_cast<std::size_t>(last + 1u) * kWidth; ++i) {
+    used[pixels[i]] = true;
+  }
   // P2 = 1: pixels no sixel sets keep what is there (every one is set here).
   out += "\x1bP0;1;0q\"1;1;";
   AppendNumber(width, out);
   out += ';';
-  AppendNumber(height, out);
+  AppendNumber(bottom - top, out);
   for (std::uint32_t i = 0; i < 256u; ++i) {
     if (!used[i]) continue;
     out += '#';
@@ -95,8 +103,8 @@ void SixelEncoder::Encode(Pixels pixels, const pc::Palette8& palette, std::uint3
     out += ';';
     AppendNumber(SixelPercent(palette[i][2]), out);
   }
-  for (std::uint32_t top = 0; top < height; top += 6u) {
-    Band(pixels, top, std::min(6u, height - top), out);
+  for (std::uint32_t band = top; band < bottom; band += 6u) {
+    Band(pixels, band, std::min(6u, bottom - band), out);
   }
   out += "\x1b\\";
 }

@@ -17,16 +17,23 @@ namespace host::term {
 
 class SixelEncoder {
  public:
-  // Appends a complete image (DCS ... ST) of `pixels` at `width` x `height`.
+  // Appends a complete image (DCS ... ST) of `pixels` at `width` x `height`,
+  // or of its rows [top, bottom) only (a strip drawn over the image shown).
   void Encode(Pixels pixels, const pc::Palette8& palette, std::uint32_t width, std::uint32_t height,
-              std::string& out);
+              std::string& out) {
+    Encode(pixels, palette, width, height, 0, height, out);
+  }
+  void Encode(Pixels pixels, const pc::Palette8& palette, std::uint32_t width, std::uint32_t height,
+              std::uint32_t top, std::uint32_t bottom, std::string& out);
+  // The source row that output row `y` shows, at the size last encoded.
+  std::uint32_t SourceRow(std::uint32_t y) const { return sourceRow_[y]; }
+  void Scale(std::uint32_t width, std::uint32_t height);
 
  private:
   struct Sixels {
     std::uint16_t column;  // source column
     std::uint8_t bits;     // the band's rows this colour covers there
   };
-  void Scale(std::uint32_t width, std::uint32_t height);
   void Band(Pixels pixels, std::uint32_t top, std::uint32_t height, std::string& out);
 
   std::uint32_t width_ = 0;

@@ -1,6 +1,7 @@
 // The terminal room's pure parts: key decoding, where the picture goes, the
 // cell stream's cursor and colour economy, and sixel images read back.
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <array>
 #include <cstdio>
@@ -8,7 +9,9 @@
 #include <vector>
 
 #include "frontend/terminal/cell_stream.h"
+#include "frontend/terminal/frame_encoder.h"
 #include "frontend/terminal/key_decoder.h"
+#include "frontend/terminal/kitty_encoder.h"
 #include "frontend/terminal/sixel_encoder.h"
 #include "frontend/terminal/terminal_choice.h"
 #include "frontend/terminal/terminal_layout.h"
@@ -314,6 +317,144 @@ TEST(SixelEncoder, ImageIsTheFrameScaledInItsOwnColours) {
   encoder.Encode(Pixels(flat.data(), pc::kScreenBytes), palette, 703, 527, data);
   EXPECT_LT(data.size(), 88u * 12u);
   EXPECT_NE(data.find("#7!703~-"), std::string::npos);
+}
+
+// Sixel images at their cells' rows, drawn over one another as a terminal
+// does: each pixel the colour (percent) of its register.
+struct SixelScreen {
+  std::uint32_t width = 0;
+  std::vector<std::vector<std::array<std::uint32_t, 3>>> rows;  // width pixels a row
+
+  void Draw(const std::string& bytes, std::uint32_t firstRow, std::uint32_t cellHeight) {
+    for (std::size_t at = bytes.find("\x1b["); at != std::string::npos;
+         at = bytes.find("\x1b[", at + 1)) {
+      unsigned row = 0;
+      unsigned col = 0;
+      if (std::sscanf(bytes.c_str() + at, "\x1b[%u;%uH", &row, &col) != 2) continue;
+      const std::size_t begin = bytes.find("\x1bP", at);
+      if (begin == std::string::npos) break;
+      const std::size_t end = bytes.find("\x1b\\", begin);
+      const SixelImage image = DecodeSixel(bytes.substr(begin, end + 2 - begin));
+      width = image.width;
+      const std::uint32_t top = (row - 1u - firstRow) * cellHeight;
+      if (rows.size() < top + image.height) rows.resize(top + image.height);
+      for (std::uint32_t y = 0; y < image.height; ++y) {
+        rows[top + y].resize(width);
+        for (std::uint32_t x = 0; x < width; ++x) {
+          const int pen = image.pixels[static_cast<std::size_t>(y) * width + x];
+          rows[top + y][x] = image.registers[static_cast<std::size_t>(pen)];
+        }
+      }
+      at = end;
+    }
+  }
+};
+
+TEST(FrameEncoder, SixelSendsTheStripsThatChangedAtAWholeScale) {
+  std::vector<std::uint8_t> frame(pc::kScreenBytes);
+  for (std::size_t i = 0; i < frame.size(); ++i) {
+    frame[i] = static_cast<std::uint8_t>((i % 320u) / 9u + (i / 320u) / 5u);
+  }
+  pc::Palette8 palette{};
+  for (std::size_t i = 0; i < palette.size(); ++i) {
+    palette[i] = {static_cast<std::uint8_t>(i * 3u), static_cast<std::uint8_t>(i * 7u), 200};
+  }
+  const TerminalSize size{120, 40, 8, 17};
+  FrameEncoder encoder;
+  encoder.Configure({DrawMode::kSixel, ColorDepth::kTrue}, size);
+  // 107 x 39 cells of 8 x 17: twice 320 x 240 fits, three times does not.
+  EXPECT_EQ(encoder.SixelSize().width, 640u);
+  EXPECT_EQ(encoder.SixelSize().height, 480u);
+  const CellRect place = encoder.SixelPlace();
+  std::string first;
+  encoder.Encode(Pixels(frame.data(), pc::kScreenBytes), palette, first);
+  SixelScreen screen;
+  screen.Draw(first, place.row, size.cellHeight);
+
+  // A few rows of the landscape change, and a colour the top rows use.
+  for (std::size_t i = 150u * 320u; i < 153u * 320u; ++i) frame[i] = 250;
+  frame[5] = 251;
+  palette[251] = {1, 2, 3};
+  std::string next;
+  encoder.Encode(Pixels(frame.data(), pc::kScreenBytes), palette, next);
+  screen.Draw(next, place.row, size.cellHeight);
+  // Two strips of five.
+  EXPECT_LT(next.size() * 2u, first.size()) << "more than the strips that changed";
+
+  FrameEncoder fresh;
+  fresh.Configure({DrawMode::kSixel, ColorDepth::kTrue}, size);
+  std::string whole;
+  fresh.Encode(Pixels(frame.data(), pc::kScreenBytes), palette, whole);
+  SixelScreen want;
+  want.Draw(whole, place.row, size.cellHeight);
+  ASSERT_EQ(screen.rows.size(), want.rows.size());
+  std::size_t wrong = 0;
+  for (std::size_t y = 0; y < want.rows.size(); ++y) wrong += screen.rows[y] != want.rows[y];
+  EXPECT_EQ(wrong, 0u);
+}
+
+std::vector<std::uint8_t> FromBase64(const std::string& text) {
+  std::vector<std::uint8_t> out;
+  std::uint32_t bits = 0;
+  int count = 0;
+  for (const char c : text) {
+    const std::string_view digits =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    const std::size_t v = digits.find(c);
+    if (v == std::string_view::npos) break;  // '='
+    bits = (bits << 6) | static_cast<std::uint32_t>(v);
+    count += 6;
+    if (count >= 8) {
+      count -= 8;
+      out.push_back(static_cast<std::uint8_t>((bits >> count) & 0xFFu));
+    }
+  }
+  return out;
+}
+
+TEST(KittyEncoder, OneImageReplacedInPlaceAndCompressed) {
+  std::vector<std::uint8_t> frame(pc::kScreenBytes);
+  for (std::size_t i = 0; i < frame.size(); ++i) {
+    frame[i] = static_cast<std::uint8_t>((i / 7u + i / 3200u) % 50u);
+  }
+  pc::Palette8 palette{};
+  for (std::size_t i = 0; i < palette.size(); ++i) {
+    palette[i] = {static_cast<std::uint8_t>(i * 5u), static_cast<std::uint8_t>(i), 9};
+  }
+  KittyEncoder encoder;
+  std::string out;
+  encoder.Encode(Pixels(frame.data(), pc::kScreenBytes), palette, 107, 40, out);
+  // APC chunks: the first with the keys, every one but the last with m=1.
+  std::vector<std::string> chunks;
+  std::string keys;
+  std::string data;
+  for (std::size_t at = 0; at < out.size();) {
+    ASSERT_EQ(out.compare(at, 3, "\x1b_G"), 0) << at;
+    const std::size_t end = out.find("\x1b\\", at);
+    ASSERT_NE(end, std::string::npos);
+    const std::string body = out.substr(at + 3, end - at - 3);
+    const std::size_t semicolon = body.find(';');
+    chunks.push_back(body.substr(0, semicolon));
+    data += body.substr(semicolon + 1);
+    ASSERT_LE(body.size() - semicolon - 1, 4096u);
+    at = end + 2;
+  }
+  ASSERT_GE(chunks.size(), 2u);
+  EXPECT_EQ(chunks.front(), "a=T,f=24,o=z,s=320,v=200,i=1,p=1,z=-1,C=1,q=2,c=107,r=40,m=1");
+  for (std::size_t i = 1; i + 1 < chunks.size(); ++i) EXPECT_EQ(chunks[i], "m=1");
+  EXPECT_EQ(chunks.back(), "m=0");
+  const std::vector<std::uint8_t> packed = FromBase64(data);
+  std::vector<std::uint8_t> rgb(pc::kScreenBytes * 3u);
+  uLongf size = rgb.size();
+  ASSERT_EQ(uncompress(rgb.data(), &size, packed.data(), packed.size()), Z_OK);
+  ASSERT_EQ(size, rgb.size());
+  std::size_t wrong = 0;
+  for (std::size_t i = 0; i < frame.size(); ++i) {
+    for (std::size_t c = 0; c < 3; ++c) wrong += rgb[i * 3 + c] != palette[frame[i]][c];
+  }
+  EXPECT_EQ(wrong, 0u);
+  // Compressed well below the raw 192,000 bytes.
+  EXPECT_LT(out.size(), 192'000u / 4u);
 }
 
 TEST(TerminalChoice, OptionValuesAndDetection) {
