@@ -394,6 +394,7 @@ try:
         help_line = "Show or hide this help"
         tmux("send-keys", "-t", "t", "F1")
         shown = wait_for(lambda: help_line in tmux("capture-pane", "-t", "t", "-p"), 3)
+        time.sleep(0.5)  # read, as a person would, before closing it
         tmux("send-keys", "-t", "t", "F1")
         gone = wait_for(lambda: help_line not in tmux("capture-pane", "-t", "t", "-p"), 3)
         tmux("pipe-pane", "-t", "t")
