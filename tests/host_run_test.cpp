@@ -83,7 +83,8 @@ TEST(HeadlessPixels, OnlyTheOutputsThatSavePicturesReadThem) {
     EXPECT_EQ(host::HeadlessHost(options).ReadsPixels(), c.reads) << c.name;
   }
   // A part added that does not say otherwise reads them.
-  host::HeadlessHost added(Headless(10));
+  const host::Options plain = Headless(10);  // the parts keep a reference
+  host::HeadlessHost added(plain);
   ProbePart probe(0, {});
   added.Add(probe);
   EXPECT_TRUE(added.ReadsPixels());
