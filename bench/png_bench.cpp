@@ -21,7 +21,7 @@ void BM_PngCaptureFrame(benchmark::State& state) {
     state.SkipWithError("no temporary folder");
     return;
   }
-  host::FrameCapture capture;
+  host::capture::FrameCapture capture;
   if (const host::Status status = capture.Open(dir); !status.ok()) {
     state.SkipWithError(status.message().c_str());
     return;
@@ -34,7 +34,7 @@ void BM_PngCaptureFrame(benchmark::State& state) {
       state.SkipWithError(status.message().c_str());
     }
   }
-  std::remove((std::string(dir) + "/" + host::FrameCapture::FrameName(kFrame)).c_str());
+  std::remove((std::string(dir) + "/" + host::capture::FrameCapture::FrameName(kFrame)).c_str());
   rmdir(dir);
 }
 BENCHMARK(BM_PngCaptureFrame)->Unit(benchmark::kMicrosecond);

@@ -59,20 +59,21 @@ const std::vector<Frame>& Flight() {
 enum Mode { kWhole, kFlight, kUnchanged };
 
 void Scale(benchmark::State& state, Mode mode) {
-  const host::Size size{static_cast<int>(state.range(0)), static_cast<int>(state.range(1))};
-  const auto filter = static_cast<host::Filter>(state.range(2));
+  const host::capture::Size size{static_cast<int>(state.range(0)),
+                                 static_cast<int>(state.range(1))};
+  const auto filter = static_cast<host::capture::Filter>(state.range(2));
   const std::vector<Frame>& frames = Flight();
   std::vector<std::uint32_t> out(static_cast<std::size_t>(size.w) *
                                  static_cast<std::size_t>(size.h));
   const std::size_t pitch = static_cast<std::size_t>(size.w) * 4u;
-  host::FrameScaler scaler;
+  host::capture::FrameScaler scaler;
   scaler.Configure(size, filter);
   std::size_t next = 0;
   std::int64_t rows = 0;
   for (auto _ : state) {
     const Frame& frame = frames[next];
     if (mode == kWhole) scaler.Invalidate();
-    for (const host::RowRun& run :
+    for (const host::capture::RowRun& run :
          scaler.Draw(frame.indices.data(), frame.palette, out.data(), pitch)) {
       rows += run.end - run.first;
     }
@@ -96,10 +97,10 @@ void ScaleUnchanged(benchmark::State& state) {
   Scale(state, kUnchanged);
 }
 
-constexpr int kSharp = static_cast<int>(host::Filter::kSharp);
-constexpr int kNearest = static_cast<int>(host::Filter::kNearest);
-constexpr int kLinear = static_cast<int>(host::Filter::kLinear);
-constexpr int kCrt = static_cast<int>(host::Filter::kCrt);
+constexpr int kSharp = static_cast<int>(host::capture::Filter::kSharp);
+constexpr int kNearest = static_cast<int>(host::capture::Filter::kNearest);
+constexpr int kLinear = static_cast<int>(host::capture::Filter::kLinear);
+constexpr int kCrt = static_cast<int>(host::capture::Filter::kCrt);
 
 void Sizes(benchmark::internal::Benchmark* bench) {
   bench->ArgNames({"w", "h", "filter"});

@@ -10,10 +10,10 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  host::KeyScript script;
+  host::keys::KeyScript script;
   std::string error;
-  if (host::ParseKeyScript(text, script, error)) {
-    for (const host::ScriptEvent& event : script.events) {
+  if (host::keys::ParseKeyScript(text, script, error)) {
+    for (const host::keys::ScriptEvent& event : script.events) {
       FUZZ_CHECK(!event.bytes.empty());
       FUZZ_CHECK(!event.raw || event.bytes.size() == 1);
       FUZZ_CHECK(!(event.atWait && event.frame != 0));

@@ -14,6 +14,7 @@
 namespace {
 
 using namespace host;
+using namespace host::capture;
 
 struct Flat {
   std::array<std::uint8_t, 64000> indices{};

@@ -33,31 +33,31 @@ class Painted {
   pc::Screen screen_{pc::kModeGraphics, pixels_, &palette_};
 };
 
-std::string Texts(const std::vector<host::CaptureEvent>& events) {
+std::string Texts(const std::vector<host::capture::CaptureEvent>& events) {
   std::string texts;
-  for (const host::CaptureEvent& event : events) {
+  for (const host::capture::CaptureEvent& event : events) {
     texts += (event.failure ? "failure: " : "") + event.text + "\n";
   }
   return texts;
 }
 
-host::CaptureSettings WindowOptions(const std::string& dir) {
-  host::CaptureSettings options;
+host::capture::CaptureSettings WindowOptions(const std::string& dir) {
+  host::capture::CaptureSettings options;
   options.screenshotDir = dir;
-  options.screenshotFormat = host::ScreenshotFormat::kRaw;
+  options.screenshotFormat = host::capture::ScreenshotFormat::kRaw;
   return options;
 }
 
 TEST(WindowKeys, ScreenshotAndToggledRecordingSaveWhatWasShown) {
   const std::string dir = MakeTempDir();
-  const host::CaptureSettings options = WindowOptions(dir);
-  host::CaptureOutputs outputs;
+  const host::capture::CaptureSettings options = WindowOptions(dir);
+  host::capture::CaptureOutputs outputs;
   ASSERT_TRUE(outputs.Prepare(options, true).ok());
   Painted screen;
   outputs.Screenshot(screen.Paint(7));
   EXPECT_TRUE(outputs.FramePresented(1, screen.Paint(0)));  // before the recording: not in it
   outputs.ToggleRecording();
-  std::vector<host::CaptureEvent> events = outputs.TakeEvents();
+  std::vector<host::capture::CaptureEvent> events = outputs.TakeEvents();
   std::string notes = Texts(events);
   EXPECT_NE(notes.find("recording gif into " + dir + " until Ctrl+F7\n"), std::string::npos)
       << notes;
@@ -69,7 +69,8 @@ TEST(WindowKeys, ScreenshotAndToggledRecordingSaveWhatWasShown) {
   ASSERT_TRUE(outputs.Finish());
   EXPECT_EQ(ListDir(dir), (std::vector<std::string>{"vorlund-0001.gif", "vorlund-0001.png"}));
   // In whichever order they finished; nothing printed them.
-  for (host::CaptureEvent& event : outputs.TakeEvents()) events.push_back(std::move(event));
+  for (host::capture::CaptureEvent& event : outputs.TakeEvents())
+    events.push_back(std::move(event));
   notes = Texts(events);
   EXPECT_NE(notes.find("screenshot saved as " + dir + "/vorlund-0001.png\n"), std::string::npos)
       << notes;
@@ -77,15 +78,16 @@ TEST(WindowKeys, ScreenshotAndToggledRecordingSaveWhatWasShown) {
       << notes;
   // The same as facts, for a front end that shows them: the recording's
   // length is its 5 GIF frames of 2 refreshes each.
-  using Kind = host::CaptureEvent::Kind;
+  using Kind = host::capture::CaptureEvent::Kind;
   const auto find = [&](Kind kind) {
-    const auto it = std::find_if(events.begin(), events.end(),
-                                 [&](const host::CaptureEvent& e) { return e.kind == kind; });
-    return it == events.end() ? host::CaptureEvent{} : *it;
+    const auto it =
+        std::find_if(events.begin(), events.end(),
+                     [&](const host::capture::CaptureEvent& e) { return e.kind == kind; });
+    return it == events.end() ? host::capture::CaptureEvent{} : *it;
   };
   EXPECT_EQ(find(Kind::kRecordingStarted).kind, Kind::kRecordingStarted);
   EXPECT_EQ(find(Kind::kScreenshotSaved).path, dir + "/vorlund-0001.png");
-  const host::CaptureEvent saved = find(Kind::kRecordingSaved);
+  const host::capture::CaptureEvent saved = find(Kind::kRecordingSaved);
   EXPECT_EQ(saved.path, dir + "/vorlund-0001.gif");
   EXPECT_EQ(saved.frames, 5u);
   EXPECT_EQ(saved.lengthNs, pc::TimeOfDot(10 * pc::kDotsPerFrame));  // 142.7 ms
@@ -107,8 +109,8 @@ TEST(WindowKeys, ScreenshotAndToggledRecordingSaveWhatWasShown) {
 
 TEST(WindowKeys, AnEncoderThatFallsBehindDropsFramesButFinishesTheFile) {
   const std::string dir = MakeTempDir();
-  const host::CaptureSettings options = WindowOptions(dir);
-  host::CaptureOutputs outputs;
+  const host::capture::CaptureSettings options = WindowOptions(dir);
+  host::capture::CaptureOutputs outputs;
   ASSERT_TRUE(outputs.Prepare(options, true).ok());
   outputs.ToggleRecording();
   Painted screen;
@@ -117,10 +119,10 @@ TEST(WindowKeys, AnEncoderThatFallsBehindDropsFramesButFinishesTheFile) {
     ASSERT_TRUE(outputs.FramePresented(n, screen.Paint(static_cast<std::uint8_t>(n))));
   }
   ASSERT_TRUE(outputs.Finish());
-  const std::vector<host::CaptureEvent> events = outputs.TakeEvents();
+  const std::vector<host::capture::CaptureEvent> events = outputs.TakeEvents();
   const std::string notes = Texts(events);
-  EXPECT_TRUE(std::any_of(events.begin(), events.end(), [](const host::CaptureEvent& e) {
-    return e.kind == host::CaptureEvent::Kind::kFramesDropped && e.frames > 0;
+  EXPECT_TRUE(std::any_of(events.begin(), events.end(), [](const host::capture::CaptureEvent& e) {
+    return e.kind == host::capture::CaptureEvent::Kind::kFramesDropped && e.frames > 0;
   }));
   EXPECT_NE(notes.find(" frames were dropped from " + dir +
                        "/vorlund-0001.gif: the encoder could not keep up\n"),

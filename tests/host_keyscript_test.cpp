@@ -7,8 +7,8 @@
 
 namespace {
 
-using host::KeyScript;
-using host::ParseKeyScript;
+using host::keys::KeyScript;
+using host::keys::ParseKeyScript;
 using Bytes = std::vector<std::uint8_t>;
 
 // Each event of a script: its frame, whether it comes after that frame's Esc
@@ -26,7 +26,7 @@ std::vector<Timed> Parsed(const char* text) {
   std::string error;
   EXPECT_TRUE(ParseKeyScript(text, script, error)) << text << ": " << error;
   std::vector<Timed> timed;
-  for (const host::ScriptEvent& e : script.events) {
+  for (const host::keys::ScriptEvent& e : script.events) {
     timed.push_back({e.frame, e.afterTest, e.atWait, e.bytes});
   }
   return timed;
@@ -71,7 +71,7 @@ TEST(KeyScript, MalformedEventsGiveOneLineReasons) {
   std::string error;
   EXPECT_FALSE(ParseKeyScript("1:a 5:ctrl+foo", script, error));
   EXPECT_EQ(error, "key script: unknown key 'foo' in '5:ctrl+foo'; key names: " +
-                       std::string(host::kKeyNames));
+                       std::string(host::keys::kKeyNames));
 }
 
 }  // namespace
@@ -93,16 +93,16 @@ TEST(KeyMap, UsbUsagesAndBrowserCodesReachSet1Codes) {
       {"F1", 0x3B, false},     {"F12", 0x58, false},    {"ControlLeft", 0x1D, false},
       {"Pause", 0x46, true}};
   for (const Case& c : cases) {
-    const auto usage = host::UsbUsageFromDomCode(c.domCode);
+    const auto usage = host::keys::UsbUsageFromDomCode(c.domCode);
     ASSERT_TRUE(usage) << c.domCode;
-    const auto key = host::Set1FromUsbUsage(*usage);
+    const auto key = host::keys::Set1FromUsbUsage(*usage);
     ASSERT_TRUE(key) << c.domCode;
     EXPECT_EQ(key->make, c.make) << c.domCode;
     EXPECT_EQ(key->extended, c.extended) << c.domCode;
   }
-  EXPECT_FALSE(host::UsbUsageFromDomCode("MetaLeft"));
-  EXPECT_FALSE(host::UsbUsageFromDomCode(""));
-  EXPECT_FALSE(host::Set1FromUsbUsage(0));
+  EXPECT_FALSE(host::keys::UsbUsageFromDomCode("MetaLeft"));
+  EXPECT_FALSE(host::keys::UsbUsageFromDomCode(""));
+  EXPECT_FALSE(host::keys::Set1FromUsbUsage(0));
 }
 
 }  // namespace
@@ -118,13 +118,13 @@ TEST(KeyMap, OneTableWithUniqueNamesUsagesAndCodes) {
   std::set<std::string_view> names;
   std::set<std::uint16_t> usages;
   std::set<std::string_view> codes;
-  for (const host::Key& key : host::Keys()) {
+  for (const host::keys::Key& key : host::keys::Keys()) {
     if (!key.name.empty()) {
       EXPECT_TRUE(names.insert(key.name).second) << key.name;
     }
     EXPECT_TRUE(usages.insert(key.usage).second) << key.domCode;
     EXPECT_TRUE(codes.insert(key.domCode).second) << key.domCode;
-    EXPECT_EQ(host::Set1FromUsbUsage(key.usage), key.set1) << key.domCode;
+    EXPECT_EQ(host::keys::Set1FromUsbUsage(key.usage), key.set1) << key.domCode;
   }
   const char* const scriptNames[] = {
       "esc",   "1",      "2",        "3",      "4",         "5",    "6",    "7",     "8",
@@ -139,7 +139,7 @@ TEST(KeyMap, OneTableWithUniqueNamesUsagesAndCodes) {
   EXPECT_EQ(names.size(), std::size(scriptNames));
   // The list that messages give names them all, ranges spelled out.
   std::set<std::string> expanded;
-  std::string_view list = host::kKeyNames;
+  std::string_view list = host::keys::kKeyNames;
   while (!list.empty()) {
     const std::size_t comma = list.find(", ");
     const std::string_view item = list.substr(0, comma);
@@ -153,9 +153,9 @@ TEST(KeyMap, OneTableWithUniqueNamesUsagesAndCodes) {
     }
   }
   EXPECT_EQ(expanded, (std::set<std::string>(std::begin(scriptNames), std::end(scriptNames))));
-  EXPECT_FALSE(host::KeyByName(""));
-  EXPECT_EQ(host::KeyByName("break"), (host::KeyCode{0x46, true}));
-  EXPECT_EQ(host::KeyByName("ctrl"), (host::KeyCode{0x1D, false}));
+  EXPECT_FALSE(host::keys::KeyByName(""));
+  EXPECT_EQ(host::keys::KeyByName("break"), (host::keys::KeyCode{0x46, true}));
+  EXPECT_EQ(host::keys::KeyByName("ctrl"), (host::keys::KeyCode{0x1D, false}));
 }
 
 }  // namespace
@@ -167,9 +167,9 @@ TEST(KeyMap, OneTableWithUniqueNamesUsagesAndCodes) {
 TEST(TapHoldBack, EventsAfterAHeldReleaseKeepTheirOrder) {
   pc::Keyboard keyboard;
   pc::KeyboardPort port(keyboard);
-  host::TapHoldBack taps;
-  const host::KeyCode ctrl = *host::KeyByName("ctrl");
-  const host::KeyCode esc = *host::KeyByName("esc");
+  host::keys::TapHoldBack taps;
+  const host::keys::KeyCode ctrl = *host::keys::KeyByName("ctrl");
+  const host::keys::KeyCode esc = *host::keys::KeyByName("esc");
   constexpr std::uint16_t kUsbCtrl = 0xE0;
   constexpr std::uint16_t kUsbEsc = 0x29;
   taps.Send(port, kUsbCtrl, ctrl, true);

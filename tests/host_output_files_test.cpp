@@ -14,7 +14,7 @@
 
 namespace {
 
-using host::OutputFile;
+using host::capture::OutputFile;
 
 TEST(OutputFile, TemporaryNamesAreHiddenShortUniqueAndGoneOnFailure) {
   const std::string dir = MakeTempDir();
@@ -79,8 +79,8 @@ TEST(OutputFile, TheLongestNameTheFileSystemAllowsWorks) {
   ASSERT_TRUE(OutputFile::Create(dir, file).ok());
   ASSERT_TRUE(file.CommitAs(longest).ok());
   EXPECT_TRUE(IsRegular(longest));
-  EXPECT_TRUE(host::CheckOutputFile(longest).ok());
-  const host::Status tooLong = host::CheckOutputFile(dir + "/" + std::string(256, 'n'));
+  EXPECT_TRUE(host::capture::CheckOutputFile(longest).ok());
+  const host::Status tooLong = host::capture::CheckOutputFile(dir + "/" + std::string(256, 'n'));
   EXPECT_NE(tooLong.message().find("File name too long"), std::string::npos) << tooLong.message();
 }
 
@@ -91,7 +91,8 @@ TEST(OutputFile, AFolderMadeByAnotherRunAtTheSameMomentWillDo) {
     std::vector<std::thread> runs;
     runs.reserve(failures.size());
     for (std::string& failure : failures) {
-      runs.emplace_back([&dir, &failure] { failure = host::CheckOutputDir(dir, true).message(); });
+      runs.emplace_back(
+          [&dir, &failure] { failure = host::capture::CheckOutputDir(dir, true).message(); });
     }
     for (std::thread& run : runs) run.join();
     for (const std::string& failure : failures) EXPECT_EQ(failure, "") << round;

@@ -26,8 +26,8 @@
 
 namespace {
 
-using host::Player;
-using host::PlayerSettings;
+using host::player::Player;
+using host::player::PlayerSettings;
 
 constexpr std::uint64_t kMs = 1'000'000;
 // One refresh of the VGA: 359,200 dots of 40,000/1,007 ns.
@@ -177,13 +177,13 @@ void ExpectFramesAsHeadless(const std::vector<Shown>& shows) {
 }
 
 TEST(Player, EverySpeedPresentsAtItsFractionOfTheRefreshRate) {
-  for (std::size_t speed = 0; speed < host::kSpeeds.size(); ++speed) {
+  for (std::size_t speed = 0; speed < host::player::kSpeeds.size(); ++speed) {
     ClockedHost run({false, speed, 1}, 40, {});
     EXPECT_EQ(host::RunProgram(run, pc::BootConfig{}), 0);
     ASSERT_GE(run.shows.size(), 35u);
     const double expected =
-        kRefreshNs * host::kSpeeds[speed].hostNs / host::kSpeeds[speed].virtualNs;
-    EXPECT_NEAR(Period(run.shows, 5, 35), expected, 1.0) << host::kSpeeds[speed].name;
+        kRefreshNs * host::player::kSpeeds[speed].hostNs / host::player::kSpeeds[speed].virtualNs;
+    EXPECT_NEAR(Period(run.shows, 5, 35), expected, 1.0) << host::player::kSpeeds[speed].name;
     ExpectFramesAsHeadless(run.shows);
   }
   // 1/2x: 35.043 Hz.
@@ -192,7 +192,8 @@ TEST(Player, EverySpeedPresentsAtItsFractionOfTheRefreshRate) {
 
 TEST(Player, SpeedKeysChangeTheRateFromTheNextRefresh) {
   const std::uint64_t change = kStartNs + 300 * kMs;
-  ClockedHost run({false, host::kRealTime, 1}, 80, {{change, [](Player& p) { p.Slower(); }}});
+  ClockedHost run({false, host::player::kRealTime, 1}, 80,
+                  {{change, [](Player& p) { p.Slower(); }}});
   EXPECT_EQ(host::RunProgram(run, pc::BootConfig{}), 0);
   EXPECT_EQ(run.player.State().note, "Speed 1/2x");
   const std::vector<Shown> before = run.shows;
@@ -208,7 +209,7 @@ TEST(Player, PauseHoldsTheFrameStepsShowOneRefreshEachAndResumeGoesOn) {
   const std::uint64_t step1 = pause + 1'000 * kMs;
   const std::uint64_t step2 = step1 + 1'000 * kMs;
   const std::uint64_t resume = step2 + 1'000 * kMs;
-  ClockedHost run({false, host::kRealTime, 1}, 60,
+  ClockedHost run({false, host::player::kRealTime, 1}, 60,
                   {{pause, [](Player& p) { p.TogglePause(); }},
                    {step1, [](Player& p) { p.Step(); }},
                    {step2, [](Player& p) { p.Step(); }},
@@ -236,7 +237,8 @@ TEST(Player, PauseHoldsTheFrameStepsShowOneRefreshEachAndResumeGoesOn) {
 
 TEST(Player, StartsPausedOnTheFirstFrameWhenAsked) {
   const std::uint64_t resume = kStartNs + 5'000 * kMs;
-  ClockedHost run({true, host::kRealTime, 1}, 10, {{resume, [](Player& p) { p.TogglePause(); }}});
+  ClockedHost run({true, host::player::kRealTime, 1}, 10,
+                  {{resume, [](Player& p) { p.TogglePause(); }}});
   EXPECT_EQ(host::RunProgram(run, pc::BootConfig{}), 0);
   const std::vector<Shown> first = After(run.shows, 0);
   std::size_t i = 0;
@@ -249,7 +251,7 @@ TEST(Player, StartsPausedOnTheFirstFrameWhenAsked) {
 }
 
 TEST(Player, StartAtShowsFrameNFirstWithoutWaitingForTheFramesBefore) {
-  ClockedHost run({false, host::kRealTime, 150}, 170, {});
+  ClockedHost run({false, host::player::kRealTime, 150}, 170, {});
   EXPECT_EQ(host::RunProgram(run, pc::BootConfig{}), 0);
   ASSERT_FALSE(run.shows.empty());
   EXPECT_EQ(run.shows.front().frame, 150u);
@@ -261,9 +263,9 @@ TEST(Player, StartAtShowsFrameNFirstWithoutWaitingForTheFramesBefore) {
 TEST(Player, KeysTypedWhilePausedArriveInOrderAfterIt) {
   const std::uint64_t pause = kStartNs + 200 * kMs;
   const std::uint64_t resume = pause + 2'000 * kMs;
-  const host::KeyCode a = *host::KeyByName("a");
-  const host::KeyCode esc = *host::KeyByName("esc");
-  ClockedHost run({false, host::kRealTime, 1}, 500,
+  const host::keys::KeyCode a = *host::keys::KeyByName("a");
+  const host::keys::KeyCode esc = *host::keys::KeyByName("esc");
+  ClockedHost run({false, host::player::kRealTime, 1}, 500,
                   {{pause, [](Player& p) { p.TogglePause(); }},
                    {pause + 500 * kMs,
                     [&](Player& p) {
@@ -299,16 +301,18 @@ TEST(Player, AFloodOfKeysNeverHoldsBackEsc) {
     std::size_t speed;
   };
   const Case cases[] = {
-      {"running 1x", State::kRunning, host::kRealTime},       {"running 1/8x", State::kRunning, 0},
-      {"paused 1x", State::kPaused, host::kRealTime},         {"paused 1/8x", State::kPaused, 0},
-      {"fast-forward", State::kFastForward, host::kRealTime},
+      {"running 1x", State::kRunning, host::player::kRealTime},
+      {"running 1/8x", State::kRunning, 0},
+      {"paused 1x", State::kPaused, host::player::kRealTime},
+      {"paused 1/8x", State::kPaused, 0},
+      {"fast-forward", State::kFastForward, host::player::kRealTime},
   };
-  const host::KeyCode a = *host::KeyByName("a");
-  const host::KeyCode b = *host::KeyByName("b");
-  const host::KeyCode shift = *host::KeyByName("shift");
-  const host::KeyCode ctrl = *host::KeyByName("ctrl");
-  const host::KeyCode c = *host::KeyByName("c");
-  const host::KeyCode esc = *host::KeyByName("esc");
+  const host::keys::KeyCode a = *host::keys::KeyByName("a");
+  const host::keys::KeyCode b = *host::keys::KeyByName("b");
+  const host::keys::KeyCode shift = *host::keys::KeyByName("shift");
+  const host::keys::KeyCode ctrl = *host::keys::KeyByName("ctrl");
+  const host::keys::KeyCode c = *host::keys::KeyByName("c");
+  const host::keys::KeyCode esc = *host::keys::KeyByName("esc");
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);
     const std::uint64_t flood = kStartNs + (test.state == State::kFastForward ? 0 : 300 * kMs);
@@ -345,7 +349,7 @@ TEST(Player, AFloodOfKeysNeverHoldsBackEsc) {
     EXPECT_EQ(exitCode, 255) << run.out;
     const std::uint64_t from = test.state == State::kPaused ? resume : flood;
     EXPECT_LT(run.offAtNs - from, 500 * kMs);
-    EXPECT_LE(run.Keystrokes().size(), host::KeyFlood::kMaxPending);
+    EXPECT_LE(run.Keystrokes().size(), host::keys::KeyFlood::kMaxPending);
     if (test.state == State::kFastForward) {
       EXPECT_TRUE(run.shows.empty());  // ended before the start frame showed
       EXPECT_LT(run.frame(), 100u);
@@ -358,7 +362,8 @@ TEST(Player, AFloodOfKeysNeverHoldsBackEsc) {
 
 TEST(Player, ARestartRunsTheFlightAgainFrameForFrame) {
   const std::uint64_t restart = kStartNs + 300 * kMs;  // some 20 frames in
-  ClockedHost run({false, host::kRealTime, 1}, 30, {{restart, [](Player& p) { p.Restart(); }}});
+  ClockedHost run({false, host::player::kRealTime, 1}, 30,
+                  {{restart, [](Player& p) { p.Restart(); }}});
   EXPECT_EQ(host::RunProgram(run, pc::BootConfig{}), 0);
   std::uint64_t boots = 0;
   std::uint64_t before = 0;
@@ -383,7 +388,7 @@ TEST(Player, ARestartRunsTheFlightAgainFrameForFrame) {
 TEST(Player, PageControlsSetThePauseTheSpeedAndTheStartFrame) {
   const std::uint64_t pause = kStartNs + 200 * kMs;
   const std::uint64_t resume = pause + 1'000 * kMs;
-  ClockedHost run({false, host::kRealTime, 1}, 140,
+  ClockedHost run({false, host::player::kRealTime, 1}, 140,
                   {{pause,
                     [](Player& p) {
                       p.SetPaused(true);
@@ -395,7 +400,7 @@ TEST(Player, PageControlsSetThePauseTheSpeedAndTheStartFrame) {
   EXPECT_EQ(host::RunProgram(run, pc::BootConfig{}), 0);
   ASSERT_FALSE(run.shows.empty());
   EXPECT_EQ(run.shows.front().frame, 100u);
-  EXPECT_EQ(run.player.State().speed, host::kSpeeds.size() - 1);
+  EXPECT_EQ(run.player.State().speed, host::player::kSpeeds.size() - 1);
   const std::vector<Shown> after = After(run.shows, pause + 20 * kMs);
   ASSERT_GE(after.size(), 20u);
   EXPECT_GE(after.front().atNs, resume);  // held until resumed, not toggled back

@@ -14,7 +14,7 @@ constexpr std::uint64_t kMs = 1'000'000;
 
 TEST(Progress, LineShowsFramesPercentRateAndTimeLeftWhereKnown) {
   const struct {
-    host::ProgressFigures figures;
+    host::player::ProgressFigures figures;
     const char* line;
   } cases[] = {
       {{"", 1200, 3000, 600.0}, "frame 1200/3000 40%, 600 fps, ETA 0:03"},
@@ -27,11 +27,11 @@ TEST(Progress, LineShowsFramesPercentRateAndTimeLeftWhereKnown) {
       {{"", 1, 1'000'000, 100.0}, "frame 1/1000000 0%, 100 fps, ETA 2:46:40"},
       {{"", 0, 7200, 60.0}, "frame 0/7200 0%, 60 fps, ETA 2:00"},
   };
-  for (const auto& c : cases) EXPECT_EQ(host::FormatProgress(c.figures), c.line);
+  for (const auto& c : cases) EXPECT_EQ(host::player::FormatProgress(c.figures), c.line);
 }
 
 TEST(Progress, MeterWaitsHalfASecondThenUpdatesTenTimesASecondAtMost) {
-  host::ProgressMeter meter("", 10'000);
+  host::player::ProgressMeter meter("", 10'000);
   EXPECT_EQ(meter.Update(0, 0), "");  // the clock starts
   EXPECT_EQ(meter.Update(100, 100 * kMs), "");
   EXPECT_EQ(meter.Update(499, 499 * kMs), "");  // quick work shows nothing
@@ -52,7 +52,7 @@ TEST(Progress, ShownOnATerminalForHeadlessFilesAndTheFastForwardOnly) {
     o.captureDir = "frames";
     o.frames = 3000;
   };
-  host::ProgressPlan p = plan(headlessCapture, true);
+  host::player::ProgressPlan p = plan(headlessCapture, true);
   EXPECT_TRUE(p.show);
   EXPECT_EQ(p.total, 3000u);
   EXPECT_FALSE(plan(headlessCapture, false).show);  // not a terminal

@@ -21,6 +21,9 @@
 namespace host {
 namespace {
 
+using namespace capture;  // the scaler and its geometry
+using namespace keys;     // the key router
+
 TEST(ViewGeometry, PictureIsLetterboxedInItsShapeAndPrescaledForSharp) {
   struct Case {
     Size window;

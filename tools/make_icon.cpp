@@ -116,17 +116,17 @@ std::vector<std::uint8_t> IconGreys(const Box& box, int size) {
 
 bool WriteIcon(const Box& box, int size, const std::string& path, std::string& error) {
   const std::vector<std::uint8_t> pixels = IconGreys(box, size);
-  host::Palette8 greys{};
+  host::capture::Palette8 greys{};
   for (int i = 0; i < 256; ++i) {
     const auto g = static_cast<std::uint8_t>(i);
     greys[i] = {g, g, g};
   }
-  host::IndexedImage image;
+  host::capture::IndexedImage image;
   image.width = static_cast<std::uint32_t>(size);
   image.height = static_cast<std::uint32_t>(size);
   image.pixels = const_cast<std::uint8_t*>(pixels.data());
   image.palette = &greys;
-  const host::Status status = host::WriteIndexedPng(path, image);
+  const host::Status status = host::capture::WriteIndexedPng(path, image);
   if (!status.ok()) error = status.message();
   return status.ok();
 }
@@ -181,8 +181,8 @@ bool WriteIco(const Box& box, const std::vector<int>& sizes, const std::string& 
     offset += static_cast<std::uint32_t>(images[i].size());
   }
   for (const auto& image : images) out.insert(out.end(), image.begin(), image.end());
-  host::OutputFile file;
-  host::Status status = host::OutputFile::Create(host::FolderOf(path), file);
+  host::capture::OutputFile file;
+  host::Status status = host::capture::OutputFile::Create(host::capture::FolderOf(path), file);
   if (status.ok()) status = file.Write(out.data(), out.size());
   if (status.ok()) status = file.CommitAs(path);
   if (!status.ok()) error = path + ": " + status.message();

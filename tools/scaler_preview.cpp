@@ -127,16 +127,16 @@ int main(int argc, char** argv) {
   const std::string name = argv[5];
   const int frame = argc > 6 ? std::atoi(argv[6]) : 100;
   const bool withOverlay = argc > 7 && std::strcmp(argv[7], "overlay") == 0;
-  host::Filter filter = host::Filter::kSharp;
-  if (name == "nearest") filter = host::Filter::kNearest;
-  if (name == "linear") filter = host::Filter::kLinear;
-  if (name == "crt") filter = host::Filter::kCrt;
+  host::capture::Filter filter = host::capture::Filter::kSharp;
+  if (name == "nearest") filter = host::capture::Filter::kNearest;
+  if (name == "linear") filter = host::capture::Filter::kLinear;
+  if (name == "crt") filter = host::capture::Filter::kCrt;
   if (w <= 0 || h <= 0 || w > 8192 || h > 8192 || frame < 1) return Usage();
 
   PreviewHost host(frame);
   if (!Capture(host)) return 1;
   std::vector<std::uint32_t> out(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
-  host::FrameScaler scaler;
+  host::capture::FrameScaler scaler;
   scaler.Configure({w, h}, filter);
   scaler.Draw(host.indices.data(), host.palette, out.data(), static_cast<std::size_t>(w) * 4u);
   if (withOverlay) {

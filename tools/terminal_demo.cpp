@@ -135,7 +135,7 @@ int Play(const std::vector<Frame>& frames, DrawMode mode, ColorDepth colors, dou
       decoder.Expire(MonotonicNs(), keys);
       writer.Answered(keys.answers, MonotonicNs());
       if (keys.synchronized) writer.SetSynchronized(*keys.synchronized);
-      for (const host::KeyEvent& key : keys.keys) {
+      for (const host::keys::KeyEvent& key : keys.keys) {
         ++keyEvents;
         if (key.pressed && (key.usage == 0x29 || key.usage == 0x14)) done = true;  // Esc, q
       }

@@ -23,7 +23,7 @@ std::unique_ptr<ComposedHost> FromModule(const char* module, const Options& opti
   const bool window = std::string(module) == VORLUND_WINDOW_MODULE;
   auto host = std::make_unique<ModuleHost>(
       *table, options, parts.outputs, window ? options.frameLog : std::string(),
-      window ? FrameCache::Compare::kContents : FrameCache::Compare::kVersions);
+      window ? player::FrameCache::Compare::kContents : player::FrameCache::Compare::kVersions);
   if (!host->made()) {
     error = module + std::string(".so: ") + host->error();
     return nullptr;

@@ -47,12 +47,13 @@ VorlundFrontEndSettings SettingsOf(const Options& options) {
 }  // namespace
 
 ModuleHost::ModuleHost(const VorlundFrontEndTable& table, const Options& options,
-                       OutputsPart& outputs, std::string frameLog, FrameCache::Compare compare)
+                       capture::OutputsPart& outputs, std::string frameLog,
+                       player::FrameCache::Compare compare)
     : RealTimeHost(options, compare), table_(table), frameLogPath_(std::move(frameLog)) {
   Add(player());
   SetOutputs(&outputs);
   // The outputs' notes go to standard error, and to the front end to show.
-  outputs.Watch([this](const CaptureEvent& event) {
+  outputs.Watch([this](const capture::CaptureEvent& event) {
     if (frontEnd_ == nullptr) return;
     const VorlundCaptureEvent shown{static_cast<std::uint32_t>(event.kind),
                                     event.failure ? 1 : 0,
@@ -99,7 +100,7 @@ ModuleHost::ModuleHost(const VorlundFrontEndTable& table, const Options& options
   };
   calls_.playerState = [](VorlundHost* host, VorlundPlayerState* state) {
     ModuleHost& self = HostOf(host);
-    const PlayerState now = self.player().State();
+    const player::PlayerState now = self.player().State();
     self.note_ = now.note;
     state->paused = now.paused ? 1 : 0;
     state->unseen = self.player().Unseen() ? 1 : 0;
@@ -117,7 +118,7 @@ ModuleHost::ModuleHost(const VorlundFrontEndTable& table, const Options& options
     return 1;
   };
   calls_.picture = [](VorlundHost* host, VorlundPicture* picture) {
-    const FrameCache& frame = HostOf(host).frame();
+    const player::FrameCache& frame = HostOf(host).frame();
     picture->have = frame.have() ? 1 : 0;
     picture->pixels = frame.pixels();
     picture->palette = frame.palette().data()->data();
@@ -278,7 +279,7 @@ bool ModuleHost::Showing() const {
   return table_.showing(frontEnd_) != 0;
 }
 
-void ModuleHost::ShowPicture(FrameChange change) {
+void ModuleHost::ShowPicture(player::FrameChange change) {
   VorlundOutcome outcome{};
   table_.showPicture(frontEnd_, change.pixels ? 1 : 0, change.palette ? 1 : 0, &outcome);
   Follow(outcome);

@@ -18,15 +18,16 @@
 
 namespace host {
 
-class ModuleHost : public RealTimeHost {
+class ModuleHost : public player::RealTimeHost {
  public:
   // The front end made by `table`. The run's standard parts join the host
   // before it runs (app/); `outputs` among them, for the screenshot and
   // recording keys. `frameLog`, when given, is written from the presentations
   // the front end reports (the window's --frame-log); `compare` is how the
   // picture of the last retrace is told unchanged.
-  ModuleHost(const VorlundFrontEndTable& table, const Options& options, OutputsPart& outputs,
-             std::string frameLog, FrameCache::Compare compare);
+  ModuleHost(const VorlundFrontEndTable& table, const Options& options,
+             capture::OutputsPart& outputs, std::string frameLog,
+             player::FrameCache::Compare compare);
   ~ModuleHost() override;
   ModuleHost(const ModuleHost&) = delete;
   ModuleHost& operator=(const ModuleHost&) = delete;
@@ -62,7 +63,7 @@ class ModuleHost : public RealTimeHost {
   void HoldEnds() override;
   void Retraced(const pc::Screen& screen) override;
   bool Showing() const override;
-  void ShowPicture(FrameChange change) override;
+  void ShowPicture(player::FrameChange change) override;
   void ToggleHelp() override;
   void ToggleFullscreen() override;
 
@@ -79,7 +80,7 @@ class ModuleHost : public RealTimeHost {
   VorlundFrontEnd* frontEnd_ = nullptr;
   std::string error_;
   std::string frameLogPath_;
-  FrameLog frameLog_;
+  capture::FrameLog frameLog_;
   std::exception_ptr ended_;  // how a host call ended the run
   bool watchSignals_ = false;
   std::string note_;  // the player's note, for VorlundPlayerState

@@ -53,21 +53,21 @@ struct Named {
 };
 
 std::string CheckRecordings(const Options& options) {
-  RecordRequest request = options.record;
+  capture::RecordRequest request = options.record;
   request.realTime = !options.headless;
   const int fps = request.fps != 0 ? request.fps : request.upload ? 60 : 70;
   if (request.blend && fps == 70) {
     return "--record-fps-mode blend needs --record-fps 60 or 30: at 70 every frame is kept";
   }
-  RecordPlan plan;
-  if (const auto format = FormatOfPath(options.recordFile)) {
-    if (Status status = PlanRecording(*format, request, plan); !status.ok()) {
+  capture::RecordPlan plan;
+  if (const auto format = capture::FormatOfPath(options.recordFile)) {
+    if (Status status = capture::PlanRecording(*format, request, plan); !status.ok()) {
       return "--record " + Printable(options.recordFile) + ": " + status.message();
     }
   }
   if (!options.headless && (options.recordFormatGiven || options.recordFile.empty())) {
-    if (Status status = PlanRecording(options.recordFormat, request, plan); !status.ok()) {
-      return std::string("Ctrl+F7's ") + ExtensionOf(options.recordFormat) +
+    if (Status status = capture::PlanRecording(options.recordFormat, request, plan); !status.ok()) {
+      return std::string("Ctrl+F7's ") + capture::ExtensionOf(options.recordFormat) +
              " recordings (--record-format): " + status.message();
     }
   }
@@ -121,7 +121,8 @@ RequestCheck CheckRequests(const Options& options) {
     check.error = refused;
     return check;
   }
-  if (options.record.fps != 0 && FormatOfPath(options.recordFile) == MediaFormat::kGif) {
+  if (options.record.fps != 0 &&
+      capture::FormatOfPath(options.recordFile) == capture::MediaFormat::kGif) {
     check.warnings += "vorlund: --record-fps does not apply to a GIF, which keeps its own delays\n";
   }
 
@@ -131,7 +132,7 @@ RequestCheck CheckRequests(const Options& options) {
       check.error =
           "--start-at needs the window: a headless run shows no frames and runs every one at full "
           "speed already (--capture-range limits what is written)";
-    } else if (options.speed != kRealTime) {
+    } else if (options.speed != player::kRealTime) {
       check.error = "--speed needs the window: a headless run follows no clock";
     } else if (options.paused) {
       check.error = "--paused needs the window: a headless run has no keys to resume it";

@@ -228,7 +228,7 @@ ParseResult ParseOptions(int argc, const char* const* argv, Options& options) {
       "--keys: N:KEY taps KEY while frame N shows (down after frame N's Esc test, up after\n"
       "frame N+1's); N:+KEY and N:-KEY press and release before frame N's Esc test; wait:KEY\n"
       "when the program waits for a keystroke.\nKey names: " +
-      std::string(kKeyNames));
+      std::string(keys::kKeyNames));
   const std::string modeHelp = "Terminal: how the picture is drawn: " + term::DrawModeNames() +
                                " (default auto: pixel graphics where the terminal has them, "
                                "else half blocks)";
@@ -287,7 +287,8 @@ ParseResult ParseOptions(int argc, const char* const* argv, Options& options) {
     return fail(error);
   }
   if (app.count("--keys") > 0) {
-    if (!ParseKeyScript(options.keysText, options.keys, error)) return fail("--keys: " + error);
+    if (!keys::ParseKeyScript(options.keysText, options.keys, error))
+      return fail("--keys: " + error);
     if (options.keys.events.empty()) return fail("--keys: needs at least one event");
   }
   struct Named {
@@ -312,7 +313,8 @@ ParseResult ParseOptions(int argc, const char* const* argv, Options& options) {
     if (!ParseNumber("--quality", qualityText, 0, 51, quality, error)) return fail(error);
     options.record.quality = static_cast<int>(quality);
   }
-  if (app.count("--record-size") > 0 && !ParseRecordSize(recordSize, options.record.size, error)) {
+  if (app.count("--record-size") > 0 &&
+      !capture::ParseRecordSize(recordSize, options.record.size, error)) {
     return fail(error);
   }
   if (app.count("--record-fps") > 0 &&
@@ -335,17 +337,17 @@ ParseResult ParseOptions(int argc, const char* const* argv, Options& options) {
     options.screenshotAt.push_back(frame);
   }
   options.recordFormatGiven = app.count("--record-format") > 0;
-  if (const auto format = FormatOfName(recordFormat)) {
+  if (const auto format = capture::FormatOfName(recordFormat)) {
     // The upload preset makes Ctrl+F7 record MP4 unless a format is named.
     options.recordFormat =
-        options.record.upload && !options.recordFormatGiven ? MediaFormat::kMp4 : *format;
+        options.record.upload && !options.recordFormatGiven ? capture::MediaFormat::kMp4 : *format;
   } else {
-    return fail("--record-format: '" + recordFormat + "' is not one of " + FormatList());
+    return fail("--record-format: '" + recordFormat + "' is not one of " + capture::FormatList());
   }
-  if (!Choose<ScreenshotFormat>(
-          "--screenshot-format", screenshotFormat,
-          {{"raw", ScreenshotFormat::kRaw}, {"upscaled", ScreenshotFormat::kUpscaled}},
-          options.screenshotFormat, error)) {
+  if (!Choose<capture::ScreenshotFormat>("--screenshot-format", screenshotFormat,
+                                         {{"raw", capture::ScreenshotFormat::kRaw},
+                                          {"upscaled", capture::ScreenshotFormat::kUpscaled}},
+                                         options.screenshotFormat, error)) {
     return fail(error);
   }
   if (app.count("--scale") > 0) {
@@ -353,15 +355,16 @@ ParseResult ParseOptions(int argc, const char* const* argv, Options& options) {
     if (!ParseNumber("--scale", scaleText, 1, 16, scale, error)) return fail(error);
     options.scale = static_cast<int>(scale);
   }
-  if (!Choose<Aspect>("--aspect", aspect,
-                      {{"4:3", Aspect::kFourThree}, {"square", Aspect::kSquare}}, options.aspect,
-                      error) ||
-      !Choose<Filter>("--filter", filter,
-                      {{"sharp", Filter::kSharp},
-                       {"nearest", Filter::kNearest},
-                       {"linear", Filter::kLinear},
-                       {"crt", Filter::kCrt}},
-                      options.filter, error) ||
+  if (!Choose<capture::Aspect>(
+          "--aspect", aspect,
+          {{"4:3", capture::Aspect::kFourThree}, {"square", capture::Aspect::kSquare}},
+          options.aspect, error) ||
+      !Choose<capture::Filter>("--filter", filter,
+                               {{"sharp", capture::Filter::kSharp},
+                                {"nearest", capture::Filter::kNearest},
+                                {"linear", capture::Filter::kLinear},
+                                {"crt", capture::Filter::kCrt}},
+                               options.filter, error) ||
       !Choose<Renderer>("--renderer", renderer,
                         {{"auto", Renderer::kAuto},
                          {"software", Renderer::kSoftware},
@@ -373,8 +376,8 @@ ParseResult ParseOptions(int argc, const char* const* argv, Options& options) {
   options.record.filter = options.filter;
   options.record.aspect = options.aspect;
   if (app.count("--speed") > 0) {
-    const std::optional<std::size_t> speed = SpeedOfName(speedText);
-    if (!speed) return fail("--speed: '" + speedText + "' is not one of " + SpeedNames());
+    const std::optional<std::size_t> speed = player::SpeedOfName(speedText);
+    if (!speed) return fail("--speed: '" + speedText + "' is not one of " + player::SpeedNames());
     options.speed = *speed;
   }
   if (app.count("--start-at") > 0 &&

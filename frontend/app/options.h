@@ -17,7 +17,11 @@ namespace host {
 
 // Every room's settings together, and the run's own. Each room is handed only
 // its own part (a `const WindowSettings&` binds to the Options).
-struct Options : KeySettings, CaptureSettings, PlayerSettings, WindowSettings, TerminalSettings {
+struct Options : keys::KeySettings,
+                 capture::CaptureSettings,
+                 player::PlayerSettings,
+                 WindowSettings,
+                 TerminalSettings {
   bool headless = false;
   std::optional<std::uint64_t> frames;  // press Esc after this frame
   std::uint64_t memory = pc::kDefaultFreeMemory;

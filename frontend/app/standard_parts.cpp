@@ -4,8 +4,8 @@
 
 namespace host {
 
-ProgressPlan PlanProgress(const Options& options, bool terminal) {
-  ProgressPlan plan;
+player::ProgressPlan PlanProgress(const Options& options, bool terminal) {
+  player::ProgressPlan plan;
   if (!terminal || options.quiet) return plan;
   if (options.headless) {
     plan.show =

@@ -16,7 +16,7 @@
 namespace host {
 
 // What a run of `options` shows, with standard error a terminal or not.
-ProgressPlan PlanProgress(const Options& options, bool terminal);
+player::ProgressPlan PlanProgress(const Options& options, bool terminal);
 
 struct StandardParts {
   explicit StandardParts(const Options& options);
@@ -27,11 +27,11 @@ struct StandardParts {
   // frame count. The parts must outlive the host's run.
   void JoinFront(ComposedHost& host);
 
-  CapturePart capture;
-  OutputsPart outputs;
-  KeyScriptPart keys;
+  capture::CapturePart capture;
+  capture::OutputsPart outputs;
+  keys::KeyScriptPart keys;
   FrameLimitPart frameLimit;
-  ProgressPart progress;
+  player::ProgressPart progress;
   SummaryPart summary;
 };
 

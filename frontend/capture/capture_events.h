@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-namespace host {
+namespace host::capture {
 
 struct CaptureEvent {
   // What happened, for a front end that shows it otherwise than as text.
@@ -59,4 +59,4 @@ class CaptureEvents {
   std::vector<CaptureEvent> events_;
 };
 
-}  // namespace host
+}  // namespace host::capture

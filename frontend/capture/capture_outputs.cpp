@@ -12,7 +12,7 @@
 #include "frontend/capture/resource_guard.h"
 #include "frontend/platform/files.h"
 
-namespace host {
+namespace host::capture {
 namespace {
 
 // Whether two names, either of which may not exist yet, name one file.
@@ -232,4 +232,4 @@ bool CaptureOutputs::Finish() {
   return ok;
 }
 
-}  // namespace host
+}  // namespace host::capture

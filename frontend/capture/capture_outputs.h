@@ -18,7 +18,7 @@
 #include "frontend/capture/screenshot.h"
 #include "pc/screen.h"
 
-namespace host {
+namespace host::capture {
 
 class CaptureOutputs {
  public:
@@ -64,4 +64,4 @@ class CaptureOutputs {
   bool finished_ = false;
 };
 
-}  // namespace host
+}  // namespace host::capture

@@ -1,6 +1,6 @@
 #include "frontend/capture/capture_part.h"
 
-namespace host {
+namespace host::capture {
 
 Request CapturePart::Open() {
   if (options_.captureDir.empty()) return {};
@@ -18,4 +18,4 @@ Request CapturePart::Presented(std::uint64_t frame, const pc::Screen& screen) {
   return {};
 }
 
-}  // namespace host
+}  // namespace host::capture

@@ -6,7 +6,7 @@
 #include "frontend/capture/capture_settings.h"
 #include "frontend/capture/frame_capture.h"
 
-namespace host {
+namespace host::capture {
 
 class CapturePart : public Part {
  public:
@@ -22,4 +22,4 @@ class CapturePart : public Part {
   FrameCapture capture_;
 };
 
-}  // namespace host
+}  // namespace host::capture

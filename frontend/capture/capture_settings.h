@@ -10,7 +10,7 @@
 #include "frontend/capture/record_plan.h"
 #include "frontend/capture/screenshot.h"
 
-namespace host {
+namespace host::capture {
 
 struct CaptureSettings {
   std::string captureDir;
@@ -32,4 +32,4 @@ inline bool InCaptureRange(const CaptureSettings& settings, std::uint64_t frame)
   return frame >= settings.captureFirst && frame <= settings.captureLast;
 }
 
-}  // namespace host
+}  // namespace host::capture

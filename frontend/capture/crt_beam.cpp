@@ -5,7 +5,7 @@
 
 #include "pc/video.h"
 
-namespace host {
+namespace host::capture {
 namespace {
 
 constexpr double kSigmaDark = 0.25;
@@ -63,4 +63,4 @@ CrtBeam MakeCrtBeam(int outputHeight) {
   return crt;
 }
 
-}  // namespace host
+}  // namespace host::capture

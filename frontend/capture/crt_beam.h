@@ -23,7 +23,7 @@
 
 #include "frontend/capture/frame_scaler.h"
 
-namespace host {
+namespace host::capture {
 
 // Distances from a line's centre are kept in 1/32 of a line.
 inline constexpr int kCrtPhases = 32;
@@ -55,4 +55,4 @@ inline int CrtGlowRow(const AxisTap& tap) {
                                                                                        : tap.b;
 }
 
-}  // namespace host
+}  // namespace host::capture

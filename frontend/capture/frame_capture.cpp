@@ -5,7 +5,7 @@
 #include "frontend/capture/output_files.h"
 #include "frontend/capture/png_writer.h"
 
-namespace host {
+namespace host::capture {
 
 Status FrameCapture::Open(const std::string& dir) {
   if (Status status = CheckOutputDir(dir, true); !status.ok())
@@ -29,4 +29,4 @@ Status FrameCapture::Write(std::uint64_t frame, const pc::Screen& screen) const 
   return WriteIndexedPng(dir_ + "/" + FrameName(frame), image);
 }
 
-}  // namespace host
+}  // namespace host::capture

@@ -9,7 +9,7 @@
 #include "frontend/base/status.h"
 #include "pc/screen.h"
 
-namespace host {
+namespace host::capture {
 
 class FrameCapture {
  public:
@@ -23,4 +23,4 @@ class FrameCapture {
   std::string dir_;
 };
 
-}  // namespace host
+}  // namespace host::capture

@@ -4,7 +4,7 @@
 
 #include "frontend/base/quote.h"
 
-namespace host {
+namespace host::capture {
 namespace {
 constexpr std::size_t kPieceBytes = std::size_t{1} << 16;
 }  // namespace
@@ -47,4 +47,4 @@ Status FrameLog::Finish() {
   return {};
 }
 
-}  // namespace host
+}  // namespace host::capture

@@ -9,7 +9,7 @@
 #include "frontend/base/status.h"
 #include "frontend/capture/output_files.h"
 
-namespace host {
+namespace host::capture {
 
 class FrameLog {
  public:
@@ -29,4 +29,4 @@ class FrameLog {
   std::string pending_;
 };
 
-}  // namespace host
+}  // namespace host::capture

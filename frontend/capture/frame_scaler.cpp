@@ -10,7 +10,7 @@
 #include "frontend/capture/crt_beam.h"
 #include "pc/video.h"
 
-namespace host {
+namespace host::capture {
 namespace {
 
 // (1 - w) p + w q for two XRGB pixels, two channels at a time. Every partial
@@ -388,4 +388,4 @@ const std::vector<RowRun>& FrameScaler::Draw(const std::uint8_t* indices,
   return runs_;
 }
 
-}  // namespace host
+}  // namespace host::capture

@@ -23,7 +23,7 @@
 #include "pc/dac.h"
 #include "pc/video.h"
 
-namespace host {
+namespace host::capture {
 
 // One output pixel along an axis: source pixels `a` and `b`, and the weight of
 // `b` out of 256 (0: `a` alone).
@@ -117,4 +117,4 @@ class FrameScaler {
   std::array<std::uint32_t, pc::kScreenWidth> crtNarrow_{};
 };
 
-}  // namespace host
+}  // namespace host::capture

@@ -11,7 +11,7 @@
 #include "frontend/platform/files.h"
 #include "pc/vga_timing.h"
 
-namespace host {
+namespace host::capture {
 
 namespace {
 constexpr std::size_t kFlushBytes = std::size_t{1} << 16;
@@ -261,4 +261,4 @@ bool GifEncoder::Close(std::string& error) {
   return true;
 }
 
-}  // namespace host
+}  // namespace host::capture

@@ -28,7 +28,7 @@
 struct GifFileType;
 struct ColorMapObject;
 
-namespace host {
+namespace host::capture {
 
 class GifEncoder : public MediaEncoder {
  public:
@@ -68,4 +68,4 @@ class GifEncoder : public MediaEncoder {
   friend int WriteGifBytes(GifFileType*, const std::uint8_t*, int);
 };
 
-}  // namespace host
+}  // namespace host::capture

@@ -9,7 +9,7 @@ extern "C" {
 
 #include "frontend/platform/standard_streams.h"
 
-namespace host {
+namespace host::capture {
 namespace {
 
 std::mutex mutex;
@@ -67,4 +67,4 @@ std::string LastLibraryError() {
   return lastError;
 }
 
-}  // namespace host
+}  // namespace host::capture

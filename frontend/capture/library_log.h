@@ -10,7 +10,7 @@
 
 #include <string>
 
-namespace host {
+namespace host::capture {
 
 // Takes over both; once is enough, more calls do nothing.
 void KeepLibraryLog();
@@ -19,4 +19,4 @@ void ForgetLibraryError();
 // The last error line since then, without its level and line end; empty: none.
 std::string LastLibraryError();
 
-}  // namespace host
+}  // namespace host::capture

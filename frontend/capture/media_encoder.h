@@ -13,7 +13,7 @@
 #include "pc/dac.h"
 #include "pc/video.h"
 
-namespace host {
+namespace host::capture {
 
 struct VideoFrame {
   std::array<std::uint8_t, pc::kScreenBytes> pixels{};
@@ -54,4 +54,4 @@ class MediaEncoder {
   virtual unsigned FrameStep() const { return 1; }
 };
 
-}  // namespace host
+}  // namespace host::capture

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace host {
+namespace host::capture {
 
 enum class MediaFormat { kGif, kAvi, kMp4, kMkv, kWebm };
 
@@ -60,4 +60,4 @@ inline std::string FormatList() {
   return list;
 }
 
-}  // namespace host
+}  // namespace host::capture

@@ -11,7 +11,7 @@
 #include "frontend/base/quote.h"
 #include "frontend/platform/files.h"
 
-namespace host {
+namespace host::capture {
 namespace {
 
 Status Cause(int error) {
@@ -186,4 +186,4 @@ Status CheckOutputFile(const std::string& path) {
   return {};
 }
 
-}  // namespace host
+}  // namespace host::capture

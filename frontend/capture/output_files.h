@@ -15,7 +15,7 @@
 
 #include "frontend/base/status.h"
 
-namespace host {
+namespace host::capture {
 
 class OutputFile {
  public:
@@ -71,4 +71,4 @@ Status CheckOutputDir(const std::string& dir, bool create);
 // takes files, and `path` is not a folder, a device or a FIFO.
 Status CheckOutputFile(const std::string& path);
 
-}  // namespace host
+}  // namespace host::capture

@@ -5,7 +5,7 @@
 #include "frontend/base/exit_codes.h"
 #include "frontend/platform/signals.h"
 
-namespace host {
+namespace host::capture {
 
 namespace {
 
@@ -70,4 +70,4 @@ Request OutputsPart::Finish(int exitCode) {
   return Request::Note(std::move(notes));
 }
 
-}  // namespace host
+}  // namespace host::capture

@@ -11,7 +11,7 @@
 #include "frontend/base/part.h"
 #include "frontend/capture/capture_outputs.h"
 
-namespace host {
+namespace host::capture {
 
 class OutputsPart : public Part, public OutputCommands {
  public:
@@ -52,4 +52,4 @@ class OutputsPart : public Part, public OutputCommands {
   std::function<void(const CaptureEvent&)> watcher_;
 };
 
-}  // namespace host
+}  // namespace host::capture

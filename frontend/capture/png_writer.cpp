@@ -9,7 +9,7 @@
 #include "frontend/base/quote.h"
 #include "frontend/capture/resource_guard.h"
 
-namespace host {
+namespace host::capture {
 namespace {
 
 struct PngSink {
@@ -101,4 +101,4 @@ Status WriteIndexedPng(const std::string& path, const IndexedImage& image) {
   return {};
 }
 
-}  // namespace host
+}  // namespace host::capture

@@ -9,7 +9,7 @@
 #include "frontend/capture/output_files.h"
 #include "pc/dac.h"
 
-namespace host {
+namespace host::capture {
 
 using pc::Palette8;
 
@@ -32,4 +32,4 @@ Status EncodeIndexedPng(const IndexedImage& image, std::vector<std::uint8_t>& by
 // names `path` and the cause.
 Status WriteIndexedPng(const std::string& path, const IndexedImage& image);
 
-}  // namespace host
+}  // namespace host::capture

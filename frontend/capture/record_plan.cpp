@@ -6,7 +6,7 @@
 #include "pc/vga_timing.h"
 #include "pc/video.h"
 
-namespace host {
+namespace host::capture {
 namespace {
 
 struct NamedSize {
@@ -180,4 +180,4 @@ std::uint32_t BlendShare(std::uint64_t j, std::uint64_t i, int fps) {
   return static_cast<std::uint32_t>(upTo(to) - upTo(from));
 }
 
-}  // namespace host
+}  // namespace host::capture

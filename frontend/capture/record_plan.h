@@ -14,7 +14,7 @@
 #include "frontend/capture/media_encoder.h"
 #include "frontend/capture/view_geometry.h"
 
-namespace host {
+namespace host::capture {
 
 // --record-size: the format's own size, the 320 x 200 picture as it is, or a
 // frame of a given size.
@@ -69,4 +69,4 @@ std::uint64_t OutputFrames(std::uint64_t sourceFrames, int fps);
 // frame add up to 256.
 std::uint32_t BlendShare(std::uint64_t j, std::uint64_t i, int fps);
 
-}  // namespace host
+}  // namespace host::capture

@@ -15,7 +15,7 @@
 #include "frontend/capture/video_table.h"
 #include "pc/vga_timing.h"
 
-namespace host {
+namespace host::capture {
 namespace {
 
 // About a quarter of a second of frames in a headless run (a small memory
@@ -397,4 +397,4 @@ bool Recorder::Wait() {
   return !failed_;
 }
 
-}  // namespace host
+}  // namespace host::capture

@@ -24,7 +24,7 @@
 #include "frontend/capture/record_plan.h"
 #include "pc/screen.h"
 
-namespace host {
+namespace host::capture {
 
 // The encoder for `settings`, loading the video module for the video formats;
 // nullptr with a one-line reason when this build or this machine has none.
@@ -107,4 +107,4 @@ class Recorder {
   std::thread worker_;
 };
 
-}  // namespace host
+}  // namespace host::capture

@@ -11,7 +11,7 @@
 
 #include "frontend/base/status.h"
 
-namespace host {
+namespace host::capture {
 
 // The cause of the exception being handled, as strerror words it.
 inline const char* ResourceCause(const std::exception& e) {
@@ -31,4 +31,4 @@ Status Guarded(Step&& step) {
   }
 }
 
-}  // namespace host
+}  // namespace host::capture

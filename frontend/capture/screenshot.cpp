@@ -10,7 +10,7 @@
 #include "frontend/capture/resource_guard.h"
 #include "frontend/capture/upscale.h"
 
-namespace host {
+namespace host::capture {
 
 void TakeFrame(const pc::Screen& screen, VideoFrame& frame) {
   std::copy(screen.pixels.begin(), screen.pixels.end(), frame.pixels.begin());
@@ -57,4 +57,4 @@ Status SaveScreenshot(const VideoFrame& frame, ScreenshotFormat format, const st
   return {};
 }
 
-}  // namespace host
+}  // namespace host::capture

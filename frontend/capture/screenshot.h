@@ -10,7 +10,7 @@
 #include "frontend/capture/media_encoder.h"
 #include "pc/screen.h"
 
-namespace host {
+namespace host::capture {
 
 enum class ScreenshotFormat { kRaw, kUpscaled };
 
@@ -21,4 +21,4 @@ Status SaveScreenshot(const VideoFrame& frame, ScreenshotFormat format, const st
 // A copy of what `screen` shows, to keep beyond the PC's call.
 void TakeFrame(const pc::Screen& screen, VideoFrame& frame);
 
-}  // namespace host
+}  // namespace host::capture

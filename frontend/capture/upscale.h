@@ -10,7 +10,7 @@
 
 #include "pc/video.h"
 
-namespace host {
+namespace host::capture {
 
 struct ScalePattern {
   std::uint32_t columns;              // each source pixel becomes this many
@@ -56,4 +56,4 @@ inline void UpscaleIndexed(const std::uint8_t* source, const ScalePattern& scale
   });
 }
 
-}  // namespace host
+}  // namespace host::capture

@@ -40,7 +40,7 @@ extern "C" {
 
 namespace {
 
-using host::MediaFormat;
+using host::capture::MediaFormat;
 
 static_assert(pc::kDotClockHz / 200 == 125'875 && pc::kDotsPerFrame / 200 == 1'796);
 
@@ -299,7 +299,7 @@ class FfmpegEncoder {
   bool Fail(const char* what, int code, std::string& error) {
     // The library's own last error line names what "Generic error in an
     // external library" does not (x264: "malloc of size 4100081 failed").
-    const std::string said = host::LastLibraryError();
+    const std::string said = host::capture::LastLibraryError();
     error = std::string(what) + ": " +
             (code == AVERROR_EXTERNAL && !said.empty() ? said : Reason(code));
     return false;
@@ -320,7 +320,7 @@ class FfmpegEncoder {
 };
 
 bool FfmpegEncoder::Open(int fd, std::string& error) {
-  host::ForgetLibraryError();
+  host::capture::ForgetLibraryError();
   fd_ = fd;
   // The module only makes encoders whose codec the library has.
   const Codecs codecs = CodecsOf(settings_.format);
@@ -407,7 +407,7 @@ bool FfmpegEncoder::Open(int fd, std::string& error) {
   }
   code = avcodec_open2(codec_, encoder, &options);
   av_dict_free(&options);
-  if (code == AVERROR_EXTERNAL && host::LastLibraryError().empty()) {
+  if (code == AVERROR_EXTERNAL && host::capture::LastLibraryError().empty()) {
     // x264 says nothing when a thread of its own cannot be started, and
     // names every other cause (memory, a setting) itself.
     error = std::string(codecs.encoder) + ": cannot start its threads";
@@ -450,7 +450,7 @@ bool FfmpegEncoder::Open(int fd, std::string& error) {
 
 bool FfmpegEncoder::Write(const std::uint8_t* pixels, const std::uint8_t* palette,
                           const std::uint32_t* picture, std::string& error) {
-  host::ForgetLibraryError();
+  host::capture::ForgetLibraryError();
   int code = av_frame_make_writable(frame_);
   if (code < 0) return Fail("libavcodec", code, error);
   const auto width = static_cast<std::size_t>(settings_.width);
@@ -505,7 +505,7 @@ bool FfmpegEncoder::Drain(bool flushing, std::string& error) {
 }
 
 bool FfmpegEncoder::Close(std::string& error) {
-  host::ForgetLibraryError();
+  host::capture::ForgetLibraryError();
   int code = avcodec_send_frame(codec_, nullptr);
   if (code < 0) return Fail("libavcodec", code, error);
   if (!Drain(true, error)) return false;
@@ -605,7 +605,7 @@ VorlundVideoEncoder* Create(const VorlundVideoSettings* settings, VorlundModuleE
   // their logging would only add lines of its own.
   VorlundVideoEncoder* made = nullptr;
   Guarded(error, [&](std::string&) {
-    host::KeepLibraryLog();
+    host::capture::KeepLibraryLog();
     made = new VorlundVideoEncoder{FfmpegEncoder(chosen)};
     return true;
   });

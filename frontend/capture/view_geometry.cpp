@@ -4,7 +4,7 @@
 
 #include "pc/video.h"
 
-namespace host {
+namespace host::capture {
 
 Size InitialWindowSize(int scale, Aspect aspect) {
   const int w = static_cast<int>(pc::kScreenWidth);
@@ -44,4 +44,4 @@ Size Prescale(Size picture, Filter filter) {
           std::max(1, picture.h / static_cast<int>(pc::kScreenHeight))};
 }
 
-}  // namespace host
+}  // namespace host::capture

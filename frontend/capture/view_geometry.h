@@ -8,7 +8,7 @@
 
 #include "frontend/overlay/canvas.h"
 
-namespace host {
+namespace host::capture {
 
 enum class Aspect { kFourThree, kSquare };
 // crt: scan lines with a soft beam (frontend/capture/crt_beam.h).
@@ -37,4 +37,4 @@ Rect PictureRect(Size window, Aspect aspect);
 // for the other filters.
 Size Prescale(Size picture, Filter filter);
 
-}  // namespace host
+}  // namespace host::capture

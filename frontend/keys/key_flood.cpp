@@ -1,6 +1,6 @@
 #include "frontend/keys/key_flood.h"
 
-namespace host {
+namespace host::keys {
 namespace {
 
 constexpr std::uint8_t kEscMake = 0x01;
@@ -98,4 +98,4 @@ void KeyFlood::Drained() {
   endingBeyond_ = 0;
 }
 
-}  // namespace host
+}  // namespace host::keys

@@ -20,7 +20,7 @@
 #include "frontend/keys/key_router.h"
 #include "frontend/keys/keymap.h"
 
-namespace host {
+namespace host::keys {
 
 class KeyFlood {
  public:
@@ -55,4 +55,4 @@ class KeyFlood {
   std::uint64_t dropped_ = 0;
 };
 
-}  // namespace host
+}  // namespace host::keys

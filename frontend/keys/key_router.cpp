@@ -2,7 +2,7 @@
 
 #include "frontend/keys/keymap.h"
 
-namespace host {
+namespace host::keys {
 namespace {
 
 Shortcut ShortcutOf(const KeyEvent& event) {
@@ -87,4 +87,4 @@ std::vector<PcKey> KeyRouter::ReleaseAll() {
   return releases;
 }
 
-}  // namespace host
+}  // namespace host::keys

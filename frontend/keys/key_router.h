@@ -17,7 +17,7 @@
 
 #include "frontend/keys/keymap.h"
 
-namespace host {
+namespace host::keys {
 
 enum class Shortcut {
   kNone,
@@ -72,4 +72,4 @@ class KeyRouter {
   std::bitset<16> actedInBurst_;  // shortcuts that acted in the current burst
 };
 
-}  // namespace host
+}  // namespace host::keys

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace host {
+namespace host::keys {
 
 KeyScriptPart::KeyScriptPart(const KeyScript& script) : script_(script) {
   for (const ScriptEvent& event : script_.events) {
@@ -56,4 +56,4 @@ Request KeyScriptPart::WaitingForKeystroke() {
   return {};
 }
 
-}  // namespace host
+}  // namespace host::keys

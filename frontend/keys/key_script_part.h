@@ -11,7 +11,7 @@
 #include "frontend/base/part.h"
 #include "frontend/keys/keyscript.h"
 
-namespace host {
+namespace host::keys {
 
 class KeyScriptPart : public Part {
  public:
@@ -33,4 +33,4 @@ class KeyScriptPart : public Part {
   std::size_t nextWaitEvent_ = 0;
 };
 
-}  // namespace host
+}  // namespace host::keys

@@ -5,11 +5,11 @@
 
 #include "frontend/keys/keyscript.h"
 
-namespace host {
+namespace host::keys {
 
 struct KeySettings {
   std::string keysText;  // --keys as given
   KeyScript keys;        // and as parsed
 };
 
-}  // namespace host
+}  // namespace host::keys

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace host {
+namespace host::keys {
 namespace {
 
 // The keys of a 102-key PC keyboard. Pause sends E0 46 here, the code the BIOS
@@ -141,4 +141,4 @@ std::optional<std::uint16_t> UsbUsageFromDomCode(std::string_view code) {
   return key->usage;
 }
 
-}  // namespace host
+}  // namespace host::keys

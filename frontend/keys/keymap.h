@@ -9,7 +9,7 @@
 #include <span>
 #include <string_view>
 
-namespace host {
+namespace host::keys {
 
 struct KeyCode {
   std::uint8_t make;
@@ -55,4 +55,4 @@ inline constexpr std::uint16_t kUsbF9 = 0x42;
 inline constexpr std::uint16_t kUsbF11 = 0x44;
 inline constexpr std::uint16_t kUsbF12 = 0x45;
 
-}  // namespace host
+}  // namespace host::keys

@@ -6,7 +6,7 @@
 #include "frontend/keys/keymap.h"
 #include "pc/keyboard.h"
 
-namespace host {
+namespace host::keys {
 namespace {
 
 constexpr std::uint64_t kLastFrame = std::numeric_limits<std::uint64_t>::max();
@@ -145,4 +145,4 @@ bool ParseKeyScript(std::string_view text, KeyScript& script, std::string& error
   return true;
 }
 
-}  // namespace host
+}  // namespace host::keys

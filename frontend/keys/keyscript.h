@@ -26,7 +26,7 @@
 #include <string_view>
 #include <vector>
 
-namespace host {
+namespace host::keys {
 
 struct ScriptEvent {
   std::uint64_t frame = 0;
@@ -45,4 +45,4 @@ struct KeyScript {
 // Parses `text`; on failure returns false with a one-line reason in `error`.
 bool ParseKeyScript(std::string_view text, KeyScript& script, std::string& error);
 
-}  // namespace host
+}  // namespace host::keys

@@ -14,7 +14,7 @@
 #include "frontend/keys/keymap.h"
 #include "pc/keyboard.h"
 
-namespace host {
+namespace host::keys {
 
 class TapHoldBack {
  public:
@@ -92,4 +92,4 @@ class TapHoldBack {
   std::size_t waitingPresses_ = 0;   // the presses among them
 };
 
-}  // namespace host
+}  // namespace host::keys

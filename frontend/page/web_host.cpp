@@ -78,7 +78,7 @@ std::uint64_t NowNs() {
 
 }  // namespace
 
-WebHost::WebHost() : player_(PlayerSettings{}), parts_{&player_} {}
+WebHost::WebHost() : player_(player::PlayerSettings{}), parts_{&player_} {}
 
 void WebHost::KeepDigests(bool on) {
   if (on == keepDigests_) return;
@@ -152,7 +152,7 @@ void WebHost::Wait(std::uint64_t deadlineNs) {
   }
   // The held time and the steps never happened for the clock: it starts again
   // from the next deadline.
-  const Speed& speed = kSpeeds[player_.speed()];
+  const player::Speed& speed = player::kSpeeds[player_.speed()];
   if (held) pacer_.SetRate(speed.virtualNs, speed.hostNs);
   std::uint64_t now = NowNs();
   // Paused, a step runs unpaced. Otherwise the refreshes due by an animation
@@ -264,9 +264,9 @@ void WebHost::PowerOff(int exitCode) {
 }
 
 bool WebHost::Key(std::string_view domCode, bool down) {
-  const std::optional<std::uint16_t> usage = UsbUsageFromDomCode(domCode);
+  const std::optional<std::uint16_t> usage = keys::UsbUsageFromDomCode(domCode);
   if (!usage) return false;
-  const std::optional<KeyCode> key = Set1FromUsbUsage(*usage);
+  const std::optional<keys::KeyCode> key = keys::Set1FromUsbUsage(*usage);
   if (!key) return false;
   // A typematic repeat is one more press: the make code again, as a held key sends.
   player_.Key(*key, down);

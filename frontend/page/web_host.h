@@ -50,7 +50,7 @@ class WebHost : public pc::Host {
   bool Key(std::string_view domCode, bool down);
 
   std::uint64_t frame() const { return frames_.frames(); }
-  Player& player() { return player_; }
+  player::Player& player() { return player_; }
   // Keep a digest of every frame for the page's test hook (off by default:
   // it costs a pass over graphics memory per frame). Asked before the PC boots.
   void KeepDigests(bool on);
@@ -87,7 +87,7 @@ class WebHost : public pc::Host {
   void PresentText(const pc::Screen& screen);
 
   FrameCounter frames_;
-  Player player_;
+  player::Player player_;
   FrameDigests digests_;
   bool keepDigests_ = false;
   std::vector<Part*> parts_;

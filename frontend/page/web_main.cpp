@@ -60,8 +60,8 @@ EMSCRIPTEN_KEEPALIVE void vorlund_step() {
 // player's speeds is the slower one.
 EMSCRIPTEN_KEEPALIVE void vorlund_set_speed(int eighths) {
   std::size_t speed = 0;
-  for (std::size_t i = 1; i < host::kSpeeds.size(); ++i) {
-    const host::Speed& at = host::kSpeeds[i];
+  for (std::size_t i = 1; i < host::player::kSpeeds.size(); ++i) {
+    const host::player::Speed& at = host::player::kSpeeds[i];
     if (static_cast<std::int64_t>(at.virtualNs) * 8 <=
         static_cast<std::int64_t>(eighths) * at.hostNs) {
       speed = i;

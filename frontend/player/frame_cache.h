@@ -13,7 +13,7 @@
 #include "pc/screen.h"
 #include "pc/video.h"
 
-namespace host {
+namespace host::player {
 
 struct FrameChange {
   bool pixels = false;
@@ -69,4 +69,4 @@ class FrameCache {
   pc::Palette8 palette_{};
 };
 
-}  // namespace host
+}  // namespace host::player

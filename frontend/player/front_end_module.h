@@ -30,7 +30,7 @@
 #include "pc/dac.h"
 #include "pc/screen.h"
 
-namespace host {
+namespace host::player {
 
 // What a table's function returns when the run ends inside it.
 struct ModuleEnded {
@@ -142,7 +142,7 @@ class FrontEndModule {
   }
   void Report(const std::string& message) const { calls_.report(calls_.host, message.c_str()); }
   void CheckSignals() const { Unless(calls_.checkSignals(calls_.host)); }
-  void HandleKey(const KeyEvent& event) const {
+  void HandleKey(const keys::KeyEvent& event) const {
     const VorlundKey key{event.usage, event.pressed ? std::uint8_t{1} : std::uint8_t{0},
                          event.ctrl ? std::uint8_t{1} : std::uint8_t{0},
                          event.alt ? std::uint8_t{1} : std::uint8_t{0}};
@@ -207,13 +207,13 @@ inline void FromRequest(const Request& request, VorlundOutcome* outcome) {
 }
 
 }  // namespace module_table
-}  // namespace host
+}  // namespace host::player
 
 struct VorlundFrontEnd {
-  std::unique_ptr<host::FrontEndModule> module;
+  std::unique_ptr<host::player::FrontEndModule> module;
 };
 
-namespace host {
+namespace host::player {
 
 // The table of a module whose front end is `FrontEnd`, made from the
 // settings and the host's calls.
@@ -285,4 +285,4 @@ const VorlundModuleHeader* FrontEndTable() {
   return &kTable.header;
 }
 
-}  // namespace host
+}  // namespace host::player

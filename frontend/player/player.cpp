@@ -6,7 +6,7 @@
 #include "frontend/base/pacer.h"
 #include "frontend/platform/host_clock.h"
 
-namespace host {
+namespace host::player {
 namespace {
 
 // At most this many steps wait to be run.
@@ -37,7 +37,7 @@ std::string Duration(std::uint64_t seconds) {
 
 // A key's own bit for the tap hold-back: set-1 make codes are below 80h,
 // with or without the E0h prefix.
-std::uint16_t KeyId(KeyCode code) {
+std::uint16_t KeyId(keys::KeyCode code) {
   return static_cast<std::uint16_t>((code.extended ? 0x80u : 0u) | (code.make & 0x7Fu));
 }
 
@@ -112,7 +112,7 @@ PlayerState Player::State() const {
   return state;
 }
 
-void Player::Send(KeyCode code, bool pressed, bool ending) {
+void Player::Send(keys::KeyCode code, bool pressed, bool ending) {
   taps_.Send(*keyboard_, KeyId(code), code, pressed, ending);
 }
 
@@ -131,7 +131,7 @@ void Player::NewWait() {
   if (PendingPresses() == 0) flood_.Drained();
 }
 
-void Player::Key(KeyCode code, bool pressed) {
+void Player::Key(keys::KeyCode code, bool pressed) {
   if (keyboard_ == nullptr) return;
   NewWait();  // keys come while the PC waits
   if (Keeps() && pressed) {
@@ -147,10 +147,10 @@ void Player::Key(KeyCode code, bool pressed) {
   arrivals_.clear();
   flood_.Arrive(code, pressed, PendingPresses(), arrivals_);
   if (flood_.TakeNote()) Say(kKeysDropped);
-  for (const PcKey& key : arrivals_) Accept(key.code, key.pressed);
+  for (const keys::PcKey& key : arrivals_) Accept(key.code, key.pressed);
 }
 
-void Player::Accept(KeyCode code, bool pressed) {
+void Player::Accept(keys::KeyCode code, bool pressed) {
   const bool ending = pressed && flood_.Ending(code);
   if (!Keeps()) {
     Send(code, pressed, ending);
@@ -201,7 +201,7 @@ void Player::Started(pc::KeyboardInput& keyboard, const pc::Screen& /*screen*/) 
   keptPresses_ = 0;
   keptEnding_ = 0;
   flood_.Reset();
-  taps_ = TapHoldBack{};
+  taps_ = keys::TapHoldBack{};
   steps_ = 0;
   presented_ = 0;
   shown_ = 0;
@@ -271,4 +271,4 @@ Request Player::Idle(Pacer* pacer) {
   return {};
 }
 
-}  // namespace host
+}  // namespace host::player

@@ -40,7 +40,7 @@
 #include "frontend/player/player_settings.h"
 #include "frontend/player/speed.h"
 
-namespace host {
+namespace host::player {
 
 // What a front end shows of the player.
 struct PlayerState {
@@ -82,7 +82,7 @@ class Player : public Part {
   static constexpr std::uint64_t kMaxStartAt = std::uint64_t{1} << 53u;
 
   // A key for the PC goes down (again, for a typematic repeat) or up.
-  void Key(KeyCode code, bool pressed);
+  void Key(keys::KeyCode code, bool pressed);
 
   // The frames before the start frame run: show nothing, wait for nothing.
   bool Unseen() const { return startAt_ > 1 && shown_ < startAt_; }
@@ -99,7 +99,7 @@ class Player : public Part {
 
  private:
   struct KeptKey {
-    KeyCode code;
+    keys::KeyCode code;
     bool pressed;
     bool ending;  // a press that ends the flight
   };
@@ -109,9 +109,9 @@ class Player : public Part {
   // The first call in a wait after the program ran: the releases held back
   // go out.
   void NewWait();
-  void Send(KeyCode code, bool pressed, bool ending = false);
+  void Send(keys::KeyCode code, bool pressed, bool ending = false);
   // A key that passed the flood's bound, kept or sent.
-  void Accept(KeyCode code, bool pressed);
+  void Accept(keys::KeyCode code, bool pressed);
   std::size_t PendingPresses() const { return keptPresses_ + taps_.WaitingPresses(); }
   // The presses ahead of an ending key would hold it back too long at this speed.
   bool TooLateFor(std::size_t pressesAhead) const;
@@ -134,14 +134,14 @@ class Player : public Part {
   bool programRan_ = false;      // a retrace has ended a wait since the last
   bool handedOver_ = false;      // a kept press was handed over in this wait
   pc::KeyboardInput* keyboard_ = nullptr;
-  TapHoldBack taps_;
+  keys::TapHoldBack taps_;
   // The keys kept, from kept_[keptFirst_] on (emptied once all went).
   std::vector<KeptKey> kept_;
   std::size_t keptFirst_ = 0;
   std::size_t keptPresses_ = 0;  // presses among the kept keys
   std::size_t keptEnding_ = 0;   // ending presses among them
-  KeyFlood flood_;
-  std::vector<PcKey> arrivals_;
+  keys::KeyFlood flood_;
+  std::vector<keys::PcKey> arrivals_;
   std::string note_;
   std::uint64_t noteSerial_ = 0;
   // The fast-forward's pace, measured at its start for the warning that it
@@ -151,4 +151,4 @@ class Player : public Part {
   bool fastEstimated_ = false;
 };
 
-}  // namespace host
+}  // namespace host::player

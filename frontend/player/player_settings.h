@@ -6,7 +6,7 @@
 
 #include "frontend/player/speed.h"
 
-namespace host {
+namespace host::player {
 
 struct PlayerSettings {
   bool paused = false;            // --paused: hold on the first frame shown
@@ -14,4 +14,4 @@ struct PlayerSettings {
   std::uint64_t startAt = 1;      // --start-at: the first frame shown (first boot only)
 };
 
-}  // namespace host
+}  // namespace host::player

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
-namespace host {
+namespace host::player {
 namespace {
 
 // Seconds, rounded up, as m:ss or h:mm:ss.
@@ -69,4 +69,4 @@ std::string ProgressMeter::Update(std::uint64_t done, std::uint64_t nowNs) {
   return FormatProgress({label_, done, total_, rate});
 }
 
-}  // namespace host
+}  // namespace host::player

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace host {
+namespace host::player {
 
 struct ProgressFigures {
   std::string_view label;      // before the figures ("fast-forward"), or empty
@@ -42,4 +42,4 @@ class ProgressMeter {
   std::uint64_t nextNs_ = 0;
 };
 
-}  // namespace host
+}  // namespace host::player

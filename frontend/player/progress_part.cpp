@@ -3,7 +3,7 @@
 #include "frontend/base/status_line.h"
 #include "frontend/platform/host_clock.h"
 
-namespace host {
+namespace host::player {
 
 ProgressPart::ProgressPart(const ProgressPlan& plan, Clock clock)
     : show_(plan.show),
@@ -41,4 +41,4 @@ Request ProgressPart::Finish(int /*exitCode*/) {
   return {};
 }
 
-}  // namespace host
+}  // namespace host::player

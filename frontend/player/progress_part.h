@@ -13,7 +13,7 @@
 #include "frontend/base/part.h"
 #include "frontend/player/progress.h"
 
-namespace host {
+namespace host::player {
 
 struct ProgressPlan {
   bool show = false;
@@ -42,4 +42,4 @@ class ProgressPart : public Part {
   bool booted_ = false;
 };
 
-}  // namespace host
+}  // namespace host::player

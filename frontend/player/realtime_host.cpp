@@ -2,7 +2,7 @@
 
 #include "frontend/platform/host_clock.h"
 
-namespace host {
+namespace host::player {
 
 RealTimeHost::RealTimeHost(const PlayerSettings& settings, FrameCache::Compare compare)
     : player_(settings), frame_(compare) {}
@@ -74,43 +74,43 @@ void RealTimeHost::ShowScreen(const pc::Screen& screen) {
   ShowPicture(frame_.Take(screen));
 }
 
-void RealTimeHost::HandleKey(KeyEvent event) {
+void RealTimeHost::HandleKey(keys::KeyEvent event) {
   // A shortcut acts once in a burst of keys: the router goes by when each came.
   if (event.timeNs == 0) event.timeNs = MonotonicNs();
-  const KeyRoute route = keys_.Route(event);
+  const keys::KeyRoute route = keys_.Route(event);
   switch (route.shortcut) {
-    case Shortcut::kFullscreen:
+    case keys::Shortcut::kFullscreen:
       ToggleFullscreen();
       return;
-    case Shortcut::kPause:
+    case keys::Shortcut::kPause:
       player_.TogglePause();
       PlayerChanged();
       return;
-    case Shortcut::kStep:
+    case keys::Shortcut::kStep:
       player_.Step();
       PlayerChanged();
       return;
-    case Shortcut::kSlower:
+    case keys::Shortcut::kSlower:
       player_.Slower();
       PlayerChanged();
       return;
-    case Shortcut::kFaster:
+    case keys::Shortcut::kFaster:
       player_.Faster();
       PlayerChanged();
       return;
-    case Shortcut::kRestart:
+    case keys::Shortcut::kRestart:
       player_.Restart();
       return;
-    case Shortcut::kHelp:
+    case keys::Shortcut::kHelp:
       ToggleHelp();
       return;
-    case Shortcut::kScreenshot:
+    case keys::Shortcut::kScreenshot:
       if (outputs_ != nullptr) Follow(Request::Note(outputs_->Screenshot()));
       return;
-    case Shortcut::kRecording:
+    case keys::Shortcut::kRecording:
       if (outputs_ != nullptr) Follow(Request::Note(outputs_->ToggleRecording()));
       return;
-    case Shortcut::kNone:
+    case keys::Shortcut::kNone:
       break;
   }
   // The player keeps keys typed while paused and hands them over in order.
@@ -118,7 +118,7 @@ void RealTimeHost::HandleKey(KeyEvent event) {
 }
 
 void RealTimeHost::ReleaseKeys() {
-  for (const PcKey& key : keys_.ReleaseAll()) player_.Key(key.code, false);
+  for (const keys::PcKey& key : keys_.ReleaseAll()) player_.Key(key.code, false);
 }
 
-}  // namespace host
+}  // namespace host::player

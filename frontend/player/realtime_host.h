@@ -30,7 +30,7 @@
 #include "frontend/player/player.h"
 #include "pc/screen.h"
 
-namespace host {
+namespace host::player {
 
 class RealTimeHost : public ComposedHost {
  public:
@@ -89,7 +89,7 @@ class RealTimeHost : public ComposedHost {
   // --- What the front end may call ---
   // Routes a key event: a shortcut is carried out, a key for the PC goes to
   // the player.
-  void HandleKey(KeyEvent event);
+  void HandleKey(keys::KeyEvent event);
   // The front end lost the keyboard: every key the PC holds goes up.
   void ReleaseKeys();
   // Takes and shows `screen`'s picture as a retrace would (a paused monitor
@@ -108,11 +108,11 @@ class RealTimeHost : public ComposedHost {
 
   Player player_;
   Pacer pacer_;
-  KeyRouter keys_;
+  keys::KeyRouter keys_;
   FrameCache frame_;
   OutputCommands* outputs_ = nullptr;
   std::uint64_t nextUnseenLookNs_ = 0;  // when IdleUnseen next looks at events
   bool fastForwardShown_ = false;       // the fast-forward's progress shows
 };
 
-}  // namespace host
+}  // namespace host::player

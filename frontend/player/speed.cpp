@@ -1,6 +1,6 @@
 #include "frontend/player/speed.h"
 
-namespace host {
+namespace host::player {
 
 std::optional<std::size_t> SpeedOfName(std::string_view text) {
   if (text.ends_with('x')) text.remove_suffix(1);
@@ -26,4 +26,4 @@ std::string SpeedNames() {
   return "0.125, 0.25, 0.5, 1, 2, 4 (or 1/8, 1/4, 1/2)";
 }
 
-}  // namespace host
+}  // namespace host::player

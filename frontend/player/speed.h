@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-namespace host {
+namespace host::player {
 
 struct Speed {
   std::uint32_t virtualNs;
@@ -34,4 +34,4 @@ std::optional<std::size_t> SpeedOfName(std::string_view text);
 // "0.125, 0.25, 0.5, 1, 2, 4 (or 1/8, 1/4, 1/2)", for messages.
 std::string SpeedNames();
 
-}  // namespace host
+}  // namespace host::player

@@ -219,7 +219,7 @@ class Emitter {
     }
   }
   void Push(std::uint16_t usage, bool pressed, bool ctrl, bool alt) {
-    KeyEvent event;
+    keys::KeyEvent event;
     event.usage = usage;
     event.pressed = pressed;
     event.ctrl = ctrl;

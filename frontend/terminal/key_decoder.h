@@ -42,7 +42,7 @@ inline constexpr std::string_view kAttributesQuery = "\x1b[c";
 inline constexpr std::string_view kKeyboardRestore = "\x1b[<u";
 
 struct TerminalInput {
-  std::vector<KeyEvent> keys;
+  std::vector<keys::KeyEvent> keys;
   bool suspend = false;                     // Ctrl+Z
   std::optional<std::uint32_t> kittyFlags;  // the reply to CSI ? u
   bool deviceAttributes = false;            // the reply to CSI c arrived

@@ -170,7 +170,7 @@ void TerminalHost::ModeSet(const pc::Screen& screen) {
 
 // What the monitor shows for this refresh. When graphics memory and the DAC
 // are as they were, the terminal already shows them.
-void TerminalHost::ShowPicture(FrameChange change) {
+void TerminalHost::ShowPicture(player::FrameChange change) {
   if (!change.any()) return;
   dirty_ = true;
   Draw();
@@ -269,7 +269,7 @@ bool TerminalHost::WaitOnce(std::uint64_t untilNs) {
       Redraw();
     }
   }
-  for (const KeyEvent& key : keys.keys) HandleKey(key);
+  for (const keys::KeyEvent& key : keys.keys) HandleKey(key);
   if (keys.deviceAttributes && keys.sixel && options_.terminalMode == term::DrawMode::kAuto &&
       !term::IsPixelMode(choice_.mode) && (!tmux_ || passthrough_)) {
     // The terminal says it draws sixels, which its name did not tell.
@@ -311,5 +311,5 @@ void TerminalHost::Handle(const term::TtySession::Events& events) {
 }  // namespace host
 
 extern "C" VORLUND_MODULE_EXPORT const VorlundModuleHeader* VorlundModule() {
-  return host::FrontEndTable<host::TerminalHost>();
+  return host::player::FrontEndTable<host::TerminalHost>();
 }

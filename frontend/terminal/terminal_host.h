@@ -28,7 +28,7 @@
 
 namespace host {
 
-class TerminalHost : public FrontEndModule {
+class TerminalHost : public player::FrontEndModule {
  public:
   TerminalHost(const VorlundFrontEndSettings& settings, const VorlundHostCalls& calls);
 
@@ -46,7 +46,7 @@ class TerminalHost : public FrontEndModule {
   void WhileHeld() override;
   void HoldEnds() override;
   bool Showing() const override { return tty_->taken(); }
-  void ShowPicture(FrameChange change) override;
+  void ShowPicture(player::FrameChange change) override;
   void ToggleHelp() override;
 
   void TakeScreen();

@@ -2,11 +2,11 @@
 
 namespace host {
 
-SDL_Texture* CrtTexture::Update(SDL_Renderer* renderer, FrameScaler& scaler,
+SDL_Texture* CrtTexture::Update(SDL_Renderer* renderer, capture::FrameScaler& scaler,
                                 const std::uint8_t* indices, const pc::Palette8& palette,
-                                Size size) {
+                                capture::Size size) {
   if (size.w <= 0 || size.h <= 0) return nullptr;
-  scaler.Configure(size, Filter::kCrt);
+  scaler.Configure(size, capture::Filter::kCrt);
   if (texture_ == nullptr || size != size_) {
     Forget();
     texture_ = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
@@ -18,7 +18,7 @@ SDL_Texture* CrtTexture::Update(SDL_Renderer* renderer, FrameScaler& scaler,
     scaler.Invalidate();
   }
   const std::size_t pitch = static_cast<std::size_t>(size.w) * 4u;
-  for (const RowRun& run : scaler.Draw(indices, palette, pixels_.data(), pitch)) {
+  for (const capture::RowRun& run : scaler.Draw(indices, palette, pixels_.data(), pitch)) {
     const SDL_Rect rows{0, run.first, size.w, run.end - run.first};
     SDL_UpdateTexture(
         texture_, &rows,

@@ -19,14 +19,14 @@ class CrtTexture {
  public:
   // The picture at `size` with the crt filter, drawn with `scaler`; nullptr
   // when the texture cannot be made.
-  SDL_Texture* Update(SDL_Renderer* renderer, FrameScaler& scaler, const std::uint8_t* indices,
-                      const pc::Palette8& palette, Size size);
+  SDL_Texture* Update(SDL_Renderer* renderer, capture::FrameScaler& scaler,
+                      const std::uint8_t* indices, const pc::Palette8& palette, capture::Size size);
   // The renderer is going: its texture with it (before the renderer).
   void Forget();
 
  private:
   SDL_Texture* texture_ = nullptr;
-  Size size_{};
+  capture::Size size_{};
   std::vector<std::uint32_t> pixels_;
 };
 

@@ -9,7 +9,7 @@
 namespace host {
 using overlay::Mix;
 
-bool TextScreenView::Update(const pc::Screen& screen, Size size) {
+bool TextScreenView::Update(const pc::Screen& screen, capture::Size size) {
   size.w = std::max(size.w, 0);
   size.h = std::max(size.h, 0);
   if (valid_ && size == size_ && screen.textVersion == version_) return false;
@@ -17,8 +17,9 @@ bool TextScreenView::Update(const pc::Screen& screen, Size size) {
   constexpr int kHeight = overlay::kTextScreenHeight;
   if (size != size_ || columns_.empty()) {
     size_ = size;
-    columns_ = AxisTaps(kWidth, size.w, std::max(1, size.w / kWidth), Filter::kSharp);
-    rows_ = AxisTaps(kHeight, size.h, std::max(1, size.h / kHeight), Filter::kSharp);
+    columns_ =
+        capture::AxisTaps(kWidth, size.w, std::max(1, size.w / kWidth), capture::Filter::kSharp);
+    rows_ = AxisTaps(kHeight, size.h, std::max(1, size.h / kHeight), capture::Filter::kSharp);
     scaled_.assign(static_cast<std::size_t>(size.w) * static_cast<std::size_t>(size.h), 0);
     for (auto& row : wide_) row.assign(static_cast<std::size_t>(size.w), 0);
   }
@@ -33,14 +34,14 @@ bool TextScreenView::Update(const pc::Screen& screen, Size size) {
     if (wideRow[sourceRow & 1] == sourceRow) return out.data();
     const std::uint32_t* in = text_.data() + static_cast<std::size_t>(sourceRow) * kWidth;
     for (std::size_t x = 0; x < columns_.size(); ++x) {
-      const AxisTap& tap = columns_[x];
+      const capture::AxisTap& tap = columns_[x];
       out[x] = tap.weight == 0 ? in[tap.a] : Mix(in[tap.a], in[tap.b], tap.weight);
     }
     wideRow[sourceRow & 1] = sourceRow;
     return out.data();
   };
   for (std::size_t y = 0; y < rows_.size(); ++y) {
-    const AxisTap& tap = rows_[y];
+    const capture::AxisTap& tap = rows_[y];
     std::uint32_t* out = scaled_.data() + y * static_cast<std::size_t>(size.w);
     const std::uint32_t* a = wide(tap.a);
     if (tap.weight == 0) {

@@ -19,19 +19,19 @@ class TextScreenView {
  public:
   // Draws `screen`'s text page at `size` when the page, its cursor or the
   // size changed since the last call; true when it drew.
-  bool Update(const pc::Screen& screen, Size size);
+  bool Update(const pc::Screen& screen, capture::Size size);
   // The next Update draws whatever changed.
   void Invalidate() { valid_ = false; }
   const std::uint32_t* pixels() const { return scaled_.data(); }
-  Size size() const { return size_; }
+  capture::Size size() const { return size_; }
   std::size_t pitchBytes() const { return static_cast<std::size_t>(size_.w) * 4u; }
 
  private:
   bool valid_ = false;
   std::uint64_t version_ = 0;
-  Size size_{};
-  std::vector<AxisTap> columns_;
-  std::vector<AxisTap> rows_;
+  capture::Size size_{};
+  std::vector<capture::AxisTap> columns_;
+  std::vector<capture::AxisTap> rows_;
   std::vector<std::uint32_t> text_;    // 720 x 400
   std::vector<std::uint32_t> scaled_;  // size_
   std::vector<std::uint32_t> wide_[2];

@@ -46,9 +46,9 @@ void OnDisplayLost(const char* reason) {
 WindowSettings SettingsOf(const VorlundFrontEndSettings& settings) {
   WindowSettings window;
   window.vsync = settings.vsync != 0;
-  window.aspect = static_cast<Aspect>(settings.aspect);
+  window.aspect = static_cast<capture::Aspect>(settings.aspect);
   window.scale = settings.scale;
-  window.filter = static_cast<Filter>(settings.filter);
+  window.filter = static_cast<capture::Filter>(settings.filter);
   window.fullscreen = settings.fullscreen != 0;
   window.renderer = static_cast<Renderer>(settings.renderer);
   window.noLinger = settings.noLinger != 0;
@@ -123,7 +123,7 @@ bool WindowHost::OpenWindow() {
   // The surface path draws straight into the X server's image of the window.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   scale_ = options_.scale;
-  const Size size = InitialWindowSize(scale_, options_.aspect);
+  const capture::Size size = InitialWindowSize(scale_, options_.aspect);
   window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.w, size.h,
                              SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
   if (window_ == nullptr) return false;
@@ -150,14 +150,14 @@ bool WindowHost::OpenWindow() {
 
 // Makes the window, with `frame` around it, fit the usable area of its
 // display (the desktop less panels and docks) at the largest scale that does.
-void WindowHost::FitToDisplay(Size frame) {
+void WindowHost::FitToDisplay(capture::Size frame) {
   const int display = SDL_GetWindowDisplayIndex(window_);
   SDL_Rect usable{};
   if (display < 0 || SDL_GetDisplayUsableBounds(display, &usable) != 0) return;
   const int scale = FittingScale(scale_, options_.aspect, {usable.w, usable.h}, frame);
   if (scale == scale_) return;
   scale_ = scale;
-  const Size size = InitialWindowSize(scale_, options_.aspect);
+  const capture::Size size = InitialWindowSize(scale_, options_.aspect);
   SDL_SetWindowSize(window_, size.w, size.h);
   SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED_DISPLAY(display),
                         SDL_WINDOWPOS_CENTERED_DISPLAY(display));
@@ -220,8 +220,8 @@ void WindowHost::CloseWindow() {
 }
 
 void WindowHost::Take(const VorlundCaptureEvent& event) {
-  CaptureEvent taken;
-  taken.kind = static_cast<CaptureEvent::Kind>(event.kind);
+  capture::CaptureEvent taken;
+  taken.kind = static_cast<capture::CaptureEvent::Kind>(event.kind);
   taken.failure = event.failure != 0;
   taken.text = event.text;
   taken.path = event.path;
@@ -312,7 +312,7 @@ void WindowHost::Retraced(const pc::Screen& screen) {
   if (textShown_) textScreen_.Show(window_, renderer_, screen, false);
 }
 
-void WindowHost::ShowPicture(FrameChange change) {
+void WindowHost::ShowPicture(player::FrameChange change) {
   if (!change.any() && !redrawAll_) return;
   newFrame_ = true;
   if (!options_.vsync) Present();
@@ -368,14 +368,14 @@ void WindowHost::PowerOff() {
 // "Vorlund", "Vorlund (paused, 1/2x)", "Vorlund (fast-forward 24%)".
 void WindowHost::SetTitle() {
   if (window_ == nullptr) return;
-  const PlayerState state = player().State();
+  const player::PlayerState state = player().State();
   std::string what;
   if (state.fastForward) {
     what = "fast-forward " + std::to_string(state.frame * 100 / state.startAt) + "%";
   } else {
     if (state.paused) what = "paused";
-    if (state.speed != kRealTime) {
-      what += (what.empty() ? "" : ", ") + std::string(kSpeeds[state.speed].name);
+    if (state.speed != player::kRealTime) {
+      what += (what.empty() ? "" : ", ") + std::string(player::kSpeeds[state.speed].name);
     }
   }
   std::string title = what.empty() ? kTitle : std::string(kTitle) + " (" + what + ")";
@@ -435,7 +435,7 @@ void WindowHost::Handle(const SDL_Event& event) {
 }
 
 void WindowHost::HandleKey(const SDL_KeyboardEvent& key) {
-  KeyEvent event;
+  keys::KeyEvent event;
   event.usage = static_cast<std::uint16_t>(key.keysym.scancode);
   event.pressed = key.type == SDL_KEYDOWN;
   event.ctrl = (key.keysym.mod & KMOD_CTRL) != 0;
@@ -458,7 +458,7 @@ void WindowHost::Present() {
 bool WindowHost::PresentToSurface() {
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
   if (surface == nullptr) return false;
-  const Size size{surface->w, surface->h};
+  const capture::Size size{surface->w, surface->h};
   if (size != surfaceSize_) {
     surfaceSize_ = size;
     picture_ = PictureRect(size, options_.aspect);
@@ -491,11 +491,11 @@ bool WindowHost::PresentToSurface() {
   const overlay::Canvas canvas =
       direct ? overlay::Canvas{reinterpret_cast<std::uint32_t*>(at), picture_.w, picture_.h, pitch}
              : overlay::Canvas{staging_.data(), picture_.w, picture_.h, rowBytes};
-  const std::vector<RowRun>& runs = overlay_.DrawOver(
+  const std::vector<capture::RowRun>& runs = overlay_.DrawOver(
       canvas, scaler_,
       scaler_.Draw(frame().pixels(), frame().palette(), canvas.pixels, canvas.pitchBytes));
   changed_.clear();
-  for (const RowRun& run : runs) {
+  for (const capture::RowRun& run : runs) {
     changed_.push_back({picture_.x, picture_.y + run.first, picture_.w, run.end - run.first});
     if (!direct) {
       SDL_ConvertPixels(picture_.w, run.end - run.first, SDL_PIXELFORMAT_ARGB8888,
@@ -523,7 +523,7 @@ bool WindowHost::PresentToRenderer() {
   picture_ = PictureRect({w, h}, options_.aspect);
   if (picture_.w <= 0 || picture_.h <= 0) return false;
   const SDL_Rect rect{picture_.x, picture_.y, picture_.w, picture_.h};
-  if (options_.filter == Filter::kCrt) {
+  if (options_.filter == capture::Filter::kCrt) {
     // crt: drawn on the CPU at the picture's size (crt_texture.h).
     SDL_Texture* crt = crt_.Update(renderer_, scaler_, frame().pixels(), frame().palette(),
                                    {picture_.w, picture_.h});
@@ -537,22 +537,23 @@ bool WindowHost::PresentToRenderer() {
     return true;
   }
   // Sharp: nearest neighbour to the integer multiple here, smoothing on the GPU.
-  const Size k = Prescale({picture_.w, picture_.h}, options_.filter);
-  const Size size{static_cast<int>(pc::kScreenWidth) * k.w,
-                  static_cast<int>(pc::kScreenHeight) * k.h};
+  const capture::Size k = Prescale({picture_.w, picture_.h}, options_.filter);
+  const capture::Size size{static_cast<int>(pc::kScreenWidth) * k.w,
+                           static_cast<int>(pc::kScreenHeight) * k.h};
   if (texture_ == nullptr || size != textureSize_) {
     if (texture_ != nullptr) SDL_DestroyTexture(texture_);
     texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
                                  size.w, size.h);
     if (texture_ == nullptr) return false;
     textureSize_ = size;
-    SDL_SetTextureScaleMode(
-        texture_, options_.filter == Filter::kNearest ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+    SDL_SetTextureScaleMode(texture_, options_.filter == capture::Filter::kNearest
+                                          ? SDL_ScaleModeNearest
+                                          : SDL_ScaleModeLinear);
   }
   void* pixels = nullptr;
   int pitch = 0;
   if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) return false;
-  scaler_.Configure(size, Filter::kNearest);
+  scaler_.Configure(size, capture::Filter::kNearest);
   scaler_.Invalidate();  // a locked texture need not hold the last picture
   scaler_.Draw(frame().pixels(), frame().palette(), static_cast<std::uint32_t*>(pixels),
                static_cast<std::size_t>(pitch));
@@ -569,5 +570,5 @@ bool WindowHost::PresentToRenderer() {
 }  // namespace host
 
 extern "C" VORLUND_MODULE_EXPORT const VorlundModuleHeader* VorlundModule() {
-  return host::FrontEndTable<host::WindowHost>();
+  return host::player::FrontEndTable<host::WindowHost>();
 }

@@ -25,7 +25,7 @@
 
 namespace host {
 
-class WindowHost : public FrontEndModule {
+class WindowHost : public player::FrontEndModule {
  public:
   // The run's standard parts join the host before it runs (app/); `outputs`
   // among them, for the screenshot and recording keys.
@@ -52,7 +52,7 @@ class WindowHost : public FrontEndModule {
  private:
   bool OpenWindow();
   void CloseWindow();
-  void FitToDisplay(Size frame);
+  void FitToDisplay(capture::Size frame);
   void SetFullscreen(bool on);
   void ShowPointer(std::uint64_t now);
   // The real-time host's hooks (realtime_host.h).
@@ -67,7 +67,7 @@ class WindowHost : public FrontEndModule {
   void HoldEnds() override { SetTitle(); }
   void Retraced(const pc::Screen& screen) override;
   bool Showing() const override { return window_ != nullptr; }
-  void ShowPicture(FrameChange change) override;
+  void ShowPicture(player::FrameChange change) override;
   void ToggleHelp() override { overlay_.ToggleHelp(); }
   void ToggleFullscreen() override;
 
@@ -83,14 +83,14 @@ class WindowHost : public FrontEndModule {
   void RefreshOverlay();
 
   const WindowSettings options_;
-  FrameScaler scaler_;
+  capture::FrameScaler scaler_;
   bool noDisplay_ = false;  // Prepare found no display to open
   bool software_ = true;    // own scaler into the window surface; else an SDL renderer
   GlChoice autoChoice_;     // what --renderer auto found
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
-  Size textureSize_{};
+  capture::Size textureSize_{};
   bool shown_ = false;
   int scale_ = 3;              // --scale, clamped to the display
   bool scaleNoted_ = false;    // the clamp has been reported
@@ -102,9 +102,9 @@ class WindowHost : public FrontEndModule {
   bool newFrame_ = false;                 // --vsync: a frame not yet presented
   std::uint64_t refreshNs_ = 16'666'667;  // --vsync: the display's refresh
   std::uint64_t nextPresentNs_ = 0;
-  Size surfaceSize_{};
+  capture::Size surfaceSize_{};
   const void* surfacePixels_ = nullptr;  // the surface the picture was last drawn into
-  Rect picture_{};
+  capture::Rect picture_{};
   std::vector<std::uint32_t> staging_;  // for a window surface of another pixel format
   std::vector<SDL_Rect> changed_;       // the parts of the window to hand over
   std::string title_;

@@ -12,14 +12,14 @@ namespace host {
 namespace {
 
 // `runs` and the rows of `rects`, as runs top to bottom, none touching.
-void MergeRows(const std::vector<RowRun>& runs, const std::vector<overlay::Rect>& rects,
-               std::vector<RowRun>& out) {
+void MergeRows(const std::vector<capture::RowRun>& runs, const std::vector<overlay::Rect>& rects,
+               std::vector<capture::RowRun>& out) {
   out = runs;
   for (const overlay::Rect& r : rects) out.push_back({r.y, r.y + r.h});
   std::sort(out.begin(), out.end(),
-            [](const RowRun& a, const RowRun& b) { return a.first < b.first; });
+            [](const capture::RowRun& a, const capture::RowRun& b) { return a.first < b.first; });
   std::size_t kept = 0;
-  for (const RowRun& run : out) {
+  for (const capture::RowRun& run : out) {
     if (run.end <= run.first) continue;
     if (kept > 0 && run.first <= out[kept - 1].end) {
       out[kept - 1].end = std::max(out[kept - 1].end, run.end);
@@ -32,32 +32,32 @@ void MergeRows(const std::vector<RowRun>& runs, const std::vector<overlay::Rect>
 
 }  // namespace
 
-void WindowOverlay::Take(const CaptureEvent& event) {
+void WindowOverlay::Take(const capture::CaptureEvent& event) {
   const std::uint64_t now = MonotonicNs();
   switch (event.kind) {
-    case CaptureEvent::Kind::kScreenshotSaved:
+    case capture::CaptureEvent::Kind::kScreenshotSaved:
       messages_.ScreenshotSaved(event.path, now);
       break;
-    case CaptureEvent::Kind::kRecordingStarted:
+    case capture::CaptureEvent::Kind::kRecordingStarted:
       messages_.RecordingStarted(now);
       break;
-    case CaptureEvent::Kind::kRecordingSaved:
+    case capture::CaptureEvent::Kind::kRecordingSaved:
       messages_.RecordingStopped(event.lengthNs, now);
       break;
-    case CaptureEvent::Kind::kFramesDropped:
+    case capture::CaptureEvent::Kind::kFramesDropped:
       messages_.FramesDropped(event.frames, now);
       break;
-    case CaptureEvent::Kind::kRecordingFailed:
+    case capture::CaptureEvent::Kind::kRecordingFailed:
       messages_.RecordingFailed(event.text, now);
       break;
-    case CaptureEvent::Kind::kOther:
+    case capture::CaptureEvent::Kind::kOther:
       if (event.failure) messages_.Post(event.text, now);
       break;
   }
   dirty_ = true;
 }
 
-void WindowOverlay::Follow(const PlayerState& player) {
+void WindowOverlay::Follow(const player::PlayerState& player) {
   if (messages_.paused() != player.paused) {
     messages_.SetPaused(player.paused);
     dirty_ = true;
@@ -91,9 +91,9 @@ overlay::OverlayView WindowOverlay::Now(std::uint64_t& nowNs) const {
   return messages_.View(nowNs);
 }
 
-const std::vector<RowRun>& WindowOverlay::DrawOver(const overlay::Canvas& picture,
-                                                   FrameScaler& scaler,
-                                                   const std::vector<RowRun>& runs) {
+const std::vector<capture::RowRun>& WindowOverlay::DrawOver(
+    const overlay::Canvas& picture, capture::FrameScaler& scaler,
+    const std::vector<capture::RowRun>& runs) {
   std::uint64_t now = 0;
   const overlay::OverlayView view = Now(now);
   dirty_ = false;

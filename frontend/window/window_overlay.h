@@ -31,10 +31,10 @@ class WindowOverlay {
   WindowOverlay& operator=(const WindowOverlay&) = delete;
 
   // An event of the outputs, as a note (and the recording indicator).
-  void Take(const CaptureEvent& event);
+  void Take(const capture::CaptureEvent& event);
   // The player as it stands: the pause sign, its notes ("Paused", "Speed
   // 1/2x", "Restart"), each once, and the fast-forward's progress.
-  void Follow(const PlayerState& player);
+  void Follow(const player::PlayerState& player);
   void ToggleHelp();
   // What is shown differs from what should be: the window presents again.
   bool Stale() const;
@@ -42,8 +42,9 @@ class WindowOverlay {
   // The software path: draws over `picture` (the picture's rectangle in the
   // window's pixels), which the scaler has just drawn into, leaving `runs` of
   // rows changed. Returns those runs together with the rows drawn on now.
-  const std::vector<RowRun>& DrawOver(const overlay::Canvas& picture, FrameScaler& scaler,
-                                      const std::vector<RowRun>& runs);
+  const std::vector<capture::RowRun>& DrawOver(const overlay::Canvas& picture,
+                                               capture::FrameScaler& scaler,
+                                               const std::vector<capture::RowRun>& runs);
   // The accelerated path: lays the messages over `picture` of the renderer's
   // output, before the renderer presents.
   void Render(SDL_Renderer* renderer, const SDL_Rect& picture);
@@ -58,7 +59,7 @@ class WindowOverlay {
   bool dirty_ = true;                 // changed by a call since last drawn
   std::uint64_t nextChangeNs_ = 0;    // when the view changes of itself
   std::vector<overlay::Rect> drawn_;  // software path: where it drew last
-  std::vector<RowRun> runs_;
+  std::vector<capture::RowRun> runs_;
   overlay::OverlayLayer layer_;
   SDL_Texture* texture_ = nullptr;
   bool layerShown_ = false;

@@ -13,9 +13,9 @@ enum class Renderer { kAuto, kSoftware, kAccelerated };
 
 struct WindowSettings {
   bool vsync = false;  // present on the display's refresh instead of the demo's
-  Aspect aspect = Aspect::kFourThree;
+  capture::Aspect aspect = capture::Aspect::kFourThree;
   int scale = 3;  // the window opens at scale x 320 x 240 (4:3) or 320 x 200 (square)
-  Filter filter = Filter::kSharp;
+  capture::Filter filter = capture::Filter::kSharp;
   bool fullscreen = false;
   Renderer renderer = Renderer::kAuto;
   std::string frameLog;       // "START END" monotonic ns of every presentation, one per line

@@ -20,7 +20,7 @@ void WindowTextScreen::Show(SDL_Window* window, SDL_Renderer* renderer, const pc
     w = surface->w;
     h = surface->h;
   }
-  const Rect picture = PictureRect({w, h}, Aspect::kFourThree);
+  const capture::Rect picture = PictureRect({w, h}, capture::Aspect::kFourThree);
   if (picture.w <= 0 || picture.h <= 0) return;
   if (redraw) view_.Invalidate();
   if (!view_.Update(screen, {picture.w, picture.h}) && !redraw) return;

@@ -23,7 +23,7 @@ namespace {
 // "^" after a key event that carries Ctrl and "!" for a suspend.
 std::string Describe(const TerminalInput& input) {
   std::string text;
-  for (const KeyEvent& key : input.keys) {
+  for (const keys::KeyEvent& key : input.keys) {
     char item[16];
     std::snprintf(item, sizeof item, "%s%c%02X%s", text.empty() ? "" : " ", key.pressed ? '+' : '-',
                   key.usage, key.ctrl ? "^" : "");
