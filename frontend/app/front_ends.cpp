@@ -11,43 +11,41 @@ namespace {
 
 constexpr char kChoices[] = "run with --headless --frames N, or with --terminal in a terminal";
 
-// The front end of `module` over `parts`, which it joins once it is chosen;
-// null with the reason in `error`.
-std::unique_ptr<ComposedHost> FromModule(const char* module, const Options& options,
-                                         StandardParts& parts, std::string& error) {
-  const auto* table = LoadModule<VorlundFrontEndTable>(module, VORLUND_MODULE_FRONT_END,
-                                                       VORLUND_FRONT_END_INTERFACE, error);
-  if (table == nullptr) return nullptr;
+// The front end of `module` over `parts`, which it joins once it is chosen,
+// or why there is none (exit 4).
+Result<std::unique_ptr<ComposedHost>> FromModule(const char* module, const Options& options,
+                                                 StandardParts& parts) {
+  const Result<const VorlundFrontEndTable*> table = LoadModule<VorlundFrontEndTable>(
+      module, VORLUND_MODULE_FRONT_END, VORLUND_FRONT_END_INTERFACE);
+  if (!table.ok()) return Error{kExitNoDisplay, table.message()};
   // The window draws at a cost worth a comparison of the picture; its
   // presentations go to --frame-log.
   const bool window = std::string(module) == VORLUND_WINDOW_MODULE;
   auto host = std::make_unique<ModuleHost>(
-      *table, options, parts.outputs, window ? options.frameLog : std::string(),
+      *table.value(), options, parts.outputs, window ? options.frameLog : std::string(),
       window ? player::FrameCache::Compare::kContents : player::FrameCache::Compare::kVersions);
-  if (!host->made()) {
-    error = module + std::string(".so: ") + host->error();
-    return nullptr;
-  }
+  if (!host->made()) return Error{kExitNoDisplay, module + std::string(".so: ") + host->error()};
   // A display server that stops answering holds the window's thread in Xlib.
   if (window) host->WatchSignals();
-  return host;
+  return std::unique_ptr<ComposedHost>(std::move(host));
 }
 
 // The terminal front end; `reason`, when given, is why the window is not.
 FrontEndChoice Terminal(const Options& options, const std::string& reason) {
   FrontEndChoice choice;
-  std::string error;
   auto parts = std::make_unique<StandardParts>(options);
-  choice.host = FromModule(VORLUND_TERMINAL_MODULE, options, *parts, error);
-  if (!choice.host) {
-    choice.exitCode = kExitNoDisplay;
-    choice.message =
-        "no terminal front end: " + error + " (the terminal needs libchafa; Debian: libchafa-dev)";
+  Result<std::unique_ptr<ComposedHost>> terminal =
+      FromModule(VORLUND_TERMINAL_MODULE, options, *parts);
+  if (!terminal.ok()) {
+    choice.exitCode = terminal.exitCode();
+    choice.message = "no terminal front end: " + terminal.message() +
+                     " (the terminal needs libchafa; Debian: libchafa-dev)";
     if (!reason.empty()) {
       choice.message = reason + "; " + choice.message + "; run with --headless --frames N";
     }
     return choice;
   }
+  choice.host = std::move(terminal.value());
   if (!reason.empty()) choice.note = reason + ": flying in this terminal (as with --terminal)";
   parts->JoinFront(*choice.host);
   choice.parts = std::move(parts);
@@ -69,8 +67,9 @@ FrontEndChoice ChooseFrontEnd(const Options& options) {
   if (options.terminal) return Terminal(options, {});
   std::string reason;
   auto parts = std::make_unique<StandardParts>(options);
-  std::unique_ptr<ComposedHost> window = FromModule(VORLUND_WINDOW_MODULE, options, *parts, reason);
-  if (window) {
+  Result<std::unique_ptr<ComposedHost>> loaded = FromModule(VORLUND_WINDOW_MODULE, options, *parts);
+  if (loaded.ok()) {
+    std::unique_ptr<ComposedHost> window = std::move(loaded.value());
     // The display is opened now, so that a missing one can be met with the terminal.
     Request ready = window->Prepare();
     if (!ready.ends()) {
@@ -86,7 +85,7 @@ FrontEndChoice ChooseFrontEnd(const Options& options) {
     }
     reason = std::move(ready.message);
   } else {
-    reason = "no window (" + reason + "; the window needs SDL2)";
+    reason = "no window (" + loaded.message() + "; the window needs SDL2)";
   }
   if (!HaveTerminal()) {
     choice.exitCode = kExitNoDisplay;

@@ -49,11 +49,11 @@ const Loaded& Load(const std::string& name, std::string& error) {
 
 }  // namespace
 
-const VorlundModuleHeader* ModuleTable(const std::string& name, std::uint32_t kind,
-                                       std::uint32_t version, std::uint32_t size,
-                                       std::string& error) {
+Result<const VorlundModuleHeader*> ModuleTable(const std::string& name, std::uint32_t kind,
+                                               std::uint32_t version, std::uint32_t size) {
+  std::string error;
   const Loaded& loaded = Load(name, error);
-  if (loaded.handle == nullptr) return nullptr;
+  if (loaded.handle == nullptr) return Error::Usage(error);
   const auto entry = reinterpret_cast<VorlundModuleFunction>(
       SharedLibrarySymbol(loaded.handle, VORLUND_MODULE_ENTRY));
   const VorlundModuleHeader* header = entry != nullptr ? entry() : nullptr;
@@ -63,17 +63,13 @@ const VorlundModuleHeader* ModuleTable(const std::string& name, std::uint32_t ki
   } else if (header->kind != kind) {
     refused = "not a module of this kind (another kind of table in it)";
   }
-  if (refused != nullptr) {
-    error = Printable(loaded.path) + ": " + refused;
-    return nullptr;
-  }
+  if (refused != nullptr) return Error::Usage(Printable(loaded.path) + ": " + refused);
   if (header->version != version || header->size != size) {
-    error = Printable(loaded.path) +
-            ": built for another version of the program (module interface " +
-            std::to_string(header->version) + ", a table of " + std::to_string(header->size) +
-            " bytes; this program's is " + std::to_string(version) + ", " + std::to_string(size) +
-            " bytes)";
-    return nullptr;
+    return Error::Usage(Printable(loaded.path) +
+                        ": built for another version of the program (module interface " +
+                        std::to_string(header->version) + ", a table of " +
+                        std::to_string(header->size) + " bytes; this program's is " +
+                        std::to_string(version) + ", " + std::to_string(size) + " bytes)");
   }
   return header;
 }

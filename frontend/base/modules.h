@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 
+#include "frontend/base/result.h"
 #include "frontend/platform/module_table.h"
 
 namespace host {
@@ -18,17 +19,17 @@ namespace host {
 // long; nullptr with a one-line reason naming the file in `error` when the
 // module is missing, damaged, no module of this program's, or built against
 // another interface.
-const VorlundModuleHeader* ModuleTable(const std::string& name, std::uint32_t kind,
-                                       std::uint32_t version, std::uint32_t size,
-                                       std::string& error);
+Result<const VorlundModuleHeader*> ModuleTable(const std::string& name, std::uint32_t kind,
+                                               std::uint32_t version, std::uint32_t size);
 
 // The same for a table type that starts with its header.
 template <typename Table>
-const Table* LoadModule(const std::string& name, std::uint32_t kind, std::uint32_t version,
-                        std::string& error) {
-  const VorlundModuleHeader* header =
-      ModuleTable(name, kind, version, static_cast<std::uint32_t>(sizeof(Table)), error);
-  return reinterpret_cast<const Table*>(header);
+Result<const Table*> LoadModule(const std::string& name, std::uint32_t kind,
+                                std::uint32_t version) {
+  Result<const VorlundModuleHeader*> header =
+      ModuleTable(name, kind, version, static_cast<std::uint32_t>(sizeof(Table)));
+  if (!header.ok()) return header.error();
+  return reinterpret_cast<const Table*>(header.value());
 }
 
 }  // namespace host

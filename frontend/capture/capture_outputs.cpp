@@ -72,12 +72,12 @@ Status CaptureOutputs::Prepare(const CaptureSettings& options, bool realTime) {
     }
     // A video format this build or machine lacks is refused here too, before
     // the capture folder is made.
-    std::string error;
     Status planned;
     const RecordPlan plan = Plan(*format, planned);
     if (!planned.ok()) return planned;
     if (Status status = Guarded([&] {
-          return CreateEncoder(plan.encoder, error) == nullptr ? Status::Usage(error) : Status();
+          const Result<std::unique_ptr<MediaEncoder>> encoder = CreateEncoder(plan.encoder);
+          return encoder.ok() ? Status() : Status(encoder.error());
         });
         !status.ok()) {
       return status.Prefixed("--record " + shown + ": ");

@@ -79,20 +79,18 @@ std::uint32_t VideoFormat(MediaFormat format) {
 }  // namespace
 #endif
 
-std::unique_ptr<MediaEncoder> CreateEncoder(const EncoderSettings& settings, std::string& error) {
-  if (settings.format == MediaFormat::kGif) return std::make_unique<GifEncoder>(settings);
-#ifdef VORLUND_VIDEO_MISSING
-  error = std::string("this build has no video formats: ") + VORLUND_VIDEO_MISSING +
-          " not found when it was built (PNG and GIF work)";
-  return nullptr;
-#else
-  std::string why;
-  const auto* table = LoadModule<VorlundVideoTable>(VORLUND_VIDEO_MODULE, VORLUND_MODULE_VIDEO,
-                                                    VORLUND_VIDEO_INTERFACE, why);
-  if (table == nullptr) {
-    error = "video formats are not available: " + why;
-    return nullptr;
+Result<std::unique_ptr<MediaEncoder>> CreateEncoder(const EncoderSettings& settings) {
+  if (settings.format == MediaFormat::kGif) {
+    return std::unique_ptr<MediaEncoder>(std::make_unique<GifEncoder>(settings));
   }
+#ifdef VORLUND_VIDEO_MISSING
+  return Error::Usage(std::string("this build has no video formats: ") + VORLUND_VIDEO_MISSING +
+                      " not found when it was built (PNG and GIF work)");
+#else
+  const Result<const VorlundVideoTable*> loaded = LoadModule<VorlundVideoTable>(
+      VORLUND_VIDEO_MODULE, VORLUND_MODULE_VIDEO, VORLUND_VIDEO_INTERFACE);
+  if (!loaded.ok()) return loaded.error().Prefixed("video formats are not available: ");
+  const VorlundVideoTable* table = loaded.value();
   const VorlundVideoSettings chosen{VideoFormat(settings.format),
                                     static_cast<std::int32_t>(settings.quality),
                                     settings.realTime ? 1u : 0u,
@@ -106,10 +104,9 @@ std::unique_ptr<MediaEncoder> CreateEncoder(const EncoderSettings& settings, std
   VorlundModuleError refused{};
   VorlundVideoEncoder* encoder = table->create(&chosen, &refused);
   if (encoder == nullptr) {
-    error = refused.text;
-    return nullptr;
+    return Error::Usage(refused.text);
   }
-  return std::make_unique<ModuleEncoder>(*table, encoder);
+  return std::unique_ptr<MediaEncoder>(std::make_unique<ModuleEncoder>(*table, encoder));
 #endif
 }
 
@@ -153,9 +150,10 @@ Status Recorder::Begin(const Target& target, const RecordPlan& plan) {
     }
   }
   extension_ = ExtensionOf(settings.format);
+  Result<std::unique_ptr<MediaEncoder>> encoder = CreateEncoder(settings);
+  if (!encoder.ok()) return encoder.error();
+  encoder_ = std::move(encoder.value());
   std::string error;
-  encoder_ = CreateEncoder(settings, error);
-  if (encoder_ == nullptr) return Status::Usage(error);
   const std::string dir = target.path.empty() ? target.dir : FolderOf(target.path);
   if (Status status = OutputFile::Create(dir, file_); !status.ok()) {
     return status.Prefixed("cannot write in " + Printable(dir) + ": ");

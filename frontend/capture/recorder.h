@@ -27,8 +27,8 @@
 namespace host::capture {
 
 // The encoder for `settings`, loading the video module for the video formats;
-// nullptr with a one-line reason when this build or this machine has none.
-std::unique_ptr<MediaEncoder> CreateEncoder(const EncoderSettings& settings, std::string& error);
+// a usage error when this build or this machine has none.
+Result<std::unique_ptr<MediaEncoder>> CreateEncoder(const EncoderSettings& settings);
 
 class Recorder {
  public:

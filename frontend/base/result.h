@@ -1,0 +1,80 @@
+// The outcome of something that can fail below the top level: a value, or an
+// Error, which carries a one-line message (without the "vorlund: " prefix) and
+// the exit code the top ends with. Nothing below the top prints or exits; a
+// Result must be looked at ([[nodiscard]]). It takes no exceptions, so the page
+// uses it too.
+//
+// The one place the program's stack is unwound instead is the end of a native
+// run (base/run_end.h): a part or the host that ends the run from within the
+// emulated program's call unwinds to the run loop, since the program itself
+// has no way to return an error to.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+
+#include "frontend/base/exit_codes.h"
+
+namespace host {
+
+struct Error {
+  int exitCode = kExitInternal;
+  std::string message;
+
+  // The command line asks for what cannot be: exit 2.
+  static Error Usage(std::string message) { return {kExitUsage, std::move(message)}; }
+  // A file could not be made or written: exit 3.
+  static Error Output(std::string message) { return {kExitOutput, std::move(message)}; }
+  // The same failure with `prefix` before its message ("--record x.gif: ...").
+  Error Prefixed(std::string_view prefix) const {
+    Error error = *this;
+    error.message.insert(0, prefix);
+    return error;
+  }
+};
+
+template <typename T>
+class [[nodiscard]] Result {
+ public:
+  Result(T value) : state_(std::move(value)) {}
+  Result(Error error) : state_(std::move(error)) {}
+
+  bool ok() const { return std::holds_alternative<T>(state_); }
+  // Only when ok().
+  T& value() { return *std::get_if<T>(&state_); }
+  const T& value() const { return *std::get_if<T>(&state_); }
+  // Only when not ok().
+  const Error& error() const { return *std::get_if<Error>(&state_); }
+  const std::string& message() const { return error().message; }
+  int exitCode() const { return error().exitCode; }
+
+ private:
+  std::variant<T, Error> state_;
+};
+
+// Success without a value, or an Error.
+template <>
+class [[nodiscard]] Result<void> {
+ public:
+  Result() = default;  // success
+  Result(Error error) : failed_(true), error_(std::move(error)) {}
+  static Result Usage(std::string message) { return Error::Usage(std::move(message)); }
+  static Result Output(std::string message) { return Error::Output(std::move(message)); }
+
+  bool ok() const { return !failed_; }
+  const Error& error() const { return error_; }
+  const std::string& message() const { return error_.message; }
+  int exitCode() const { return error_.exitCode; }
+  // The same failure with `prefix` before its message; success stays success.
+  Result Prefixed(std::string_view prefix) const {
+    return failed_ ? Result(error_.Prefixed(prefix)) : Result();
+  }
+
+ private:
+  bool failed_ = false;
+  Error error_;
+};
+
+}  // namespace host
