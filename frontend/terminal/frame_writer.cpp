@@ -16,6 +16,11 @@ constexpr std::string_view kBeginUpdate = "\x1b[?2026h";
 constexpr std::string_view kEndUpdate = "\x1b[?2026l";
 constexpr std::uint64_t kSecondNs = 1'000'000'000;
 
+// How long ago `then` was at `now`; 0 when it is later (a time read after `now`).
+std::uint64_t Since(std::uint64_t now, std::uint64_t then) {
+  return now > then ? now - then : 0;
+}
+
 }  // namespace
 
 void FrameWriter::Asked(std::uint64_t nowNs) {
@@ -42,14 +47,14 @@ bool FrameWriter::Idle(std::uint64_t nowNs) {
   if (awaiting()) {
     if (!answering_) {
       // Not known yet to answer: wait for the first answer a little only.
-      if (nowNs - firstAskNs_ < kSilentNs) return false;
-    } else if (nowNs - waitingSinceNs_ < kLostNs) {
+      if (Since(nowNs, firstAskNs_) < kSilentNs) return false;
+    } else if (Since(nowNs, waitingSinceNs_) < kLostNs) {
       return false;
     } else {
       answered_ = asked_;  // lost: go on
     }
   }
-  return !everSent_ || minIntervalNs_ == 0 || nowNs - lastSendNs_ >= minIntervalNs_;
+  return !everSent_ || minIntervalNs_ == 0 || Since(nowNs, lastSendNs_) >= minIntervalNs_;
 }
 
 void FrameWriter::Send(std::string_view bytes, std::uint64_t nowNs) {
@@ -130,14 +135,14 @@ std::uint32_t FrameWriter::Rate(std::uint64_t nowNs) const {
   const std::size_t kept = std::min(sendCount_, sendTimes_.size());
   for (std::size_t i = 0; i < kept; ++i) {
     const std::uint64_t at = sendTimes_[(sendCount_ - 1u - i) % sendTimes_.size()];
-    if (nowNs - at >= kSecondNs) break;
+    if (Since(nowNs, at) >= kSecondNs) break;
     ++count;
   }
   return count;
 }
 
 bool FrameWriter::LinkBound(std::uint64_t nowNs) const {
-  return everLinkSkipped_ && nowNs - linkSkipNs_ < kSecondNs;
+  return everLinkSkipped_ && Since(nowNs, linkSkipNs_) < kSecondNs;
 }
 
 std::string FrameWriter::Status(std::uint64_t nowNs) const {

@@ -226,6 +226,7 @@ elif case in ("slow", "memory"):
     run_until(link, pid, lambda: False, 1.0)
     start_rss = rss_kib(pid)
     peak = start_rss
+    begun = link.arrived.count(BEGIN)
     end = time.monotonic() + seconds
     while time.monotonic() < end:
         link.step()
@@ -233,6 +234,7 @@ elif case in ("slow", "memory"):
         if r is not None and r > peak:
             peak = r
     pressed = time.monotonic()
+    rate_reached = (link.arrived.count(BEGIN) - begun) / seconds
     queued = len(link.buffer)
     link.key(b"\x1b")
     code = wait_exit(link, pid, 60)
@@ -242,7 +244,7 @@ elif case in ("slow", "memory"):
     took = None if link.credit_at is None else link.credit_at - pressed
     sent = len(link.arrived)
     print(f"{rate} bit/s, Esc after {seconds:.1f} s: {len(whole)} frames "
-          f"({len(whole) / (pressed - (end - seconds)):.1f} a second), largest {largest} bytes; "
+          f"({rate_reached:.1f} a second), largest {largest} bytes; "
           f"credit line after {took if took is None else round(took, 2)} s (bound {bound:.2f}); "
           f"{queued} bytes on their way at Esc, {link.most} at most; RSS {start_rss} KiB at the start, peak {peak} KiB; exit {code} after "
           f"{link.exited_at - pressed if link.exited_at else 0:.2f} s; {sent} bytes")
@@ -251,6 +253,10 @@ elif case in ("slow", "memory"):
     if code != 0:
         failures.append(f"exit code {code}")
     failures += broken[:5]
+    # At most one frame on its way: never more than the largest frame queued
+    # (and the few bytes of the question after it).
+    if link.most > largest + 64:
+        failures.append(f"{link.most} bytes on their way at once, more than one frame ({largest})")
     if case == "memory" and (start_rss is None or peak - start_rss > 2048):
         failures.append(f"memory grew from {start_rss} KiB to {peak} KiB")
 elif case == "replay":

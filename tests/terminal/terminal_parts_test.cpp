@@ -1,6 +1,9 @@
 // The terminal room's pure parts: key decoding, where the picture goes, the
 // cell stream's cursor and colour economy, and sixel images read back.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <array>
@@ -8,8 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "frontend/platform/host_clock.h"
 #include "frontend/terminal/cell_stream.h"
 #include "frontend/terminal/frame_encoder.h"
+#include "frontend/terminal/frame_writer.h"
 #include "frontend/terminal/key_decoder.h"
 #include "frontend/terminal/kitty_encoder.h"
 #include "frontend/terminal/sixel_encoder.h"
@@ -455,6 +460,84 @@ TEST(KittyEncoder, OneImageReplacedInPlaceAndCompressed) {
   EXPECT_EQ(wrong, 0u);
   // Compressed well below the raw 192,000 bytes.
   EXPECT_LT(out.size(), 192'000u / 4u);
+}
+
+// A writer on one end of a socket pair, the terminal's side the other.
+struct WriterPair {
+  int fds[2] = {-1, -1};
+  WriterPair() {
+    EXPECT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+    fcntl(fds[0], F_SETFL, O_NONBLOCK);
+    fcntl(fds[1], F_SETFL, O_NONBLOCK);
+  }
+  ~WriterPair() {
+    close(fds[0]);
+    close(fds[1]);
+  }
+  WriterPair(const WriterPair&) = delete;
+  WriterPair& operator=(const WriterPair&) = delete;
+  std::string Read() const {
+    std::string got;
+    char buffer[4096];
+    for (ssize_t n; (n = read(fds[1], buffer, sizeof buffer)) > 0;) {
+      got.append(buffer, static_cast<std::size_t>(n));
+    }
+    return got;
+  }
+};
+
+TEST(FrameWriter, OneFrameOnItsWayUntilTheTerminalAnswers) {
+  constexpr std::uint64_t kMs = 1'000'000;
+  const std::uint64_t t = MonotonicNs();
+  {
+    WriterPair pair;
+    FrameWriter writer(pair.fds[0]);
+    writer.Asked(t);
+    EXPECT_FALSE(writer.Idle(t + kMs)) << "the first answer is waited for a little";
+    writer.Answered(1, t + kMs);
+    writer.SetSynchronized(true);
+    ASSERT_TRUE(writer.Idle(t + kMs));
+    writer.Send("frame", t + kMs);
+    EXPECT_EQ(pair.Read(), "\x1b[?2026hframe\x1b[?2026l\x1b[c");
+    // Written whole, but not answered: nothing more goes, however long.
+    EXPECT_FALSE(writer.Idle(t + 2 * kMs));
+    EXPECT_FALSE(writer.Idle(t + 5'000 * kMs));
+    writer.Skip(t + 5'000 * kMs);
+    EXPECT_TRUE(writer.LinkBound(t + 5'000 * kMs));
+    // A clock read before the writer's own last look is no lost answer.
+    EXPECT_FALSE(writer.Idle(t));
+    writer.Answered(1, t + 5'001 * kMs);
+    EXPECT_TRUE(writer.Idle(t + 5'001 * kMs));
+    EXPECT_EQ(writer.Status(t + 5'001 * kMs), "0 fps, link-bound") << "none in the last second";
+    // An answer lost for good: the writer goes on after a while.
+    writer.Send("next", MonotonicNs());
+    const std::uint64_t sent = MonotonicNs();
+    EXPECT_FALSE(writer.Idle(sent + FrameWriter::kLostNs / 2));
+    EXPECT_TRUE(writer.Idle(sent + FrameWriter::kLostNs + kMs));
+  }
+  {
+    // A terminal that never answers: frames go as the socket takes them.
+    WriterPair pair;
+    FrameWriter writer(pair.fds[0]);
+    writer.Asked(t);
+    EXPECT_FALSE(writer.Idle(t + 100 * kMs));
+    ASSERT_TRUE(writer.Idle(t + FrameWriter::kSilentNs));
+    writer.Send("a", t + FrameWriter::kSilentNs);
+    EXPECT_TRUE(writer.Idle(t + FrameWriter::kSilentNs));
+    EXPECT_EQ(pair.Read(), "a\x1b[c") << "no synchronized update unless the terminal has it";
+  }
+  {
+    // The cap: at most 10 frames a second.
+    WriterPair pair;
+    FrameWriter writer(pair.fds[0]);
+    writer.SetMaxRate(10);
+    writer.Asked(t);
+    writer.Answered(1, t);
+    writer.Send("a", t);
+    writer.Answered(1, t + kMs);
+    EXPECT_FALSE(writer.Idle(t + 50 * kMs));
+    EXPECT_TRUE(writer.Idle(t + 100 * kMs));
+  }
 }
 
 TEST(TerminalChoice, OptionValuesAndDetection) {
