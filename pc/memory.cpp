@@ -14,7 +14,9 @@ std::uint8_t* Memory::Allocate(std::uint32_t bytes) {
   freeBytes -= bytes;
   // Each block is its own host allocation, so that a stray access past its end
   // shows up under AddressSanitizer.
-  auto block = std::make_unique_for_overwrite<std::uint8_t[]>(bytes == 0 ? 1 : bytes);
+  // Left uninitialised (the pattern follows); as make_unique_for_overwrite,
+  // which the page's C++ library lacks.
+  std::unique_ptr<std::uint8_t[]> block(new std::uint8_t[bytes == 0 ? 1 : bytes]);
   std::memset(block.get(), kUnsetMemoryPattern, bytes);
   blocks.push_back(std::move(block));
   return blocks.back().get();

@@ -16,7 +16,8 @@ bool HeadlessHost::ReadsPixels() const {
   return false;
 }
 
-void HeadlessHost::NoKeystroke() {
+void HeadlessHost::KeystrokeWaited() {
+  if (!keyboard()->PendingKeystrokes().empty()) return;
   End(kExitNoKeystroke,
       "the program waits for a keystroke and the key script has no 'wait' event left");
 }

@@ -20,7 +20,7 @@ class HeadlessHost : public ComposedHost {
  protected:
   // With no one at a keyboard, a wait that the key script does not answer
   // would last for ever.
-  void NoKeystroke() override;
+  void KeystrokeWaited() override;
 
  private:
   StandardParts standard_;

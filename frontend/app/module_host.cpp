@@ -118,13 +118,13 @@ ModuleHost::ModuleHost(const VorlundFrontEndTable& table, const Options& options
     return 1;
   };
   calls_.picture = [](VorlundHost* host, VorlundPicture* picture) {
-    const player::FrameCache& frame = HostOf(host).frame();
+    const player::FrameCache& frame = HostOf(host).kept();
     picture->have = frame.have() ? 1 : 0;
     picture->pixels = frame.pixels();
     picture->palette = frame.palette().data()->data();
   };
-  calls_.forgetPicture = [](VorlundHost* host) { HostOf(host).frame().Forget(); };
-  calls_.blankPicture = [](VorlundHost* host) { HostOf(host).frame().Blank(); };
+  calls_.forgetPicture = [](VorlundHost* host) { HostOf(host).kept().Forget(); };
+  calls_.blankPicture = [](VorlundHost* host) { HostOf(host).kept().Blank(); };
 
   const VorlundFrontEndSettings settings = SettingsOf(options);
   VorlundModuleError error{};

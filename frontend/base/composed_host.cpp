@@ -29,7 +29,7 @@ void ComposedHost::VideoBlockWritten(const pc::Screen& screen) {
 void ComposedHost::WaitingForKeystroke() {
   CheckSignals();
   for (Part* part : parts_) Follow(part->WaitingForKeystroke());
-  if (keyboard_->PendingKeystrokes().empty()) NoKeystroke();
+  KeystrokeWaited();
 }
 
 bool ComposedHost::PartsHold(Pacer* pacer) {
@@ -48,13 +48,51 @@ bool ComposedHost::Follow(Request request) {
     case Request::Kind::kHold:
       return true;
     case Request::Kind::kRestart:
-      throw RestartRequested{};
+      Restart();
+      return false;
   }
   return false;
 }
 
+// How a run ends from inside the program's stack, the one place that decides
+// it. The PC calls the host from deep within the program (its retrace wait,
+// its keyboard wait, its exit), and the program has no way out of its loop of
+// its own.
+// - Natively, End throws RunEnded and Restart throws RestartRequested: the
+//   program's stack unwinds to RunProgram (run.h), which finishes the host and
+//   its parts, or boots a fresh PC. Nothing else in the program throws.
+// - The page is built without exceptions (their support costs more than the
+//   rest of the host). There End finishes the host and its parts at once and
+//   returns the result, the exit code, to the front end (Concluded), which
+//   hands it to the page and leaves the program's stack suspended for good.
+//   The page never asks for a restart: it instantiates its module again.
+#if defined(__cpp_exceptions)
 void ComposedHost::End(int exitCode, std::string message) {
   throw RunEnded{exitCode, std::move(message)};
+}
+
+void ComposedHost::Restart() {
+  throw RestartRequested{};
+}
+#else
+void ComposedHost::End(int exitCode, std::string message) {
+  Concluded(Conclude(exitCode, message));
+}
+
+void ComposedHost::Restart() {}
+#endif
+
+int ComposedHost::Conclude(int exitCode, const std::string& message) {
+  if (!message.empty()) Report(message);
+  const Request finished = Finish(exitCode);
+  if (!finished.message.empty()) Report(finished.message);
+  if (finished.ends()) exitCode = finished.exitCode;
+  for (Part* part : parts_) {
+    const Request request = part->Finish(exitCode);
+    if (!request.message.empty()) Report(request.message);
+    if (request.ends()) exitCode = request.exitCode;
+  }
+  return exitCode;
 }
 
 void ComposedHost::CheckSignals() {

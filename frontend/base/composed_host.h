@@ -1,8 +1,10 @@
-// The host every native front end is: what the PC tells it goes to its parts
-// in order, and when a part asks to end (or restart) the run, the host
-// unwinds the program's stack to RunProgram, which finishes the parts. The
-// headless and window front ends are this plus their own Idle, and the
-// window its own picture.
+// The host every front end is: what the PC tells it goes to its parts in
+// order, and when a part asks to end (or restart) the run, the host ends it
+// from within the program's stack (End: natively by unwinding it to
+// RunProgram, which finishes the parts; on the page, built without
+// exceptions, by finishing them there and then). Headless is this plus its
+// own Idle; the window, the terminal and the page are a real-time host
+// (frontend/player/realtime_host.h).
 #pragma once
 
 #include <cstddef>
@@ -23,6 +25,7 @@ class ComposedHost : public pc::Host {
   void Add(Part& part) { parts_.push_back(&part); }
   // Puts `parts`, in their order, before those added so far.
   void AddFront(std::initializer_list<Part*> parts) { parts_.insert(parts_.begin(), parts); }
+  void Remove(const Part& part) { std::erase(parts_, &part); }
   const std::vector<Part*>& parts() const { return parts_; }
 
   // The host's own checks, before its parts prepare (a display to open).
@@ -46,15 +49,25 @@ class ComposedHost : public pc::Host {
   void WriteStandardError(const std::uint8_t* data, std::size_t size) override;
   [[noreturn]] void PowerOff(int exitCode) override;
 
+  // Finishes the host and then its parts, after reporting `message` (when
+  // given): the exit code as the parts have left it. Natively through
+  // FinishRun (run_end.h), so that one thread alone finishes a run.
+  int Conclude(int exitCode, const std::string& message);
+
   std::uint64_t frame() const { return frames_.frames(); }
   const FrameCounter& frames() const { return frames_; }
 
  protected:
-  // The parts have delivered no keystroke to the waiting BIOS. A real-time
-  // host lets the PC idle (and takes keys meanwhile); headless ends the run.
-  virtual void NoKeystroke() {}
+  // The parts have had their turn at the BIOS's wait for a keystroke. A
+  // real-time host lets the PC idle (and takes keys meanwhile); headless ends
+  // the run when they delivered none.
+  virtual void KeystrokeWaited() {}
   // Ends the run with `exitCode` and, when given, one line naming the reason.
+  // Where a run ends from inside the program's stack: see composed_host.cpp.
   [[noreturn]] void End(int exitCode, std::string message = {});
+  // Boots a fresh PC and runs the program again (natively; the page starts
+  // afresh by instantiating its module again, and goes on here).
+  void Restart();
   // Carries out what a part asked: ends or restarts the run, prints a note.
   // True when the part holds the PC.
   bool Follow(Request request);
@@ -65,6 +78,13 @@ class ComposedHost : public pc::Host {
 
   pc::KeyboardInput* keyboard() const { return keyboard_; }
   const pc::Screen* screen() const { return screen_; }
+
+#if !defined(__cpp_exceptions)
+  // Built without exceptions: the run has ended with `exitCode` and the host
+  // and its parts are finished. The front end hands the result on and never
+  // returns into the program.
+  [[noreturn]] virtual void Concluded(int exitCode) = 0;
+#endif
 
  private:
   std::vector<Part*> parts_;

@@ -15,19 +15,6 @@ std::atomic<ComposedHost*> running = nullptr;  // for EndRunNow
 // Whichever thread finishes the run first does it alone.
 std::atomic<bool> finishing = false;
 
-int FinishClaimed(ComposedHost& host, int exitCode, const std::string& message) {
-  if (!message.empty()) Report(message);
-  const Request finished = host.Finish(exitCode);
-  if (!finished.message.empty()) Report(finished.message);
-  if (finished.ends()) exitCode = finished.exitCode;
-  for (Part* part : host.parts()) {
-    const Request request = part->Finish(exitCode);
-    if (!request.message.empty()) Report(request.message);
-    if (request.ends()) exitCode = request.exitCode;
-  }
-  return exitCode;
-}
-
 }  // namespace
 
 void Report(const std::string& message) {
@@ -48,7 +35,7 @@ int FinishRun(ComposedHost& host, int exitCode, const std::string& message) {
     // Another thread is finishing the run and will end the process.
     for (;;) pause();
   }
-  return FinishClaimed(host, exitCode, message);
+  return host.Conclude(exitCode, message);
 }
 
 void SetRunningHost(ComposedHost* host) {
@@ -70,7 +57,7 @@ void EndRunNow(int exitCode, const std::string& message) {
 void EndRunFromAnotherThread(int exitCode) {
   ComposedHost* host = running.load();
   if (host == nullptr || finishing.exchange(true)) return;
-  exitCode = FinishClaimed(*host, exitCode, {});
+  exitCode = host->Conclude(exitCode, {});
   // The run's thread may hold standard output's lock (stuck in the middle of
   // a write): what it holds stays unwritten.
   std::fflush(stderr);

@@ -4,6 +4,7 @@
 // in app/), which finishes the host and its parts. A part that asks for a
 // restart has RestartRequested thrown the same way, and the run loop boots a
 // fresh PC and runs the program again. Only the top of the run prints reasons.
+// (The page, built without exceptions, ends a run otherwise: ComposedHost::End.)
 #pragma once
 
 #include <string>

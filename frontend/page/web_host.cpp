@@ -6,6 +6,7 @@
 
 #include "frontend/base/digest.h"
 #include "frontend/keys/keymap.h"
+#include "frontend/platform/host_clock.h"
 
 // The page's side of the host, called with views into the wasm memory. Each is
 // optional, so the module also runs on a page that shows less.
@@ -55,9 +56,6 @@ EM_ASYNC_JS(void, JsNextFrame, (int ms), {
 EM_JS(void, JsModeSet, (int mode), {
   if (Module.modeSet) Module.modeSet(mode);
 });
-EM_JS(void, JsWrite, (int handle, const std::uint8_t* data, std::size_t size), {
-  if (Module.write) Module.write(handle, HEAPU8.slice(data, data + size));
-});
 EM_JS(void, JsPowerOff, (int exitCode), {
   if (Module.powerOff) Module.powerOff(exitCode);
 });
@@ -71,135 +69,68 @@ constexpr std::uint64_t kNsPerMs = 1'000'000;
 // The browser gets the thread back at least this often, even when frames run late.
 constexpr std::uint64_t kMaxBusyNs = 50 * kNsPerMs;
 
-// performance.now(), in nanoseconds.
-std::uint64_t NowNs() {
-  return static_cast<std::uint64_t>(emscripten_get_now() * static_cast<double>(kNsPerMs));
-}
-
 }  // namespace
 
-WebHost::WebHost() : player_(player::PlayerSettings{}), parts_{&player_} {}
+WebHost::WebHost()
+    : RealTimeHost(player::PlayerSettings{}, player::FrameCache::Compare::kVersions) {
+  Add(player());
+}
 
 void WebHost::KeepDigests(bool on) {
   if (on == keepDigests_) return;
   keepDigests_ = on;
   if (on) {
-    parts_.push_back(&digests_);
+    Add(digests_);
   } else {
-    std::erase(parts_, static_cast<Part*>(&digests_));
+    Remove(digests_);
   }
 }
 
-void WebHost::Attached(pc::KeyboardInput& keyboard, const pc::Screen& screen) {
-  screen_ = &screen;
-  frames_.Restart();
-  for (Part* part : parts_) part->Started(keyboard, screen);
-}
-
-void WebHost::Say(const std::string& message) {
-  const std::string line = "vorlund: " + message + "\n";
-  // Handle 3: a note of the host's, not the PC's (whose standard output and
-  // error are on its text page already).
-  JsWrite(3, reinterpret_cast<const std::uint8_t*>(line.data()), line.size());
-}
-
-bool WebHost::Follow(const Request& request) {
-  switch (request.kind) {
-    case Request::Kind::kGoOn:
-      if (!request.message.empty()) Say(request.message);
-      return false;
-    case Request::Kind::kEnd:
-      if (!request.message.empty()) Say(request.message);
-      PowerOff(request.exitCode);
-    case Request::Kind::kHold:
-      return true;
-    case Request::Kind::kRestart:
-      // The page starts afresh by instantiating the module again; it never
-      // asks the player for a restart.
-      return false;
-  }
-  return false;
-}
-
-void WebHost::Idle(std::uint64_t deadlineNs) {
+void WebHost::Resumed() {
   while (stopped_) JsSuspendForever();
-  if (player_.Unseen()) {
-    // Before the start frame: no pacing (nothing holds there), but the
-    // browser still gets the thread now and then.
-    for (Part* part : parts_) Follow(part->Idle(&pacer_));
-    pacer_.StartAt(deadlineNs, NowNs());
-    if (NowNs() - lastYieldNs_ > kMaxBusyNs) {
-      emscripten_sleep(0);
-      lastYieldNs_ = NowNs();
-    }
-    return;
-  }
-  Wait(deadlineNs);
+  lastYieldNs_ = MonotonicNs();
 }
 
-void WebHost::Wait(std::uint64_t deadlineNs) {
-  bool slept = false;
-  bool held = false;
-  for (;;) {
-    bool hold = false;
-    for (Part* part : parts_) hold = Follow(part->Idle(&pacer_)) || hold;
-    if (!hold) break;
-    // Held by a part: the browser keeps the thread until the page acts.
-    JsWaitForPlayer();
-    while (stopped_) JsSuspendForever();
-    held = true;
-    slept = true;
-  }
-  // The held time and the steps never happened for the clock: it starts again
-  // from the next deadline.
-  const player::Speed& speed = player::kSpeeds[player_.speed()];
-  if (held) pacer_.SetRate(speed.virtualNs, speed.hostNs);
-  std::uint64_t now = NowNs();
-  // Paused, a step runs unpaced. Otherwise the refreshes due by an animation
-  // frame run in it, and the page draws the last of them.
-  if (!player_.paused()) {
-    const std::uint64_t due = pacer_.Deadline(deadlineNs, now);
-    while (now < due) {
-      JsNextFrame(static_cast<int>((due - now + kNsPerMs - 1) / kNsPerMs));
-      while (stopped_) JsSuspendForever();
-      slept = true;
-      now = NowNs();
-    }
-  }
-  if (!slept && now - lastYieldNs_ > kMaxBusyNs) {
-    JsNextFrame(0);
-    while (stopped_) JsSuspendForever();
-    now = NowNs();
-    slept = true;
-  }
-  if (slept) lastYieldNs_ = now;
+// The refreshes due by an animation frame run in it, and the page draws the
+// last of them.
+void WebHost::Sleep(std::uint64_t untilNs) {
+  const std::uint64_t now = MonotonicNs();
+  JsNextFrame(untilNs > now ? static_cast<int>((untilNs - now + kNsPerMs - 1) / kNsPerMs) : 0);
+  Resumed();
 }
 
-void WebHost::Retrace(const pc::Screen& screen) {
-  for (Part* part : parts_) part->Retrace(screen);
+void WebHost::Look() {
+  // Frames that run late still give the browser the thread now and then.
+  if (MonotonicNs() - lastYieldNs_ <= kMaxBusyNs) return;
+  JsNextFrame(0);
+  Resumed();
+}
+
+// Before the start frame: nothing is drawn, but the browser still gets the
+// thread now and then.
+void WebHost::LookUnseen() {
+  emscripten_sleep(0);
+  Resumed();
+}
+
+// Held by a part: the browser keeps the thread until the page acts.
+void WebHost::WaitHeld(std::uint64_t /*untilNs*/) {
+  JsWaitForPlayer();
+  Resumed();
+}
+
+void WebHost::Retraced(const pc::Screen& screen) {
   if (written_) {
     onScreen_ ^= 1U;
     written_ = false;
   }
-  if (player_.Unseen()) return;  // not yet at the start frame
-  if (screen.mode == pc::kModeGraphics) {
-    Present(screen);
-  } else {
-    PresentText(screen);
-  }
+  if (screen.mode != pc::kModeGraphics && !player().Unseen()) PresentText(screen);
 }
 
-void WebHost::Present(const pc::Screen& screen) {
-  const bool pixelsChanged = !shownValid_ || screen.pixelsVersion != shownPixelsVersion_;
-  const bool paletteChanged = !shownValid_ || screen.paletteVersion != shownPaletteVersion_;
-  if (!pixelsChanged && !paletteChanged) return;
-  if (pixelsChanged) std::memcpy(shownPixels_.data(), screen.pixels.data(), pc::kScreenBytes);
-  if (paletteChanged) shownPalette_ = *screen.palette;
-  shownPixelsVersion_ = screen.pixelsVersion;
-  shownPaletteVersion_ = screen.paletteVersion;
-  shownValid_ = true;
-  JsPresent(shownPixels_.data(), shownPalette_[0].data(), static_cast<double>(frames_.frames()),
-            pixelsChanged ? 1 : 0, paletteChanged ? 1 : 0);
+void WebHost::ShowPicture(player::FrameChange change) {
+  if (!change.any()) return;
+  JsPresent(kept().pixels(), kept().palette()[0].data(), static_cast<double>(frame()),
+            change.pixels ? 1 : 0, change.palette ? 1 : 0);
 }
 
 void WebHost::PresentText(const pc::Screen& screen) {
@@ -210,10 +141,9 @@ void WebHost::PresentText(const pc::Screen& screen) {
 }
 
 void WebHost::VideoBlockWritten(const pc::Screen& screen) {
-  const std::uint64_t frame = frames_.Presented();
-  for (Part* part : parts_) Follow(part->Presented(frame, screen));
-  if (frame + 1 < player_.startAt()) return;  // never on screen
-  TakeSnapshot(frame, screen);
+  RealTimeHost::VideoBlockWritten(screen);
+  if (frame() + 1 < player().startAt()) return;  // never on screen
+  TakeSnapshot(frame(), screen);
 }
 
 void WebHost::TakeSnapshot(std::uint64_t frame, const pc::Screen& screen) {
@@ -227,37 +157,22 @@ void WebHost::TakeSnapshot(std::uint64_t frame, const pc::Screen& screen) {
 
 std::uint32_t WebHost::Digest() const {
   static const std::array<std::uint8_t, pc::kScreenBytes> kBlank{};
-  const std::uint8_t* pixels = screen_ != nullptr ? screen_->pixels.data() : kBlank.data();
+  const std::uint8_t* pixels = screen() != nullptr ? screen()->pixels.data() : kBlank.data();
   return Fnv1a32(pixels, pc::kScreenBytes);
 }
 
 void WebHost::ModeSet(const pc::Screen& screen) {
-  shownValid_ = false;
+  kept().Forget();
   textValid_ = false;
   JsModeSet(screen.mode);
 }
 
-void WebHost::WaitingForKeystroke() {
-  for (Part* part : parts_) Follow(part->WaitingForKeystroke());
-}
-
-int WebHost::WriteStandardOutput(const std::uint8_t* data, std::size_t size) {
-  JsWrite(1, data, size);
-  return 0;
-}
-
-void WebHost::WriteStandardError(const std::uint8_t* data, std::size_t size) {
-  JsWrite(2, data, size);
-}
-
-void WebHost::PowerOff(int exitCode) {
-  for (Part* part : parts_) {
-    const Request request = part->Finish(exitCode);
-    if (!request.message.empty()) Say(request.message);
-  }
-  // The text page as the program left it: what the page shows from now on.
-  if (screen_ != nullptr) {
-    JsText(screen_->textPage.data(), screen_->cursor.column, screen_->cursor.row);
+// The run is over and its parts finished (ComposedHost::End): the text page
+// as the program left it is what the page shows from now on, the exit code
+// goes to the page, and the program's stack stays suspended for good.
+void WebHost::Concluded(int exitCode) {
+  if (screen() != nullptr) {
+    JsText(screen()->textPage.data(), screen()->cursor.column, screen()->cursor.row);
   }
   JsPowerOff(exitCode);
   for (;;) JsSuspendForever();
@@ -269,7 +184,7 @@ bool WebHost::Key(std::string_view domCode, bool down) {
   const std::optional<keys::KeyCode> key = keys::Set1FromUsbUsage(*usage);
   if (!key) return false;
   // A typematic repeat is one more press: the make code again, as a held key sends.
-  player_.Key(*key, down);
+  player().Key(*key, down);
   return true;
 }
 

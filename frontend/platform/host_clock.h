@@ -1,19 +1,31 @@
 // The host's monotonic clock, in nanoseconds, which the real-time front ends
-// pace the PC against, and an absolute sleep on it.
+// pace the PC against, and an absolute sleep on it. On the page the clock is
+// performance.now(), and a page sleeps by giving the browser the thread
+// (page/web_host.cpp).
 #pragma once
 
 #include <cstdint>
 
-#ifndef _WIN32
+#if defined(__EMSCRIPTEN__)
+#include <emscripten.h>
+#elif !defined(_WIN32)
 #include <time.h>
 #endif
 
 namespace host {
 
-#ifdef _WIN32
+#if defined(__EMSCRIPTEN__)
+
+inline std::uint64_t MonotonicNs() {
+  return static_cast<std::uint64_t>(emscripten_get_now() * 1'000'000.0);
+}
+
+#elif defined(_WIN32)
+
 // The performance counter, and a high-resolution waitable timer (windows/).
 std::uint64_t MonotonicNs();
 void SleepUntil(std::uint64_t ns);
+
 #else
 
 inline std::uint64_t MonotonicNs() {
@@ -30,6 +42,7 @@ inline void SleepUntil(std::uint64_t ns) {
   ts.tv_nsec = static_cast<long>(ns % 1'000'000'000u);
   clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr);
 }
+
 #endif
 
 }  // namespace host

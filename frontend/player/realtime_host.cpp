@@ -5,12 +5,12 @@
 namespace host::player {
 
 RealTimeHost::RealTimeHost(const PlayerSettings& settings, FrameCache::Compare compare)
-    : player_(settings), frame_(compare) {}
+    : player_(settings), kept_(compare) {}
 
 void RealTimeHost::Attached(pc::KeyboardInput& keyboard, const pc::Screen& screen) {
   // A fresh PC's clock starts at 0: so does the pacer's.
   pacer_ = Pacer{};
-  frame_.Forget();
+  kept_.Forget();
   ComposedHost::Attached(keyboard, screen);
 }
 
@@ -71,7 +71,7 @@ void RealTimeHost::ShowScreen(const pc::Screen& screen) {
   // When both are as they were (the PC paused by its program, or waiting for
   // a key), the front end already shows them.
   if (screen.mode != pc::kModeGraphics || player_.Unseen() || !Showing()) return;
-  ShowPicture(frame_.Take(screen));
+  ShowPicture(kept_.Take(screen));
 }
 
 void RealTimeHost::HandleKey(keys::KeyEvent event) {

@@ -79,7 +79,7 @@ class RealTimeHost : public ComposedHost {
   // Whether the front end shows a picture now (its window or its terminal is
   // there).
   virtual bool Showing() const { return true; }
-  // A retrace in graphics mode, past --start-at, while Showing(): frame() has
+  // A retrace in graphics mode, past --start-at, while Showing(): kept() has
   // taken the screen, and `change` is what moved.
   virtual void ShowPicture(FrameChange change) = 0;
   // The help and fullscreen keys.
@@ -96,8 +96,8 @@ class RealTimeHost : public ComposedHost {
   // goes on showing graphics memory as it stands).
   void ShowScreen(const pc::Screen& screen);
   void SetOutputs(OutputCommands* outputs) { outputs_ = outputs; }
-  FrameCache& frame() { return frame_; }
-  const FrameCache& frame() const { return frame_; }
+  FrameCache& kept() { return kept_; }
+  const FrameCache& kept() const { return kept_; }
   Pacer& pacer() { return pacer_; }
 
  private:
@@ -109,7 +109,7 @@ class RealTimeHost : public ComposedHost {
   Player player_;
   Pacer pacer_;
   keys::KeyRouter keys_;
-  FrameCache frame_;
+  FrameCache kept_;
   OutputCommands* outputs_ = nullptr;
   std::uint64_t nextUnseenLookNs_ = 0;  // when IdleUnseen next looks at events
   bool fastForwardShown_ = false;       // the fast-forward's progress shows
