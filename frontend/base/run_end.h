@@ -4,7 +4,13 @@
 // in app/), which finishes the host and its parts. A part that asks for a
 // restart has RestartRequested thrown the same way, and the run loop boots a
 // fresh PC and runs the program again. Only the top of the run prints reasons.
-// (The page, built without exceptions, ends a run otherwise: ComposedHost::End.)
+//
+// This is the one place where exceptions carry anything: everywhere else a
+// failure is a value (result.h). A front end in a module unwinds its own
+// stack the same way, to its table's function, which returns the request as
+// an outcome (player/front_end_module.h); the host here then throws as
+// above, so that nothing is thrown across the table. The page, built without
+// exceptions, ends a run otherwise: ComposedHost::End.
 #pragma once
 
 #include <string>
