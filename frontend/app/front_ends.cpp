@@ -31,25 +31,22 @@ Result<std::unique_ptr<ComposedHost>> FromModule(const char* module, const Optio
 }
 
 // The terminal front end; `reason`, when given, is why the window is not.
-FrontEndChoice Terminal(const Options& options, const std::string& reason) {
-  FrontEndChoice choice;
+Result<FrontEnd> Terminal(const Options& options, const std::string& reason) {
   auto parts = std::make_unique<StandardParts>(options);
   Result<std::unique_ptr<ComposedHost>> terminal =
       FromModule(VORLUND_TERMINAL_MODULE, options, *parts);
   if (!terminal.ok()) {
-    choice.exitCode = terminal.exitCode();
-    choice.message = "no terminal front end: " + terminal.message() +
-                     " (the terminal needs libchafa; Debian: libchafa-dev)";
-    if (!reason.empty()) {
-      choice.message = reason + "; " + choice.message + "; run with --headless --frames N";
-    }
-    return choice;
+    std::string message = "no terminal front end: " + terminal.message() +
+                          " (the terminal needs libchafa; Debian: libchafa-dev)";
+    if (!reason.empty()) message = reason + "; " + message + "; run with --headless --frames N";
+    return Error{terminal.exitCode(), std::move(message)};
   }
-  choice.host = std::move(terminal.value());
-  if (!reason.empty()) choice.note = reason + ": flying in this terminal (as with --terminal)";
-  parts->JoinFront(*choice.host);
-  choice.parts = std::move(parts);
-  return choice;
+  FrontEnd chosen;
+  chosen.host = std::move(terminal.value());
+  if (!reason.empty()) chosen.note = reason + ": flying in this terminal (as with --terminal)";
+  parts->JoinFront(*chosen.host);
+  chosen.parts = std::move(parts);
+  return chosen;
 }
 
 }  // namespace
@@ -58,11 +55,11 @@ bool HaveTerminal() {
   return HaveControllingTerminal();
 }
 
-FrontEndChoice ChooseFrontEnd(const Options& options) {
-  FrontEndChoice choice;
+Result<FrontEnd> ChooseFrontEnd(const Options& options) {
   if (options.headless) {
-    choice.host = std::make_unique<HeadlessHost>(options);
-    return choice;
+    FrontEnd chosen;
+    chosen.host = std::make_unique<HeadlessHost>(options);
+    return chosen;
   }
   if (options.terminal) return Terminal(options, {});
   std::string reason;
@@ -74,24 +71,17 @@ FrontEndChoice ChooseFrontEnd(const Options& options) {
     Request ready = window->Prepare();
     if (!ready.ends()) {
       parts->JoinFront(*window);
-      choice.parts = std::move(parts);
-      choice.host = std::move(window);
-      return choice;
+      FrontEnd chosen;
+      chosen.parts = std::move(parts);
+      chosen.host = std::move(window);
+      return chosen;
     }
-    if (!window->NoDisplay()) {
-      choice.exitCode = ready.exitCode;
-      choice.message = std::move(ready.message);
-      return choice;
-    }
+    if (!window->NoDisplay()) return Error{ready.exitCode, std::move(ready.message)};
     reason = std::move(ready.message);
   } else {
     reason = "no window (" + loaded.message() + "; the window needs SDL2)";
   }
-  if (!HaveTerminal()) {
-    choice.exitCode = kExitNoDisplay;
-    choice.message = reason + " and no terminal: " + kChoices;
-    return choice;
-  }
+  if (!HaveTerminal()) return Error{kExitNoDisplay, reason + " and no terminal: " + kChoices};
   return Terminal(options, reason);
 }
 

@@ -10,18 +10,19 @@
 #include "frontend/app/options.h"
 #include "frontend/app/standard_parts.h"
 #include "frontend/base/composed_host.h"
+#include "frontend/base/result.h"
 
 namespace host {
 
-struct FrontEndChoice {
+struct FrontEnd {
   std::unique_ptr<StandardParts> parts;  // of a front end from a module; first, so last to go
-  std::unique_ptr<ComposedHost> host;    // null: no front end, see below
-  int exitCode = 0;                      // when none
-  std::string message;                   // when none: one line naming the reason
-  std::string note;                      // a front end other than the one asked for
+  std::unique_ptr<ComposedHost> host;
+  std::string note;  // a front end other than the one asked for
 };
 
-FrontEndChoice ChooseFrontEnd(const Options& options);
+// The front end, or why there is none (exit 4 where no display or terminal
+// can be had).
+Result<FrontEnd> ChooseFrontEnd(const Options& options);
 
 // A terminal on standard input, and a controlling terminal that can be opened.
 bool HaveTerminal();

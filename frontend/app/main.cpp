@@ -30,13 +30,14 @@ int main(int argc, char** argv) {
   if (!parsed.run) return host::PrintText(parsed.output, parsed.exitCode == 0, parsed.exitCode);
   if (!options.quiet) host::PrintText(parsed.output, false, 0);  // warnings
   host::InstallSignalHandlers();
-  host::FrontEndChoice frontEnd = host::ChooseFrontEnd(options);
-  if (!frontEnd.host) {
-    host::Report(frontEnd.message);
+  host::Result<host::FrontEnd> chosen = host::ChooseFrontEnd(options);
+  if (!chosen.ok()) {
+    host::Report(chosen.message());
     // The window's module may have been loaded (see the end).
     std::fflush(stderr);
-    std::_Exit(frontEnd.exitCode);
+    std::_Exit(chosen.exitCode());
   }
+  host::FrontEnd& frontEnd = chosen.value();
   host::Report(frontEnd.note);
   pc::BootConfig config;
   config.freeMemory = options.memory;
