@@ -4,12 +4,15 @@
 #include "frontend/app/module_host.h"
 #include "frontend/base/exit_codes.h"
 #include "frontend/base/modules.h"
+#include "frontend/platform/shared_library.h"
 #include "frontend/platform/standard_streams.h"
 
 namespace host {
 namespace {
 
-constexpr char kChoices[] = "run with --headless --frames N, or with --terminal in a terminal";
+constexpr const char* kChoices =
+    kTerminalFrontEnd ? "run with --headless --frames N, or with --terminal in a terminal"
+                      : "run with --headless --frames N";
 
 // The front end of `module` over `parts`, which it joins once it is chosen,
 // or why there is none (exit 4).
@@ -24,7 +27,8 @@ Result<std::unique_ptr<ComposedHost>> FromModule(const char* module, const Optio
   auto host = std::make_unique<ModuleHost>(
       *table.value(), options, parts.outputs, window ? options.frameLog : std::string(),
       window ? player::FrameCache::Compare::kContents : player::FrameCache::Compare::kVersions);
-  if (!host->made()) return Error{kExitNoDisplay, module + std::string(".so: ") + host->error()};
+  if (!host->made())
+    return Error{kExitNoDisplay, module + std::string(kModuleSuffix) + ": " + host->error()};
   // A display server that stops answering holds the window's thread in Xlib.
   if (window) host->WatchSignals();
   return std::unique_ptr<ComposedHost>(std::move(host));
@@ -32,6 +36,10 @@ Result<std::unique_ptr<ComposedHost>> FromModule(const char* module, const Optio
 
 // The terminal front end; `reason`, when given, is why the window is not.
 Result<FrontEnd> Terminal(const Options& options, const std::string& reason) {
+  if (!kTerminalFrontEnd) {
+    return Error{kExitNoDisplay, "no terminal front end: this build for Windows has none; " +
+                                     std::string(reason.empty() ? "" : reason + "; ") + kChoices};
+  }
   auto parts = std::make_unique<StandardParts>(options);
   Result<std::unique_ptr<ComposedHost>> terminal =
       FromModule(VORLUND_TERMINAL_MODULE, options, *parts);

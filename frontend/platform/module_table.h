@@ -16,13 +16,8 @@
 extern "C" {
 #endif
 
-/* The one symbol a module exports, and how its definition is marked. */
+/* The one symbol a module exports. */
 #define VORLUND_MODULE_ENTRY "VorlundModule"
-#ifdef _WIN32
-#define VORLUND_MODULE_EXPORT __declspec(dllexport)
-#else
-#define VORLUND_MODULE_EXPORT __attribute__((visibility("default")))
-#endif
 /* "VRLD", the first field of every table. */
 #define VORLUND_MODULE_MAGIC 0x444C5256u
 
@@ -38,8 +33,13 @@ typedef struct VorlundModuleHeader {
 } VorlundModuleHeader;
 
 typedef const VorlundModuleHeader* (*VorlundModuleFunction)(void);
-/* Before a module's VorlundModule: everything else of it stays hidden. */
+/* Before a module's VorlundModule: everything else of it stays hidden (on
+   Windows, a DLL with one symbol marked for export exports that one alone). */
+#ifdef _WIN32
+#define VORLUND_MODULE_EXPORT __declspec(dllexport)
+#else
 #define VORLUND_MODULE_EXPORT __attribute__((visibility("default")))
+#endif
 
 /* A one-line reason a module's function gives for a failure, NUL-terminated
    (cut short, never overrun, when longer). */

@@ -31,6 +31,12 @@ bool IsTerminal(int fd);
 // Whether the program can fly in a terminal: standard input is one and the
 // controlling terminal opens. Never on Windows, which has no terminal front end.
 bool HaveControllingTerminal();
+// Whether this system has a terminal front end at all (not Windows, yet).
+#ifdef _WIN32
+inline constexpr bool kTerminalFrontEnd = false;
+#else
+inline constexpr bool kTerminalFrontEnd = true;
+#endif
 // A pipe whose reader has gone is a write error (EPIPE), not the end of the
 // process (SIGPIPE on Linux; Windows has no such signal).
 void IgnoreBrokenPipe();

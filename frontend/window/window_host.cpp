@@ -25,7 +25,11 @@ namespace host {
 namespace {
 
 constexpr char kTitle[] = "Vorlund";
+#ifdef _WIN32
+constexpr char kNoDisplay[] = "no display found (no desktop to open a window on)";
+#else
 constexpr char kNoDisplay[] = "no display found (DISPLAY and WAYLAND_DISPLAY unset or unreachable)";
+#endif
 // The pointer hides after this long without motion over the window.
 constexpr std::uint64_t kPointerIdleNs = 2'000'000'000u;
 
@@ -72,6 +76,7 @@ Request WindowHost::Prepare() {
   // With no driver chosen, SDL would fall back to an invisible one.
   const bool driverChosen = !Unset("SDL_VIDEODRIVER");
   noDisplay_ = false;
+#ifndef _WIN32  // Windows has one display driver, always there
   if (!driverChosen && Unset("DISPLAY") && Unset("WAYLAND_DISPLAY")) {
     noDisplay_ = true;
     return Request::End(kExitNoDisplay, kNoDisplay);
@@ -80,6 +85,7 @@ Request WindowHost::Prepare() {
   // backend reports its own failure on the way.
   if (!driverChosen && Unset("WAYLAND_DISPLAY")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
   if (!driverChosen && Unset("DISPLAY")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "wayland");
+#endif
   // SIGINT and SIGTERM stay ours; SDL would turn them into a quit event.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // Before SDL starts: the probe's child opens the display on its own.

@@ -46,17 +46,17 @@ std::uint64_t MonotonicNs() {
 
 void SleepUntil(std::uint64_t ns) {
   thread_local HANDLE timer = MakeTimer();
-  const std::uint64_t now = MonotonicNs();
-  if (ns <= now) return;
-  const std::uint64_t wait = ns - now;
-  if (timer == nullptr) {
-    Sleep(static_cast<DWORD>(wait / 1'000'000u));
-    return;
-  }
-  LARGE_INTEGER due{};
-  due.QuadPart = -static_cast<LONGLONG>(wait / 100u);  // relative, in 100 ns
-  if (due.QuadPart == 0) return;
-  if (SetWaitableTimerEx(timer, &due, 0, nullptr, nullptr, nullptr, 0)) {
+  // Again while short of the deadline: the timer counts in 100 ns steps on
+  // another clock than the counter's.
+  for (std::uint64_t now = MonotonicNs(); now < ns; now = MonotonicNs()) {
+    const std::uint64_t wait = ns - now;
+    if (timer == nullptr) {
+      Sleep(static_cast<DWORD>(wait / 1'000'000u + 1));
+      continue;
+    }
+    LARGE_INTEGER due{};
+    due.QuadPart = -static_cast<LONGLONG>(wait / 100u + 1);  // relative, in 100 ns
+    if (!SetWaitableTimerEx(timer, &due, 0, nullptr, nullptr, nullptr, 0)) return;
     WaitForSingleObject(timer, INFINITE);
   }
 }
