@@ -38,3 +38,12 @@ target_link_options(vorlundw PRIVATE -municode)
 set_target_properties(vorlundw PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 vorlund_resources(vorlundw)
 add_dependencies(vorlund vorlundw)
+
+# The window module's one DLL goes beside it, as in the zip, so that the
+# build folder runs as it is.
+find_package(SDL2 CONFIG QUIET)  # its imported target, here too
+if(TARGET vorlund-window AND TARGET SDL2::SDL2)
+  add_custom_target(vorlund_sdl_dll ALL
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:SDL2::SDL2> ${CMAKE_BINARY_DIR})
+  add_dependencies(vorlund vorlund_sdl_dll)
+endif()
