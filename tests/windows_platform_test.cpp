@@ -24,7 +24,8 @@ class Folder {
   Folder() {
     wchar_t temp[MAX_PATH + 1];
     const DWORD n = GetTempPathW(MAX_PATH + 1, temp);
-    path_ = windows::Utf8(std::wstring(temp, n)) + "vorlund test \xC3\xA4\xE5\x86\x99\xE7\x9C\x9F " +
+    path_ = windows::Utf8(std::wstring(temp, n)) +
+            "vorlund test \xC3\xA4\xE5\x86\x99\xE7\x9C\x9F " +
             std::to_string(GetCurrentProcessId());
     EXPECT_EQ(MakeFolder(path_), 0) << path_;
   }
@@ -113,6 +114,8 @@ TEST(WindowsFiles, WhatAPathIs) {
       {file, PathKind::kFile, 0},
       {folder.path() + "/missing", PathKind::kMissing, ENOENT},
       {folder.path() + "/missing/below", PathKind::kMissing, ENOENT},
+      {file + "/below", PathKind::kMissing, ENOTDIR},  // a file for a folder
+      {file + "/below/deeper", PathKind::kMissing, ENOTDIR},
       // Devices that every folder has, with or without an extension.
       {folder.path() + "/NUL", PathKind::kOther, 0},
       {folder.path() + "/con.gif", PathKind::kOther, 0},
@@ -124,6 +127,10 @@ TEST(WindowsFiles, WhatAPathIs) {
     EXPECT_EQ(error, c.error) << c.path;
   }
   EXPECT_EQ(MakeFolder(folder.path()), EEXIST);
+  EXPECT_EQ(MakeFolder(file + "/below"), ENOTDIR);
+  std::string path;
+  int fd = -1;
+  EXPECT_EQ(CreateTemporaryFile(file, path, fd), ENOTDIR);
   // Nothing is ever created over a device's name.
   EXPECT_NE(RenameReplacing(Made(folder.path(), "y"), folder.path() + "/aux.png"), 0);
   EXPECT_NE(RenameNoReplace(Made(folder.path(), "z"), folder.path() + "/LPT1"), 0);

@@ -62,6 +62,22 @@ bool IsDeviceName(const std::string& path) {
          base[3] >= '1' && base[3] <= '9';
 }
 
+// Windows says "path not found" where a file stands in for a folder on the
+// way; POSIX says ENOTDIR, and so do the messages.
+int PathErrno(const std::string& path, int error) {
+  if (error != ENOENT) return error;
+  std::string parent = path;
+  for (;;) {
+    const std::size_t slash = parent.find_last_of("/\\");
+    if (slash == std::string::npos || slash == 0) return error;
+    parent.resize(slash);
+    if (parent.empty() || parent.back() == ':') return error;
+    const DWORD attributes = GetFileAttributesW(windows::WidePath(parent).c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) continue;
+    return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? error : ENOTDIR;
+  }
+}
+
 }  // namespace
 
 int CreateTemporaryFile(const std::string& dir, std::string& path, int& fd) {
@@ -78,7 +94,7 @@ int CreateTemporaryFile(const std::string& dir, std::string& path, int& fd) {
     if (file == INVALID_HANDLE_VALUE) {
       const int error = LastErrno();
       if (error == EEXIST) continue;
-      return error;
+      return PathErrno(candidate, error);
     }
     if (GetFileType(file) != FILE_TYPE_DISK) {
       CloseHandle(file);
@@ -188,7 +204,7 @@ PathKind KindOf(const std::string& path, int& error) {
   }
   WIN32_FILE_ATTRIBUTE_DATA data{};
   if (!GetFileAttributesExW(windows::WidePath(path).c_str(), GetFileExInfoStandard, &data)) {
-    error = LastErrno();
+    error = PathErrno(path, LastErrno());
     return PathKind::kMissing;
   }
   error = 0;
@@ -198,7 +214,9 @@ PathKind KindOf(const std::string& path, int& error) {
 }
 
 int MakeFolder(const std::string& path) {
-  if (!CreateDirectoryW(windows::WidePath(path).c_str(), nullptr)) return LastErrno();
+  if (!CreateDirectoryW(windows::WidePath(path).c_str(), nullptr)) {
+    return PathErrno(path, LastErrno());
+  }
   return 0;
 }
 
