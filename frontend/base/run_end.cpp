@@ -1,12 +1,11 @@
 #include "frontend/base/run_end.h"
 
-#include <unistd.h>
-
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
 
 #include "frontend/base/status_line.h"
+#include "frontend/platform/process.h"
 
 namespace host {
 namespace {
@@ -33,7 +32,7 @@ void Report(const std::string& message) {
 int FinishRun(ComposedHost& host, int exitCode, const std::string& message) {
   if (finishing.exchange(true)) {
     // Another thread is finishing the run and will end the process.
-    for (;;) pause();
+    WaitForTheEnd();
   }
   return host.Conclude(exitCode, message);
 }

@@ -1,5 +1,7 @@
 #include "frontend/platform/process.h"
 
+#include <unistd.h>
+
 namespace host {
 
 std::vector<std::string> ProgramArguments(int argc, char** argv) {
@@ -9,5 +11,9 @@ std::vector<std::string> ProgramArguments(int argc, char** argv) {
 }
 
 void PrepareProcess() {}
+
+void WaitForTheEnd() {
+  for (;;) pause();
+}
 
 }  // namespace host

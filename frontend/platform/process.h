@@ -16,4 +16,7 @@ std::vector<std::string> ProgramArguments(int argc, char** argv);
 // and a missing disk or DLL is an error, not a dialog box. Linux: nothing.
 void PrepareProcess();
 
+// Blocks the calling thread until another one ends the process.
+[[noreturn]] void WaitForTheEnd();
+
 }  // namespace host

@@ -25,7 +25,7 @@ bool MatchX11Geometry(SDL_Window* window, const SDL_Rect& area);
 // protocol errors are ignored. Nothing when the display is not X11. A null
 // `window`: the window is going, its errors are no loss.
 #ifdef _WIN32
-inline void WatchX11Display(SDL_Window* /*window*/, void (*/*lost*/)(const char* reason)) {}
+inline void WatchX11Display(SDL_Window* /*window*/, void (* /*lost*/)(const char* reason)) {}
 #else
 void WatchX11Display(SDL_Window* window, void (*lost)(const char* reason));
 #endif

@@ -26,4 +26,8 @@ void PrepareProcess() {
   SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
 }
 
+void WaitForTheEnd() {
+  for (;;) Sleep(INFINITE);
+}
+
 }  // namespace host

@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <csignal>
+#include <cstdint>
 
 #include "frontend/platform/windows/wide.h"
 
@@ -20,10 +21,27 @@ namespace host {
 namespace {
 
 std::atomic<int> pendingSignal{0};
+// Set at the first ending event, for the watchdog.
+HANDLE ended = CreateEventW(nullptr, TRUE, FALSE, nullptr);
 
 void Note(int signal) {
   int none = 0;
   pendingSignal.compare_exchange_strong(none, signal);  // the first one counts
+  if (ended != nullptr) SetEvent(ended);
+}
+
+struct Watchdog {
+  std::uint64_t graceNs = 0;
+  void (*late)(int signal) = nullptr;
+};
+Watchdog watchdog;
+std::atomic<bool> watchdogStarted{false};
+
+DWORD WINAPI RunWatchdog(void*) {
+  WaitForSingleObject(ended, INFINITE);
+  Sleep(static_cast<DWORD>(watchdog.graceNs / 1'000'000u));
+  watchdog.late(pendingSignal.load());
+  return 0;
 }
 
 // Long enough for a recording to be finished; Windows gives up sooner.
@@ -91,6 +109,20 @@ int PendingSignal() {
 
 int SignalExitCode(int signal) {
   return 128 + signal;
+}
+
+bool StartSignalWatchdog(std::uint64_t graceNs, void (*late)(int signal)) {
+  if (watchdogStarted.exchange(true)) return true;
+  if (ended == nullptr) return false;
+  watchdog = {graceNs, late};
+  HANDLE thread = CreateThread(nullptr, 64 * 1024, RunWatchdog, nullptr,
+                               STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
+  if (thread == nullptr) {
+    watchdogStarted = false;
+    return false;
+  }
+  CloseHandle(thread);
+  return true;
 }
 
 bool EndedBySignal(int exitCode) {
