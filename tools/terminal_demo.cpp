@@ -92,8 +92,9 @@ int Stream(const std::vector<Frame>& frames, const TerminalChoice& choice, const
 
 int Play(const std::vector<Frame>& frames, DrawMode mode, ColorDepth colors, double seconds,
          const std::string& believedPath) {
-  std::string error;
-  std::unique_ptr<TtySession> tty = TtySession::Open(error);
+  host::Result<std::unique_ptr<TtySession>> opened = TtySession::Open();
+  std::string error = opened.ok() ? "" : opened.message();
+  std::unique_ptr<TtySession> tty = opened.ok() ? std::move(opened.value()) : nullptr;
   if (tty && !tty->Take()) error = "cannot put the terminal into raw mode";
   if (!tty || !tty->taken()) {
     std::fprintf(stderr, "vorlund_terminal_demo: %s\n", error.c_str());

@@ -53,9 +53,9 @@ TerminalHost::TerminalHost(const VorlundFrontEndSettings& settings, const Vorlun
     : FrontEndModule(calls), options_(SettingsOf(settings)) {}
 
 Request TerminalHost::Prepare() {
-  std::string error;
-  tty_ = term::TtySession::Open(error);
-  if (!tty_) return Request::End(kExitNoDisplay, error);
+  Result<std::unique_ptr<term::TtySession>> tty = term::TtySession::Open();
+  if (!tty.ok()) return Request::End(tty.exitCode(), tty.message());
+  tty_ = std::move(tty.value());
   choice_ =
       term::Resolve(options_.terminalMode, options_.terminalColors, term::DetectTerminal(environ));
   tmux_ = term::InTmux(environ);

@@ -100,27 +100,23 @@ void WriteAll(int fd, std::string_view bytes) {
 
 }  // namespace
 
-std::unique_ptr<TtySession> TtySession::Open(std::string& error) {
-  if (active != nullptr) {
-    error = "the terminal is already in use";
-    return nullptr;
-  }
+Result<std::unique_ptr<TtySession>> TtySession::Open() {
+  if (active != nullptr) return Error{kExitNoDisplay, "the terminal is already in use"};
   const int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
-    error = std::string("cannot open the terminal /dev/tty: ") + std::strerror(errno);
-    return nullptr;
+    return Error{kExitNoDisplay,
+                 std::string("cannot open the terminal /dev/tty: ") + std::strerror(errno)};
   }
   std::unique_ptr<TtySession> session(new TtySession);
   session->fd_ = fd;
   if (tcgetattr(fd, &session->saved_) != 0) {
-    error = std::string("/dev/tty is not a terminal: ") + std::strerror(errno);
-    return nullptr;
+    return Error{kExitNoDisplay,
+                 std::string("/dev/tty is not a terminal: ") + std::strerror(errno)};
   }
   if (wakeRead < 0) {
     int fds[2];
     if (pipe2(fds, O_NONBLOCK | O_CLOEXEC) != 0) {
-      error = std::string("cannot make a pipe: ") + std::strerror(errno);
-      return nullptr;
+      return Error{kExitNoDisplay, std::string("cannot make a pipe: ") + std::strerror(errno)};
     }
     wakeRead = fds[0];
     wakeWrite = fds[1];

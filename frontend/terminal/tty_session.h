@@ -20,6 +20,7 @@
 #include <memory>
 #include <string>
 
+#include "frontend/base/result.h"
 #include "frontend/platform/host_clock.h"
 #include "frontend/terminal/frame_writer.h"
 #include "frontend/terminal/terminal_layout.h"
@@ -28,9 +29,9 @@ namespace host::term {
 
 class TtySession {
  public:
-  // Opens /dev/tty (a terminal, not yet taken over); on failure null, with
-  // one line in `error`.
-  static std::unique_ptr<TtySession> Open(std::string& error);
+  // Opens /dev/tty (a terminal, not yet taken over), or says why it cannot
+  // (exit 4).
+  static Result<std::unique_ptr<TtySession>> Open();
   // Takes the terminal over; false when it cannot be put into raw mode.
   bool Take();
   bool taken() const { return active_; }
