@@ -3,6 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <tmmintrin.h>
+#define VORLUND_SHUFFLES 1
+#endif
+
 namespace {
 
 using Bytes = std::uint8_t __attribute__((vector_size(16)));
@@ -20,11 +25,77 @@ Bytes Load(const std::uint8_t* p) {
   return v;
 }
 
+#ifdef VORLUND_SHUFFLES
+// The colour row of a depth, 16 columns at a time: the cells under columns
+// 16j to 16j + 15 are consecutive from `firstCell[j]`, so one load of their
+// heights and one byte shuffle put each column's cell in its lane.
+constexpr std::uint32_t kChunks = kScreenWidth / 16;
+struct Chunks {
+  std::uint8_t firstCell[kFarthestDepth][kChunks];
+  Bytes lanes[kFarthestDepth][kChunks];  // each column's cell, less firstCell
+  Chunks() {
+    const SamplePattern& pattern = Pattern();
+    for (std::int32_t depth = 0; depth < kFarthestDepth; ++depth) {
+      const std::uint16_t* firstColumn = pattern.firstColumn[depth];
+      std::uint32_t cell = 0;
+      for (std::uint32_t chunk = 0; chunk < kChunks; ++chunk) {
+        // Column 0 is never painted: it takes the first cell's colour.
+        while (firstColumn[cell + 1] <= chunk * 16) ++cell;
+        firstCell[depth][chunk] = static_cast<std::uint8_t>(cell);
+        std::uint32_t under = cell;
+        for (std::uint32_t lane = 0; lane < 16; ++lane) {
+          while (firstColumn[under + 1] <= chunk * 16 + lane) ++under;
+          lanes[depth][chunk][lane] = static_cast<std::uint8_t>(under - cell);
+        }
+      }
+    }
+  }
+};
+
+__attribute__((target("ssse3"))) void ShuffledColours(const std::uint8_t* heights,
+                                                      const Chunks& chunks, std::int32_t depth,
+                                                      std::uint8_t* colour) {
+  const __m128i low6 = _mm_set1_epi8(0x3F);
+  for (std::uint32_t chunk = 0; chunk < kChunks; ++chunk) {
+    const __m128i cells =
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(heights + chunks.firstCell[depth][chunk]));
+    const __m128i colours = _mm_and_si128(_mm_srli_epi16(cells, 2), low6);
+    __m128i lanes;
+    std::memcpy(&lanes, &chunks.lanes[depth][chunk], sizeof lanes);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(colour + chunk * 16),
+                     _mm_shuffle_epi8(colours, lanes));
+  }
+}
+#endif
+
+bool HaveShuffles() {
+#ifdef VORLUND_SHUFFLES
+  __builtin_cpu_init();  // asked at start-up, perhaps before the library has
+  return __builtin_cpu_supports("ssse3") != 0;
+#else
+  return false;
+#endif
+}
+
+ColourRows colourRows = HaveShuffles() ? ColourRows::kShuffled : ColourRows::kCellByCell;
+
 }  // namespace
+
+ColourRows ColourRowsUsed() {
+  return colourRows;
+}
+
+void UseColourRows(ColourRows how) {
+  if (how == ColourRows::kShuffled && !HaveShuffles()) return;
+  colourRows = how;
+}
 
 void SampleDepthRows(const std::uint8_t* heightMap, const LineTables& tables, std::int16_t cameraX,
                      std::int16_t cameraY, DepthSamples& samples) {
   static const Splats splats;
+#ifdef VORLUND_SHUFFLES
+  static const Chunks chunks;
+#endif
   const SamplePattern& pattern = Pattern();
   for (std::int32_t depth = 0; depth < kDepthRows; ++depth) {
     const std::uint8_t* mapRow = heightMap + MapRowOffset(depth, cameraY);
@@ -36,15 +107,23 @@ void SampleDepthRows(const std::uint8_t* heightMap, const LineTables& tables, st
     std::uint8_t* lines = samples.cellLine[depth];
     // The sampled map columns wrap from 255 to 0.
     const std::uint32_t unwrapped = std::min(cells, 256 - firstCell);
-    const auto sample = [&](const std::uint8_t* heights, std::uint32_t first, std::uint32_t end) {
-      for (std::uint32_t cell = first; cell < end; ++cell) {
-        const std::uint8_t height = heights[cell - first];
-        lines[cell] = line[height];
-        std::memcpy(&colour[firstColumn[cell]], &splats.colour[height], 8);
+    // The depth's heights in one copy (two where the columns wrap), then
+    // the lines and colours from them; depth 50's colours are never used.
+    std::uint8_t* heights = samples.cellHeight[depth];
+    std::memcpy(heights, mapRow + firstCell, unwrapped);
+    std::memcpy(heights + unwrapped, mapRow, cells - unwrapped);
+    for (std::uint32_t cell = 0; cell < cells; ++cell) lines[cell] = line[heights[cell]];
+    if (depth == kFarthestDepth) {
+      // nothing more
+#ifdef VORLUND_SHUFFLES
+    } else if (colourRows == ColourRows::kShuffled) {
+      ShuffledColours(heights, chunks, depth, colour);
+#endif
+    } else {
+      for (std::uint32_t cell = 0; cell < cells; ++cell) {
+        std::memcpy(&colour[firstColumn[cell]], &splats.colour[heights[cell]], 8);
       }
-    };
-    sample(mapRow + firstCell, 0, unwrapped);
-    sample(mapRow, unwrapped, cells);
+    }
     const Bytes noLines = Bytes{} + kNoLine;
     std::memcpy(lines + cells, &noLines, sizeof noLines);
   }

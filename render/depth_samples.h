@@ -17,11 +17,20 @@ static_assert(kCellLinePitch >= kMaxCellsPerDepth + 16 && kCellLinePitch % 16 ==
 struct DepthSamples {
   // Each depth's colour at each screen column 1-319; depth 50's is unused.
   std::uint8_t colour[kDepthRows][kColourPitch];
+  // The height of each cell of each depth, as sampled.
+  std::uint8_t cellHeight[kDepthRows][kCellLinePitch];
   // The line (from the line tables) of each cell of each depth.
   std::uint8_t cellLine[kDepthRows][kCellLinePitch];
   bool exact;           // no line is kOffScreen
   std::uint8_t topRow;  // the highest line of depths 1-50
 };
+
+// How the colour rows are drawn from the heights: with byte shuffles where
+// the processor has them (SSSE3), or cell by cell. Both give the same rows;
+// the choice is the processor's, and tests take each in turn.
+enum class ColourRows : std::uint8_t { kShuffled, kCellByCell };
+ColourRows ColourRowsUsed();
+void UseColourRows(ColourRows how);  // for tests; kShuffled only where there are shuffles
 
 // Samples every depth row of `heightMap`.
 void SampleDepthRows(const std::uint8_t* heightMap, const LineTables& tables, std::int16_t cameraX,

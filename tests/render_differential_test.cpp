@@ -1,7 +1,8 @@
 // The program's renderer against the straightforward one, byte for byte, over
 // random maps, the driver's whole camera range and extreme arguments, on
 // frame buffers pre-filled with a pattern so that a pixel written where the
-// straightforward renderer leaves it alone shows.
+// straightforward renderer leaves it alone shows; with each way the program
+// draws its colour rows.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "driver/globals.h"
+#include "render/depth_samples.h"
 #include "render/landscape.h"
 #include "tests/support/reference_landscape.h"
 
@@ -33,21 +35,29 @@ class RenderDifferentialTest : public ::testing::Test {
     std::uniform_int_distribution<int> height(0, maxHeight);
     for (std::size_t i = 0; i < 64'000; ++i) map[i] = static_cast<std::uint8_t>(height(rng));
   }
-  // Both renderers from the same pre-filled frame; false (with a message
-  // naming the first differing pixel) when they disagree.
+  // Both renderers from the same pre-filled frame, the program's with each
+  // way of drawing its colour rows that the processor has; false (with a
+  // message naming the first differing pixel) when they disagree.
   ::testing::AssertionResult Agree(std::int16_t x, std::int16_t y, std::int16_t altitude) {
-    std::copy(pattern.begin(), pattern.end(), frame.begin());
     expected = pattern;
     RenderLandscapeReference(map.data(), expected.data(), x, y, altitude);
-    RenderLandscapeInto(map.data(), frame.data(), x, y, altitude);
-    if (std::memcmp(frame.data(), expected.data(), frame.size()) == 0) {
-      return ::testing::AssertionSuccess();
+    const ColourRows chosen = ColourRowsUsed();
+    for (const ColourRows how : {ColourRows::kShuffled, ColourRows::kCellByCell}) {
+      UseColourRows(how);
+      if (ColourRowsUsed() != how) continue;
+      std::copy(pattern.begin(), pattern.end(), frame.begin());
+      RenderLandscapeInto(map.data(), frame.data(), x, y, altitude);
+      if (std::memcmp(frame.data(), expected.data(), frame.size()) == 0) continue;
+      UseColourRows(chosen);
+      std::size_t i = 0;
+      while (frame[i] == expected[i]) ++i;
+      return ::testing::AssertionFailure()
+             << (how == ColourRows::kShuffled ? "shuffled" : "cell by cell") << ", camera (" << x
+             << ", " << y << ") altitude " << altitude << ": pixel (" << i % 320 << ", " << i / 320
+             << ") is " << int{frame[i]} << ", expected " << int{expected[i]};
     }
-    std::size_t i = 0;
-    while (frame[i] == expected[i]) ++i;
-    return ::testing::AssertionFailure()
-           << "camera (" << x << ", " << y << ") altitude " << altitude << ": pixel (" << i % 320
-           << ", " << i / 320 << ") is " << int{frame[i]} << ", expected " << int{expected[i]};
+    UseColourRows(chosen);
+    return ::testing::AssertionSuccess();
   }
   std::vector<std::uint8_t> map;
   std::vector<std::uint8_t> frame;
