@@ -15,6 +15,7 @@
 #include "render/depth_samples.h"
 #include "render/landscape.h"
 #include "tests/support/reference_landscape.h"
+#include "tests/support/render_scene.h"
 
 namespace {
 
@@ -76,6 +77,14 @@ TEST_F(RenderDifferentialTest, WholeDriverCameraRangeOnRandomMaps) {
       for (std::int16_t x = 96; x <= 224; ++x) ASSERT_TRUE(Agree(x, y, 100));
     }
     for (std::int16_t y = 36; y <= 164; ++y) ASSERT_TRUE(Agree(224, y, 100));
+  }
+}
+
+TEST_F(RenderDifferentialTest, TheFlightOverTheGeneratedLandscape) {
+  const std::vector<std::uint8_t> landscape = GeneratedLandscape();
+  std::copy(landscape.begin(), landscape.begin() + 64'000, map.begin());
+  for (const CameraPosition camera : DriverCameraPath(2000)) {
+    ASSERT_TRUE(Agree(camera.x, camera.y, 100));
   }
 }
 
