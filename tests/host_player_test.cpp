@@ -1,25 +1,29 @@
-// The player in a real-time host whose clock is the test's: the host waits on
-// the pacer as the window does, but its clock jumps to the next deadline (or
-// the next thing the "user" does) instead of sleeping. Every picture the host
-// would show is recorded with its host time, so pause, step, speed, restart
-// and the start at a frame are checked by when which frame appears, and the
-// frames themselves against a plain headless run.
+// The player in the real-time host every front end is (realtime_host.h), on
+// a clock of the test's: instead of sleeping, the clock jumps to the next
+// deadline (or the next thing the "user" does). Every picture the host would
+// show is recorded with its host time, so pause, step, speed, restart and the
+// start at a frame are checked by when which frame appears, and the frames
+// themselves against a plain headless run.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "frontend/app/frame_limit_part.h"
 #include "frontend/app/headless.h"
 #include "frontend/app/run.h"
-#include "frontend/base/composed_host.h"
 #include "frontend/base/digest.h"
-#include "frontend/base/pacer.h"
 #include "frontend/keys/keymap.h"
+#include "frontend/player/frame_cache.h"
 #include "frontend/player/player.h"
+#include "frontend/player/realtime_host.h"
 #include "pc/keyboard.h"
 #include "pc/machine.h"
 #include "pc/vga_timing.h"
@@ -50,50 +54,14 @@ struct Action {
   std::function<void(Player&)> act;
 };
 
-class ClockedHost : public host::ComposedHost {
+class ClockedHost : public host::player::RealTimeHost {
  public:
   ClockedHost(const PlayerSettings& settings, std::uint64_t frames, std::vector<Action> actions)
-      : player(settings), limit_(frames), actions_(std::move(actions)) {
+      : RealTimeHost(settings, host::player::FrameCache::Compare::kVersions),
+        limit_(frames),
+        actions_(std::move(actions)) {
     Add(player);
     Add(limit_);
-  }
-
-  void Attached(pc::KeyboardInput& keyboard, const pc::Screen& screen) override {
-    pacer_ = host::Pacer{};
-    ComposedHost::Attached(keyboard, screen);
-  }
-
-  // As the window's: no waiting while unseen; held, the clock runs on to the
-  // user's next action.
-  void Idle(std::uint64_t deadlineNs) override {
-    if (player.Unseen()) {
-      Act();  // the user's actions come during the fast-forward too, with no time passing
-      PartsHold(&pacer_);
-      pacer_.StartAt(deadlineNs, nowNs_);
-      return;
-    }
-    for (;;) {
-      Act();
-      if (PartsHold(&pacer_)) {
-        pacer_.Pause(nowNs_);
-        if (next_ == actions_.size()) {
-          ADD_FAILURE() << "held with nothing left to do";
-          End(99);
-        }
-        nowNs_ = actions_[next_].atNs;
-        continue;
-      }
-      pacer_.Resume(nowNs_);
-      const std::uint64_t due = pacer_.Deadline(deadlineNs, nowNs_);
-      if (nowNs_ >= due) return;
-      nowNs_ = next_ < actions_.size() ? std::min(due, actions_[next_].atNs) : due;
-    }
-  }
-
-  void Retrace(const pc::Screen& screen) override {
-    ComposedHost::Retrace(screen);
-    if (screen.mode != pc::kModeGraphics || player.Unseen()) return;
-    shows.push_back({nowNs_, frame(), DigestOf(screen)});
   }
 
   int WriteStandardOutput(const std::uint8_t* data, std::size_t size) override {
@@ -103,23 +71,43 @@ class ClockedHost : public host::ComposedHost {
 
   [[noreturn]] void PowerOff(int exitCode) override {
     offAtNs = nowNs_;
-    ComposedHost::PowerOff(exitCode);
+    RealTimeHost::PowerOff(exitCode);
   }
 
   std::vector<std::uint16_t> Keystrokes() const { return keyboard()->PendingKeystrokes(); }
 
-  Player player;
+  Player& player = RealTimeHost::player();
   std::vector<Shown> shows;
   std::string out;
   std::uint64_t offAtNs = 0;  // host time of the end
 
  private:
+  std::uint64_t Now() const override { return nowNs_; }
+  // The user's actions come at every pass, and during the fast-forward too,
+  // with no time passing.
+  void Look() override { Act(); }
+  void LookUnseen() override { Act(); }
+  void Sleep(std::uint64_t untilNs) override {
+    nowNs_ = next_ < actions_.size() ? std::min(untilNs, actions_[next_].atNs) : untilNs;
+  }
+  // Held: the clock runs on to the user's next action.
+  void WaitHeld(std::uint64_t /*untilNs*/) override {
+    if (next_ == actions_.size()) {
+      ADD_FAILURE() << "held with nothing left to do";
+      End(99);
+    }
+    nowNs_ = std::max(nowNs_, actions_[next_].atNs);
+    Act();
+  }
+  void ShowPicture(host::player::FrameChange /*change*/) override {
+    shows.push_back({nowNs_, frame(), DigestOf(*screen())});
+  }
+
   void Act() {
     while (next_ < actions_.size() && actions_[next_].atNs <= nowNs_) actions_[next_++].act(player);
   }
 
   host::FrameLimitPart limit_;
-  host::Pacer pacer_;
   std::vector<Action> actions_;
   std::size_t next_ = 0;
   std::uint64_t nowNs_ = kStartNs;
@@ -406,4 +394,58 @@ TEST(Player, PageControlsSetThePauseTheSpeedAndTheStartFrame) {
   EXPECT_GE(after.front().atNs, resume);  // held until resumed, not toggled back
   EXPECT_NEAR(Period(after, 2, 19), kRefreshNs / 4, 1.0);
   ExpectFramesAsHeadless(run.shows);
+}
+
+// The picture a real-time host keeps: what changed by the screen's versions,
+// and, for a front end that compares, by the contents when a version moved.
+TEST(FrameCache, ReportsWhatMovedByVersionsOrByContents) {
+  using host::player::FrameCache;
+  std::array<std::uint8_t, pc::kScreenBytes> pixels{};
+  pc::Palette8 palette{};
+  pc::Screen screen{pc::kModeGraphics, std::span<const std::uint8_t, pc::kScreenBytes>(pixels),
+                    &palette};
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    bool pixelsByVersion, paletteByVersion, pixelsByContents, paletteByContents;
+  };
+  const Step steps[] = {
+      {"the first take", [] {}, true, true, true, true},
+      {"nothing moved", [] {}, false, false, false, false},
+      {"a pixel written", [&] { pixels[100] = 7, ++screen.pixelsVersion; }, true, false, true,
+       false},
+      {"the same pixel written again", [&] { ++screen.pixelsVersion; }, true, false, false, false},
+      {"a colour changed",
+       [&] {
+         palette[7] = {1, 2, 3}, ++screen.paletteVersion;
+       },
+       false, true, false, true},
+      {"the DAC written as it was", [&] { ++screen.paletteVersion; }, false, true, false, false},
+  };
+  FrameCache byVersions(FrameCache::Compare::kVersions);
+  FrameCache byContents(FrameCache::Compare::kContents);
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.change();
+    const host::player::FrameChange versions = byVersions.Take(screen);
+    const host::player::FrameChange contents = byContents.Take(screen);
+    EXPECT_EQ(versions.pixels, step.pixelsByVersion);
+    EXPECT_EQ(versions.palette, step.paletteByVersion);
+    EXPECT_EQ(contents.pixels, step.pixelsByContents);
+    EXPECT_EQ(contents.palette, step.paletteByContents);
+    for (const FrameCache* kept : {&byVersions, &byContents}) {
+      EXPECT_TRUE(kept->have());
+      EXPECT_EQ(std::memcmp(kept->pixels(), pixels.data(), pc::kScreenBytes), 0);
+      EXPECT_EQ(kept->palette(), palette);
+    }
+  }
+  // Forgotten (a new boot, a new mode), or blanked: the next take is a first.
+  byContents.Forget();
+  EXPECT_FALSE(byContents.have());
+  EXPECT_TRUE(byContents.Take(screen).pixels);
+  byVersions.Blank();
+  EXPECT_EQ(byVersions.pixels()[100], 0);
+  const host::player::FrameChange again = byVersions.Take(screen);
+  EXPECT_TRUE(again.pixels && again.palette);
+  EXPECT_EQ(byVersions.pixels()[100], 7);
 }

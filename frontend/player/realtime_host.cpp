@@ -1,7 +1,5 @@
 #include "frontend/player/realtime_host.h"
 
-#include "frontend/platform/host_clock.h"
-
 namespace host::player {
 
 RealTimeHost::RealTimeHost(const PlayerSettings& settings, FrameCache::Compare compare)
@@ -27,7 +25,7 @@ void RealTimeHost::Idle(std::uint64_t deadlineNs) {
     CheckSignals();
     Look();
     if (Held()) Paused();
-    std::uint64_t now = MonotonicNs();
+    std::uint64_t now = Now();
     const std::uint64_t wake = Pass(now);
     const std::uint64_t due = pacer_.Deadline(deadlineNs, now);
     if (now >= due) return;
@@ -38,7 +36,7 @@ void RealTimeHost::Idle(std::uint64_t deadlineNs) {
 void RealTimeHost::IdleUnseen(std::uint64_t deadlineNs) {
   CheckSignals();
   PartsHold(&pacer_);  // never holds while unseen
-  const std::uint64_t now = MonotonicNs();
+  const std::uint64_t now = Now();
   // Should the retrace now due be the first one shown, the next is a
   // refresh after it.
   pacer_.StartAt(deadlineNs, now);
@@ -49,14 +47,14 @@ void RealTimeHost::IdleUnseen(std::uint64_t deadlineNs) {
 }
 
 void RealTimeHost::Paused() {
-  pacer_.Pause(MonotonicNs());
+  pacer_.Pause(Now());
   HoldBegins();
   while (Held()) {
     CheckSignals();
-    WaitHeld(MonotonicNs() + kHeldWaitNs);
+    WaitHeld(Now() + kHeldWaitNs);
     WhileHeld();
   }
-  pacer_.Resume(MonotonicNs());
+  pacer_.Resume(Now());
   HoldEnds();
 }
 
@@ -76,7 +74,7 @@ void RealTimeHost::ShowScreen(const pc::Screen& screen) {
 
 void RealTimeHost::HandleKey(keys::KeyEvent event) {
   // A shortcut acts once in a burst of keys: the router goes by when each came.
-  if (event.timeNs == 0) event.timeNs = MonotonicNs();
+  if (event.timeNs == 0) event.timeNs = Now();
   const keys::KeyRoute route = keys_.Route(event);
   switch (route.shortcut) {
     case keys::Shortcut::kFullscreen:

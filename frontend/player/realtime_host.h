@@ -26,6 +26,7 @@
 #include "frontend/base/output_commands.h"
 #include "frontend/base/pacer.h"
 #include "frontend/keys/key_router.h"
+#include "frontend/platform/host_clock.h"
 #include "frontend/player/frame_cache.h"
 #include "frontend/player/player.h"
 #include "pc/screen.h"
@@ -51,6 +52,9 @@ class RealTimeHost : public ComposedHost {
   static constexpr std::uint64_t kUnseenLookNs = 50'000'000;
 
   // --- What the front end does ---
+  // The host's clock, which the PC is paced against: the monotonic clock (a
+  // test's host runs its own).
+  virtual std::uint64_t Now() const { return MonotonicNs(); }
   // The paced wait: until host time `untilNs`, or less (an event came).
   virtual void Sleep(std::uint64_t untilNs) = 0;
   // Held: waits for the front end's events until `untilNs` at most.
