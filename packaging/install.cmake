@@ -47,12 +47,19 @@ if(CMAKE_OBJCOPY)
     endif()")
 endif()
 
-# The man page, compressed as Debian keeps them.
+# The man page, its OPTIONS and KEYS sections made from the table of options
+# and keys at build time (the test reference_current keeps the checked-in copy
+# the same), compressed as Debian keeps them.
 find_program(VORLUND_GZIP gzip REQUIRED)
+set(man_source ${CMAKE_BINARY_DIR}/vorlund.6)
+add_custom_command(OUTPUT ${man_source}
+                   COMMAND vorlund_options_reference man-page ${CMAKE_SOURCE_DIR} > ${man_source}
+                   DEPENDS vorlund_options_reference ${CMAKE_SOURCE_DIR}/man/vorlund.6
+                   COMMENT "Making the man page")
 set(man_page ${CMAKE_BINARY_DIR}/vorlund.6.gz)
 add_custom_command(OUTPUT ${man_page}
-                   COMMAND ${VORLUND_GZIP} -9 -n -c ${CMAKE_SOURCE_DIR}/man/vorlund.6 > ${man_page}
-                   DEPENDS ${CMAKE_SOURCE_DIR}/man/vorlund.6
+                   COMMAND ${VORLUND_GZIP} -9 -n -c ${man_source} > ${man_page}
+                   DEPENDS ${man_source}
                    COMMENT "Compressing the man page")
 add_custom_target(vorlund_man_page ALL DEPENDS ${man_page})
 install(FILES ${man_page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)

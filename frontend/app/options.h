@@ -40,6 +40,11 @@ struct ParseResult {
 
 ParseResult ParseOptions(int argc, const char* const* argv, Options& options);
 
+// What --help prints, from the table of options and keys (option_table.h).
+std::string HelpText();
+// The names of every option the command line takes, each room's included.
+std::vector<std::string> RegisteredOptions();
+
 inline constexpr char kVersion[] = "vorlund " VORLUND_VERSION;  // the project's version
 
 }  // namespace host

@@ -1,0 +1,37 @@
+#include "frontend/base/option_reading.h"
+
+namespace host {
+
+CLI::Option* AddValue(CLI::App& group, const char* name, std::string& text) {
+  return group.add_option(name, text)->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+}
+
+CLI::Option* AddFlag(CLI::App& group, const char* name, bool& value) {
+  return group.add_flag(name, value)->disable_flag_override();
+}
+
+Status ReadNumber(const std::string& name, const std::string& text, std::uint64_t low,
+                  std::uint64_t high, std::uint64_t& value) {
+  if (text.empty()) return Status::Usage(name + ": needs a number");
+  std::uint64_t n = 0;
+  bool overflow = false;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return Status::Usage(name + ": '" + text + "' is not a whole number");
+    const auto digit = static_cast<std::uint64_t>(c - '0');
+    if (n > (UINT64_MAX - digit) / 10) overflow = true;
+    n = n * 10 + digit;
+  }
+  if (overflow || n < low || n > high) {
+    return Status::Usage(name + ": " + text + " is out of range (" + std::to_string(low) + " to " +
+                         std::to_string(high) + ")");
+  }
+  value = n;
+  return {};
+}
+
+Status NeedsName(const CLI::Option* option, const std::string& value, const char* what) {
+  if (!Given(option) || !value.empty()) return {};
+  return Status::Usage(option->get_name() + ": needs a " + what + " name");
+}
+
+}  // namespace host

@@ -1,0 +1,24 @@
+#include "frontend/keys/key_options.h"
+
+#include <string>
+
+#include "frontend/base/option_reading.h"
+
+namespace host::keys {
+
+void AddKeyOptions(CLI::App& app, KeySettings& settings, KeyOptions& given) {
+  CLI::Option_group& group = *app.add_option_group("keys");
+  given.keys = AddValue(group, "--keys", settings.keysText);
+}
+
+Status ReadKeyOptions(const KeyOptions& given, KeySettings& settings) {
+  if (!Given(given.keys)) return {};
+  std::string error;
+  if (!ParseKeyScript(settings.keysText, settings.keys, error)) {
+    return Status::Usage("--keys: " + error);
+  }
+  if (settings.keys.events.empty()) return Status::Usage("--keys: needs at least one event");
+  return {};
+}
+
+}  // namespace host::keys
