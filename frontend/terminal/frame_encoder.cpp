@@ -283,8 +283,15 @@ void FrameEncoder::EncodePixels(Pixels pixels, const pc::Palette8& palette, std:
   if (same && text_ == imageText_) return;
   // Only the strips that changed go again, where the image shown is known
   // and the cells' height in pixels is too (so a strip lands on its rows).
-  const bool strips =
-      sixel && imageValid_ && text_ == imageText_ && size_.cellHeight != 0 && !passthrough_;
+  const bool strips = sixel && imageValid_ && size_.cellHeight != 0 && !passthrough_;
+  // Text that came or went (the status line's figure, the help) takes the
+  // strips under it along, so the image's own pixels come back there.
+  std::vector<std::uint32_t> textRows;
+  if (strips && text_ != imageText_) {
+    for (const CellText* text : {&text_, &imageText_}) {
+      for (const CellText::Line& line : text->lines) textRows.push_back(place_.row + line.row);
+    }
+  }
   if (strips) {
     std::array<bool, 256> recoloured{};
     for (std::size_t i = 0; i < palette.size(); ++i) recoloured[i] = palette[i] != lastPalette_[i];
@@ -296,6 +303,15 @@ void FrameEncoder::EncodePixels(Pixels pixels, const pc::Palette8& palette, std:
         changed = recoloured[pixels[at + x]];
       }
       rowChanged_[y] = changed;
+    }
+  }
+  if (imageValid_ && text_ != imageText_) {
+    // The old text goes first: blanks where it was (the image, where it is
+    // under the text, comes back with it below).
+    for (const CellText::Line& line : imageText_.lines) {
+      out += "\x1b[" + std::to_string(place_.row + line.row + 1u) + ';' +
+             std::to_string(place_.col + line.col + 1u) + "H\x1b[0m";
+      out.append(line.text.size(), ' ');
     }
   }
   imageText_ = text_;
@@ -320,6 +336,11 @@ void FrameEncoder::EncodePixels(Pixels pixels, const pc::Palette8& palette, std:
       bool changed = false;
       for (std::uint32_t r = sixel_.SourceRow(top); r <= sixel_.SourceRow(bottom - 1u); ++r) {
         changed = changed || rowChanged_[r];
+      }
+      for (const std::uint32_t row : textRows) {
+        const std::uint32_t first = where.row + top / cellH;
+        const std::uint32_t end = where.row + (bottom + cellH - 1u) / cellH;
+        changed = changed || (row >= first && row < end);
       }
       if (!changed) continue;
       image_ += moveTo(where.row + top / cellH, where.col);

@@ -335,9 +335,11 @@ struct SixelScreen {
          at = bytes.find("\x1b[", at + 1)) {
       unsigned row = 0;
       unsigned col = 0;
-      if (std::sscanf(bytes.c_str() + at, "\x1b[%u;%uH", &row, &col) != 2) continue;
-      const std::size_t begin = bytes.find("\x1bP", at);
-      if (begin == std::string::npos) break;
+      int length = 0;
+      // A cursor move right before an image (text has its colours between).
+      if (std::sscanf(bytes.c_str() + at, "\x1b[%u;%uH%n", &row, &col, &length) != 2) continue;
+      const std::size_t begin = at + static_cast<std::size_t>(length);
+      if (bytes.compare(begin, 2, "\x1bP") != 0) continue;
       const std::size_t end = bytes.find("\x1b\\", begin);
       const SixelImage image = DecodeSixel(bytes.substr(begin, end + 2 - begin));
       width = image.width;
@@ -385,6 +387,31 @@ TEST(FrameEncoder, SixelSendsTheStripsThatChangedAtAWholeScale) {
   screen.Draw(next, place.row, size.cellHeight);
   // Two strips of five.
   EXPECT_LT(next.size() * 2u, first.size()) << "more than the strips that changed";
+
+  // The status line comes and goes (below the image here): blanks where it was.
+  encoder.SetText(LayOutText(encoder.place(), {}, "7 fps, link-bound"));
+  std::string status;
+  encoder.Encode(Pixels(frame.data(), pc::kScreenBytes), palette, status);
+  EXPECT_NE(status.find("7 fps, link-bound"), std::string::npos);
+  EXPECT_LT(status.size() * 3u, first.size());
+  encoder.SetText({});
+  std::string gone;
+  encoder.Encode(Pixels(frame.data(), pc::kScreenBytes), palette, gone);
+  EXPECT_EQ(gone.find("fps"), std::string::npos);
+  EXPECT_NE(gone.find("\x1b[0m" + std::string(19, ' ')), std::string::npos);
+  EXPECT_LT(gone.size() * 3u, first.size());
+  // The help over the image: the strips under it go again when it closes.
+  const std::vector<HelpEntry> help{{"F1", "Show or hide this help"}};
+  encoder.SetText(LayOutText(encoder.place(), help, ""));
+  std::string open;
+  encoder.Encode(Pixels(frame.data(), pc::kScreenBytes), palette, open);
+  encoder.SetText({});
+  std::string closed;
+  encoder.Encode(Pixels(frame.data(), pc::kScreenBytes), palette, closed);
+  EXPECT_NE(closed.find("\x1bP"), std::string::npos) << "the image's pixels back under the help";
+  EXPECT_LT(closed.size() * 2u, first.size());
+  screen.Draw(open + closed, place.row, size.cellHeight);
+  screen.Draw(status + gone, place.row, size.cellHeight);
 
   FrameEncoder fresh;
   fresh.Configure({DrawMode::kSixel, ColorDepth::kTrue}, size);
