@@ -243,6 +243,12 @@ void Recorder::Work() {
 
 void Recorder::Encode() {
   std::string error;
+  bool ok = EncodeQueued(error);
+  ok = Save(ok, error);
+  Announce(ok, error);
+}
+
+bool Recorder::EncodeQueued(std::string& error) {
   bool ok = true;
   for (;;) {
     std::unique_ptr<VideoFrame> frame;
@@ -276,6 +282,10 @@ void Recorder::Encode() {
     ok = false;
     error = std::strerror(ENOMEM);
   }
+  return ok;
+}
+
+bool Recorder::Save(bool ok, std::string& error) {
   if (!ok) {
     error = "cannot write " + Shown() + ": " + error;
   } else if (encoded_ == 0) {
@@ -303,6 +313,11 @@ void Recorder::Encode() {
     }
   }
   committed_ = ok;
+  return ok;
+}
+
+void Recorder::Announce(bool ok, const std::string& error) {
+  const std::string& saved = saved_;
   std::lock_guard lock(mutex_);
   if (ok) {
     // Each recorded frame stands for `step_` refreshes of the VGA, or 1/fps s.

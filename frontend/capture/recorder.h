@@ -64,7 +64,17 @@ class Recorder {
  private:
   Status Begin(const Target& target, const RecordPlan& plan);
   void Work();
+  // The encoder thread: the queued frames, then the file saved and the
+  // outcome among the events.
   void Encode();
+  // Encodes the queued frames until the recording closes; false with the
+  // reason in `error`.
+  bool EncodeQueued(std::string& error);
+  // Finishes the encoder and names the file, after `ok` frames; false with
+  // the whole line in `error`.
+  bool Save(bool ok, std::string& error);
+  // The saved file, its length and dropped frames, or the failure, as events.
+  void Announce(bool ok, const std::string& error);
   // Draws `frame` and hands the output frames it makes to the encoder.
   bool Record(const VideoFrame& frame, std::string& error);
   bool Put(const VideoFrame& frame, const std::uint32_t* picture, std::string& error);

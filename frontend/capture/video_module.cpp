@@ -294,6 +294,7 @@ class FfmpegEncoder {
   bool Close(std::string& error);
 
  private:
+  AVDictionary* Configure(AVRational rate);
   bool Drain(bool flushing, std::string& error);
   void Release();
   bool Fail(const char* what, int code, std::string& error) {
@@ -319,37 +320,14 @@ class FfmpegEncoder {
   int fd_ = -1;
 };
 
-bool FfmpegEncoder::Open(int fd, std::string& error) {
-  host::capture::ForgetLibraryError();
-  fd_ = fd;
-  // The module only makes encoders whose codec the library has.
-  const Codecs codecs = CodecsOf(settings_.format);
-  const AVCodec* encoder = avcodec_find_encoder_by_name(codecs.encoder);
+// The codec's settings by format (colours, key frames, threads) and the
+// encoder's own options, which the caller frees.
+AVDictionary* FfmpegEncoder::Configure(AVRational rate) {
   const int width = settings_.width;
   const int height = settings_.height;
-  const AVRational rate{settings_.rateNum, settings_.rateDen};
-  AVPixelFormat pixels = AV_PIX_FMT_BGR0;
-  if (Yuv()) {
-    pixels = AV_PIX_FMT_YUV420P;
-  } else if (settings_.format == MediaFormat::kAvi && !settings_.scaled) {
-    pixels = AV_PIX_FMT_PAL8;
-  }
-  int code = avformat_alloc_output_context2(&format_, nullptr, codecs.muxer, nullptr);
-  if (code < 0 || format_ == nullptr) return Fail("libavformat", code, error);
-  format_->flags |= AVFMT_FLAG_BITEXACT;
-  codec_ = avcodec_alloc_context3(encoder);
-  if (codec_ == nullptr) return Fail("libavcodec", AVERROR(ENOMEM), error);
-  codec_->width = width;
-  codec_->height = height;
-  codec_->pix_fmt = pixels;
-  codec_->time_base = av_inv_q(rate);
-  codec_->framerate = rate;
-  codec_->flags |= AV_CODEC_FLAG_BITEXACT;
-  codec_->sample_aspect_ratio = AVRational{settings_.aspectNum, settings_.aspectDen};
-  if (format_->oformat->flags & AVFMT_GLOBALHEADER) codec_->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+  AVDictionary* options = nullptr;
   // Closed GOPs of at most half a second: a key frame at least that often.
   const int keyInterval = std::max(1, static_cast<int>(av_q2d(rate) / 2.0));
-  AVDictionary* options = nullptr;
   if (Yuv()) {
     const bool hd = IsHd(width, height);
     matrix_ = MatrixOf(hd);
@@ -405,6 +383,38 @@ bool FfmpegEncoder::Open(int fd, std::string& error) {
       break;
     }
   }
+  return options;
+}
+
+bool FfmpegEncoder::Open(int fd, std::string& error) {
+  host::capture::ForgetLibraryError();
+  fd_ = fd;
+  // The module only makes encoders whose codec the library has.
+  const Codecs codecs = CodecsOf(settings_.format);
+  const AVCodec* encoder = avcodec_find_encoder_by_name(codecs.encoder);
+  const int width = settings_.width;
+  const int height = settings_.height;
+  const AVRational rate{settings_.rateNum, settings_.rateDen};
+  AVPixelFormat pixels = AV_PIX_FMT_BGR0;
+  if (Yuv()) {
+    pixels = AV_PIX_FMT_YUV420P;
+  } else if (settings_.format == MediaFormat::kAvi && !settings_.scaled) {
+    pixels = AV_PIX_FMT_PAL8;
+  }
+  int code = avformat_alloc_output_context2(&format_, nullptr, codecs.muxer, nullptr);
+  if (code < 0 || format_ == nullptr) return Fail("libavformat", code, error);
+  format_->flags |= AVFMT_FLAG_BITEXACT;
+  codec_ = avcodec_alloc_context3(encoder);
+  if (codec_ == nullptr) return Fail("libavcodec", AVERROR(ENOMEM), error);
+  codec_->width = width;
+  codec_->height = height;
+  codec_->pix_fmt = pixels;
+  codec_->time_base = av_inv_q(rate);
+  codec_->framerate = rate;
+  codec_->flags |= AV_CODEC_FLAG_BITEXACT;
+  codec_->sample_aspect_ratio = AVRational{settings_.aspectNum, settings_.aspectDen};
+  if (format_->oformat->flags & AVFMT_GLOBALHEADER) codec_->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+  AVDictionary* options = Configure(rate);
   code = avcodec_open2(codec_, encoder, &options);
   av_dict_free(&options);
   if (code == AVERROR_EXTERNAL && host::capture::LastLibraryError().empty()) {
