@@ -16,6 +16,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -816,3 +817,94 @@ TEST(Fault, AFloodOfKeysNeverHoldsBackEsc) {
     waitpid(xvfb, nullptr, 0);
   }
 }
+
+// --- The terminal's environment ---
+
+namespace {
+
+struct TerminalSession {
+  int exitCode = -1;
+  std::string screen;  // every byte written to the terminal
+};
+
+// Runs --terminal `args` in a terminal of its own with `env` (NAME=VALUE;
+// NAME alone unsets it), typing each of `typed` at its time in ms.
+TerminalSession RunInTerminal(const std::vector<std::string>& args,
+                              const std::vector<std::string>& env,
+                              const std::vector<std::pair<long, std::string>>& typed) {
+  int master = -1;
+  winsize size{40, 120, 0, 0};
+  const pid_t pid = forkpty(&master, nullptr, nullptr, &size);
+  if (pid == 0) {
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    for (const std::string& entry : env) {
+      const std::size_t equals = entry.find('=');
+      if (equals == std::string::npos) {
+        unsetenv(entry.c_str());
+      } else {
+        setenv(entry.substr(0, equals).c_str(), entry.substr(equals + 1).c_str(), 1);
+      }
+    }
+    std::vector<char*> argv{const_cast<char*>(VORLUND_BINARY), const_cast<char*>("--terminal")};
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    execv(VORLUND_BINARY, argv.data());
+    _exit(127);
+  }
+  TerminalSession session;
+  std::size_t next = 0;
+  const auto start = Clock::now();
+  for (;;) {
+    pollfd fd{master, POLLIN, 0};
+    if (poll(&fd, 1, 10) > 0) {
+      char buffer[65536];
+      const ssize_t n = read(master, buffer, sizeof buffer);
+      if (n > 0) session.screen.append(buffer, static_cast<std::size_t>(n));
+      if (n <= 0) break;  // the terminal's last holder has gone
+    }
+    if (next < typed.size() && MsSince(start) >= typed[next].first) {
+      [[maybe_unused]] const ssize_t n =
+          write(master, typed[next].second.data(), typed[next].second.size());
+      ++next;
+    }
+    if (MsSince(start) > 20'000) break;
+  }
+  session.exitCode = WaitEnd(pid, 5'000).exitCode;
+  close(master);
+  return session;
+}
+
+}  // namespace
+
+#ifdef VORLUND_TEST_TERMINAL
+// A dumb terminal, or none named, is refused before a byte goes to it: one
+// line naming --headless, exit 4. A locale that is not UTF-8 gets nothing but
+// ASCII, the help (F1) included; the flight still ends with Esc.
+TEST(Fault, TheTerminalsEnvironmentIsRespected) {
+  for (const std::vector<std::string>& env :
+       {std::vector<std::string>{"TERM=dumb"}, std::vector<std::string>{"TERM"}}) {
+    SCOPED_TRACE(env[0]);
+    const TerminalSession session = RunInTerminal({}, env, {});
+    EXPECT_EQ(session.exitCode, 4);
+    EXPECT_EQ(session.screen.find('\x1b'), std::string::npos) << session.screen;
+    EXPECT_NE(session.screen.find("--headless"), std::string::npos) << session.screen;
+    EXPECT_EQ(std::count(session.screen.begin(), session.screen.end(), '\n'), 1) << session.screen;
+  }
+  const std::vector<std::pair<long, std::string>> helpThenEsc{
+      {800, "\x1bOP"}, {1'600, "\x1bOP"}, {2'000, "\x1b"}};
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{}, std::vector<std::string>{"--terminal-mode", "half"}}) {
+    SCOPED_TRACE(args.empty() ? "auto" : args[1]);
+    const TerminalSession session = RunInTerminal(
+        args, {"TERM=xterm-256color", "LANG=C", "LC_ALL=POSIX", "LC_CTYPE"}, helpThenEsc);
+    EXPECT_EQ(session.exitCode, 0);
+    EXPECT_NE(session.screen.find("Coded by Pilvo / Vorlund 1997"), std::string::npos);
+    EXPECT_GT(session.screen.size(), 10'000u);  // frames were drawn
+    const auto high = std::find_if(session.screen.begin(), session.screen.end(),
+                                   [](char c) { return static_cast<unsigned char>(c) > 127; });
+    EXPECT_EQ(high, session.screen.end())
+        << "byte above 127 at " << (high - session.screen.begin());
+  }
+}
+#endif

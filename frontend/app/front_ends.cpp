@@ -34,8 +34,22 @@ Result<std::unique_ptr<ComposedHost>> FromModule(const char* module, const Optio
   return std::unique_ptr<ComposedHost>(std::move(host));
 }
 
+// Why the terminal cannot be drawn in at all, judged before a byte goes to
+// it: TERM unset, or a dumb terminal (no cursor moves, no colours); empty
+// when it can.
+std::string DumbTerminal() {
+  const char* term = std::getenv("TERM");
+  if (term == nullptr || *term == '\0') return "TERM is not set, so the terminal's kind is unknown";
+  if (std::strcmp(term, "dumb") == 0) return "the terminal is dumb (TERM=dumb)";
+  return {};
+}
+
 // The terminal front end; `reason`, when given, is why the window is not.
 Result<FrontEnd> Terminal(const Options& options, const std::string& reason) {
+  if (const std::string dumb = DumbTerminal(); kTerminalFrontEnd && !dumb.empty()) {
+    return Error{kExitNoDisplay, (reason.empty() ? "" : reason + "; ") + dumb +
+                                     ": it cannot show the flight; run with --headless --frames N"};
+  }
   if (!kTerminalFrontEnd) {
     return Error{kExitNoDisplay, "no terminal front end: this build for Windows has none; " +
                                      std::string(reason.empty() ? "" : reason + "; ") + kChoices};

@@ -5,6 +5,47 @@
 namespace host::term {
 namespace {
 
+bool asciiCells = false;
+
+// The nearest ASCII character to `symbol`, for a locale that is not UTF-8.
+char AsciiStandIn(char32_t symbol) {
+  switch (symbol) {
+    case U'\u00D7':  // multiplication sign
+      return 'x';
+    case U'\u2010':  // hyphens and dashes
+    case U'\u2011':
+    case U'\u2012':
+    case U'\u2013':
+    case U'\u2014':
+    case U'\u2212':
+      return '-';
+    case U'\u2018':  // quotation marks
+    case U'\u2019':
+      return '\'';
+    case U'\u201C':
+    case U'\u201D':
+      return '"';
+    case U'\u2026':  // ellipsis
+    case U'\u00B7':  // middle dot
+      return '.';
+    case U'\u2190':  // arrows
+      return '<';
+    case U'\u2192':
+      return '>';
+    case U'\u2191':
+      return '^';
+    case U'\u2193':
+      return 'v';
+    case U'\u00A0':  // no-break space, blocks and shades
+    case U'\u2580':
+    case U'\u2584':
+    case U'\u2588':
+      return ' ';
+    default:
+      return '?';
+  }
+}
+
 void AppendNumber(std::uint32_t value, std::string& out) {
   char digits[10];
   const auto result = std::to_chars(digits, digits + sizeof digits, value);
@@ -43,10 +84,20 @@ Cell Canonical(Cell cell) {
   }
 }
 
+void SetAsciiCells(bool on) {
+  asciiCells = on;
+}
+
+bool AsciiCells() {
+  return asciiCells;
+}
+
 void AppendUtf8(char32_t symbol, std::string& out) {
   const auto c = static_cast<std::uint32_t>(symbol);
   if (c < 0x80u) {
     out += static_cast<char>(c);
+  } else if (asciiCells) {
+    out += AsciiStandIn(symbol);
   } else if (c < 0x800u) {
     out += static_cast<char>(0xC0u | (c >> 6));
     out += static_cast<char>(0x80u | (c & 0x3Fu));
@@ -139,7 +190,7 @@ std::size_t CellStream::BytesWithoutSgr(const Cell& cell) const {
   if (cell.symbol == kUpperHalf) {
     if (cell.fg == cell.bg) {
       if (bg_ == cell.fg) return 1;
-      if (fg_ == cell.fg) return 3;
+      if (fg_ == cell.fg && !asciiCells) return 3;
       return 0;
     }
     if ((fg_ == cell.fg && bg_ == cell.bg) || (fg_ == cell.bg && bg_ == cell.fg)) return 3;
@@ -153,7 +204,7 @@ void CellStream::EmitCell(const Cell& cell, std::string& out) {
     // Flat: a space on the background or a full block in the foreground.
     if (bg_ == cell.fg) {
       out += ' ';
-    } else if (fg_ == cell.fg) {
+    } else if (fg_ == cell.fg && !asciiCells) {
       AppendUtf8(kFullBlock, out);
     } else {
       SetColors(fg_, cell.fg, out);

@@ -59,5 +59,10 @@ class CellStream {
 
 // A symbol as UTF-8.
 void AppendUtf8(char32_t symbol, std::string& out);
+// Where the locale is not UTF-8, every symbol and text drawn in cells goes
+// out as ASCII: a flat cell as a coloured space (never a full block), any
+// other character as its nearest ASCII stand-in ('?' at worst).
+void SetAsciiCells(bool on);
+bool AsciiCells();
 
 }  // namespace host::term

@@ -33,4 +33,25 @@ void AppendPassthrough(std::string_view bytes, std::string& out) {
   out += "\x1b\\";
 }
 
+bool Utf8Locale(char** environment) {
+  std::string_view found;
+  for (const std::string_view name : {"LC_ALL=", "LC_CTYPE=", "LANG="}) {
+    for (char** entry = environment; entry != nullptr && *entry != nullptr; ++entry) {
+      const std::string_view item(*entry);
+      if (item.starts_with(name) && item.size() > name.size()) {
+        found = item.substr(name.size());
+        break;
+      }
+    }
+    if (!found.empty()) break;
+  }
+  // "en_US.UTF-8", "C.utf8", "de_DE.UTF-8@euro".
+  std::string lower;
+  for (const char c : found) {
+    if (c == '-') continue;
+    lower += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  }
+  return lower.find(".utf8") != std::string::npos;
+}
+
 }  // namespace host::term

@@ -14,6 +14,10 @@ namespace host::term {
 // `environment` is a null-terminated NAME=VALUE list, as environ is.
 DetectedTerminal DetectTerminal(char** environment);
 
+// Whether the locale's character set is UTF-8, as LC_ALL, else LC_CTYPE,
+// else LANG names it (the first one set; none: the C locale, ASCII).
+bool Utf8Locale(char** environment);
+
 // Inside tmux, as TMUX says (only read: no tmux command is ever run).
 bool InTmux(char** environment);
 

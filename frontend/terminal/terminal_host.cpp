@@ -12,6 +12,7 @@
 #include "frontend/base/exit_codes.h"
 #include "frontend/overlay/player_help.h"
 #include "frontend/platform/host_clock.h"
+#include "frontend/terminal/cell_stream.h"
 #include "frontend/terminal/terminal_detect.h"
 
 extern char** environ;
@@ -59,6 +60,18 @@ Request TerminalHost::Prepare() {
   choice_ =
       term::Resolve(options_.terminalMode, options_.terminalColors, term::DetectTerminal(environ));
   tmux_ = term::InTmux(environ);
+  if (!term::Utf8Locale(environ)) {
+    // Not UTF-8: no block symbols, and text in cells as ASCII. The pixel
+    // modes send ASCII already.
+    term::SetAsciiCells(true);
+    if (!term::IsPixelMode(choice_.mode) && choice_.mode != term::DrawMode::kBlock) {
+      if (options_.terminalMode != term::DrawMode::kAuto) {
+        Report("--terminal-mode " + std::string(term::Name(options_.terminalMode)) +
+               " needs a UTF-8 locale: drawing one colour a cell in ASCII instead (block)");
+      }
+      choice_.mode = term::DrawMode::kBlock;
+    }
+  }
   return {};
 }
 
