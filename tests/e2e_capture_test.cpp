@@ -322,6 +322,40 @@ TEST(Screenshot, DefaultFolderIsTheXdgPicturesFolder) {
       RunVorlund({"--headless", "--frames", "1", "--screenshot-at", "1"}, withHome);
   ASSERT_EQ(fromFile.exitCode, 0) << fromFile.err;
   EXPECT_EQ(ListDir(home + "/Bilder"), std::vector<std::string>{"vorlund-0001.png"});
+
+  // A folder named but missing is made, as --screenshot-dir's is; a relative
+  // path is ignored (the XDG rules), and so the current folder is used.
+  struct Case {
+    std::string pictures;  // XDG_PICTURES_DIR
+    std::string userDirs;  // the value in user-dirs.dirs
+    std::string expectIn;  // where the screenshot goes, under `root`
+  };
+  const std::string root = MakeTempDir();
+  mkdir((root + "/home").c_str(), 0777);
+  mkdir((root + "/home/.config").c_str(), 0777);
+  mkdir((root + "/here").c_str(), 0777);
+  const Case cases[] = {
+      {root + "/made", "", "/made"},
+      {"", "$HOME/Made by the file", "/home/Made by the file"},
+      {"relative/pictures", "", "/here"},
+      {"", "Pictures", "/here"},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.pictures + test.userDirs);
+    std::FILE* file = std::fopen((root + "/home/.config/user-dirs.dirs").c_str(), "w");
+    std::fputs(("XDG_PICTURES_DIR=\"" + test.userDirs + "\"\n").c_str(), file);
+    std::fclose(file);
+    RunSettings settings;
+    settings.env = {"HOME=" + root + "/home", "XDG_PICTURES_DIR=" + test.pictures,
+                    "XDG_CONFIG_HOME="};
+    settings.workingDir = root + "/here";
+    const ProgramRun run =
+        RunVorlund({"--headless", "--frames", "1", "--screenshot-at", "1"}, settings);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(ListDir(root + test.expectIn), std::vector<std::string>{"vorlund-0001.png"});
+    std::filesystem::remove(root + test.expectIn + "/vorlund-0001.png");
+  }
+  EXPECT_FALSE(std::filesystem::exists(root + "/here/relative"));
 }
 
 // A tmpfs mounted for the test, when running as root where mounting works.

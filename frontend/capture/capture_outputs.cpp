@@ -47,7 +47,8 @@ Status CaptureOutputs::ScreenshotDir(std::string& dir) {
     const bool given = !options_->screenshotDir.empty();
     std::string source;
     screenshotDir_ = given ? options_->screenshotDir : DefaultPicturesDir(&source);
-    if (Status status = CheckOutputDir(screenshotDir_, given); !status.ok()) {
+    // Made when missing, whether named by the option or by the XDG settings.
+    if (Status status = CheckOutputDir(screenshotDir_, true); !status.ok()) {
       // Named by the option, or by where the default came from.
       return status.Prefixed(given ? "--screenshot-dir: " : "screenshot folder (" + source + "): ");
     }

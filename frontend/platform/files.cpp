@@ -31,11 +31,6 @@ int RandomName(std::string& name) {
   return 0;
 }
 
-bool IsDir(const std::string& path) {
-  struct stat info {};
-  return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
 // The value of XDG_PICTURES_DIR in a user-dirs.dirs file, with $HOME expanded.
 std::string PicturesDirFromUserDirs(const std::string& file, const std::string& home) {
   std::ifstream in(file);
@@ -178,7 +173,9 @@ int MakeFolder(const std::string& path) {
 }
 
 std::string PicturesFolder(std::string& source) {
-  if (const char* dir = std::getenv("XDG_PICTURES_DIR"); dir != nullptr && *dir != '\0') {
+  // As the XDG rules say: a path that is not absolute is ignored, and a
+  // folder that is named but missing is made by the caller.
+  if (const char* dir = std::getenv("XDG_PICTURES_DIR"); dir != nullptr && *dir == '/') {
     source = "$XDG_PICTURES_DIR";
     return dir;
   }
@@ -192,7 +189,7 @@ std::string PicturesFolder(std::string& source) {
   }
   if (!config.empty()) {
     std::string dir = PicturesDirFromUserDirs(config + "/user-dirs.dirs", home);
-    if (!dir.empty() && IsDir(dir)) {
+    if (!dir.empty() && dir.front() == '/') {
       source = "XDG_PICTURES_DIR in " + config + "/user-dirs.dirs";
       return dir;
     }
