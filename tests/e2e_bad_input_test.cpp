@@ -205,6 +205,11 @@ TEST(BadInput, UnreachableRequestsRunWithAWarning) {
   const Case cases[] = {
       {{"--screenshot-at", "9", "--screenshot-dir", "."},
        "vorlund: --screenshot-at 9 is past --frames 5: that screenshot is never taken\n"},
+      // Asked twice: one warning, as one screenshot is taken.
+      {{"--screenshot-at", "9", "--screenshot-at", "9", "--screenshot-dir", "."},
+       "vorlund: --screenshot-at 9 is past --frames 5: that screenshot is never taken\n"},
+      {{"--keys", "2:a 7:b 9:c wait:d"},
+       "vorlund: --keys: the events from frame 7 on are past --frames 5: never typed\n"},
       {{"--capture-range", "7:", "--capture", "frames"},
        "vorlund: --capture-range starts at frame 7, past --frames 5: nothing is captured or "
        "recorded\n"},

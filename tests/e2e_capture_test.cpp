@@ -260,9 +260,10 @@ TEST(Screenshot, SavedAtItsFrameUnderNamesThatNeverOverwrite) {
     std::fputs("mine", f);
     std::fclose(f);
   }
-  const ProgramRun raw = RunVorlund({"--headless", "--frames", "6", "--capture", dir + "/frames",
-                                     "--screenshot-dir", shots, "--screenshot-format", "raw",
-                                     "--screenshot-at", "5", "--screenshot-at", "3"});
+  const ProgramRun raw =
+      RunVorlund({"--headless", "--frames", "6", "--capture", dir + "/frames", "--screenshot-dir",
+                  shots, "--screenshot-format", "raw", "--screenshot-at", "5", "--screenshot-at",
+                  "3", "--screenshot-at", "5"});  // asked twice, taken once
   ASSERT_EQ(raw.exitCode, 0) << raw.err;
   const ProgramRun upscaled = RunVorlund(
       {"--headless", "--frames", "3", "--screenshot-dir", shots, "--screenshot-at", "3"});

@@ -1,5 +1,6 @@
 #include "frontend/app/option_checks.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -156,11 +157,24 @@ RequestCheck CheckRequests(const Options& options) {
   // Requests the run can never reach: perhaps meant for a longer run.
   if (!options.frames) return check;
   const std::uint64_t last = *options.frames;
-  for (const std::uint64_t frame : options.screenshotAt) {
+  std::vector<std::uint64_t> shots = options.screenshotAt;
+  std::sort(shots.begin(), shots.end());
+  shots.erase(std::unique(shots.begin(), shots.end()), shots.end());
+  for (const std::uint64_t frame : shots) {
     if (frame > last) {
       check.warnings += "vorlund: --screenshot-at " + std::to_string(frame) + " is past --frames " +
                         std::to_string(last) + ": that screenshot is never taken\n";
     }
+  }
+  std::size_t lateKeys = 0;
+  std::uint64_t firstLate = 0;
+  for (const ScriptEvent& event : options.keys.events) {
+    if (event.atWait || event.frame <= last) continue;
+    if (lateKeys++ == 0 || event.frame < firstLate) firstLate = event.frame;
+  }
+  if (lateKeys > 0) {
+    check.warnings += "vorlund: --keys: the events from frame " + std::to_string(firstLate) +
+                      " on are past --frames " + std::to_string(last) + ": never typed\n";
   }
   if (ranged && options.captureFirst > last) {
     check.warnings += "vorlund: --capture-range starts at frame " +

@@ -63,6 +63,9 @@ Status CaptureOutputs::Prepare(const CaptureSettings& options, bool realTime) {
   realTime_ = realTime;
   screenshotFrames_ = options.screenshotAt;
   std::sort(screenshotFrames_.begin(), screenshotFrames_.end());
+  // A frame asked for twice is taken once.
+  screenshotFrames_.erase(std::unique(screenshotFrames_.begin(), screenshotFrames_.end()),
+                          screenshotFrames_.end());
   // A refused --record comes first: the screenshot folder may be made below.
   if (!options.recordFile.empty()) {
     const std::string shown = Printable(options.recordFile);
