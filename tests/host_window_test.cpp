@@ -436,7 +436,7 @@ TEST(KeyRouter, KeysReachThePcAndShortcutsNeverDo) {
   EXPECT_TRUE(router.ReleaseAll().empty());
 }
 
-// In a burst of keys (a paste, a tool typing) each shortcut acts once; the
+// In a flood of keys (a paste, a tool typing) each shortcut acts once; the
 // same keys a person's pace apart act each time, and the PC's keys are not
 // touched.
 TEST(KeyRouter, AShortcutActsOnceInABurst) {
@@ -459,7 +459,17 @@ TEST(KeyRouter, AShortcutActsOnceInABurst) {
   }
   EXPECT_EQ(screenshots, 1);
   EXPECT_EQ(pauses, 1);
-  EXPECT_EQ(keys, 2'000);  // the flood's bound is the player's
+  EXPECT_EQ(keys, 2'000);                            // the flood's bound is the player's
+  EXPECT_TRUE(router.Due(now + 100 * kMs).empty());  // a flood's repeats are gone
+  // Two presses read together (after a stall, say) are no flood: the second
+  // acts once the burst is over.
+  now += 100 * kMs;
+  EXPECT_EQ(router.Route({0x3A, true, false, false, now}).shortcut, Shortcut::kHelp);
+  EXPECT_EQ(router.Route({0x3A, false, false, false, now}).shortcut, Shortcut::kNone);
+  EXPECT_EQ(router.Route({0x3A, true, false, false, now + 1'000}).shortcut, Shortcut::kNone);
+  EXPECT_TRUE(router.Due(now + 5 * kMs).empty());  // not over yet
+  EXPECT_EQ(router.Due(now + 50 * kMs), std::vector<Shortcut>{Shortcut::kHelp});
+  EXPECT_TRUE(router.Due(now + 60 * kMs).empty());
   // After a pause in the keys, and then at a person's pace, each acts.
   for (int i = 0; i < 3; ++i) {
     now += 100 * kMs;

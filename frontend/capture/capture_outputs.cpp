@@ -123,6 +123,8 @@ Status CaptureOutputs::Start() {
 
 bool CaptureOutputs::FramePresented(std::uint64_t frame, const pc::Screen& screen) {
   bool ok = true;
+  // A stopped recording that is through gives its memory back.
+  if (!finishing_.empty()) Reap();
   while (nextScreenshot_ < screenshotFrames_.size() &&
          screenshotFrames_[nextScreenshot_] <= frame) {
     if (screenshotFrames_[nextScreenshot_++] != frame) continue;
@@ -196,7 +198,16 @@ void CaptureOutputs::ToggleRecording() {
   if (options_ == nullptr) return;
   if (toggled_ != nullptr) {
     toggled_->Close();
+    Reap();
     finishing_.push_back(std::move(toggled_));
+    return;
+  }
+  // One recording of this key is encoded at a time: the last one stopped
+  // must be through before another starts.
+  Reap();
+  if (!finishing_.empty()) {
+    events_.Add(true,
+                "recording: the last one is still being saved; press Ctrl+F7 again once it is");
     return;
   }
   std::string dir;
@@ -222,10 +233,21 @@ void CaptureOutputs::ToggleRecording() {
   toggled_ = std::move(recorder);
 }
 
+void CaptureOutputs::Reap() {
+  for (auto it = finishing_.begin(); it != finishing_.end();) {
+    if (!(*it)->Done()) {
+      ++it;
+      continue;
+    }
+    if (!(*it)->Wait()) finishedFailed_ = true;
+    it = finishing_.erase(it);
+  }
+}
+
 bool CaptureOutputs::Finish() {
   if (finished_) return true;
   finished_ = true;
-  bool ok = true;
+  bool ok = !finishedFailed_;
   if (record_ != nullptr && !record_->Wait()) ok = false;
   if (toggled_ != nullptr && !toggled_->Wait()) ok = false;
   for (auto& recorder : finishing_) {

@@ -57,7 +57,12 @@ class CaptureOutputs {
   std::vector<std::uint64_t> screenshotFrames_;
   std::unique_ptr<Recorder> record_;   // --record FILE
   std::unique_ptr<Recorder> toggled_;  // the window's recording key
+  // Stopped recordings still being finished; each goes, with its memory,
+  // once it is through. At most one: a new one waits for it.
   std::vector<std::unique_ptr<Recorder>> finishing_;
+  bool finishedFailed_ = false;  // one that went had failed
+  // The recordings in finishing_ that are through.
+  void Reap();
   std::vector<std::thread> screenshots_;
   std::mutex screenshotMutex_;
   bool screenshotFailed_ = false;

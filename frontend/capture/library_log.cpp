@@ -5,6 +5,7 @@ extern "C" {
 }
 
 #include <mutex>
+#include <new>
 #include <string_view>
 
 #include "frontend/platform/standard_streams.h"
@@ -21,7 +22,14 @@ void Keep(std::string_view line) {
   }
   if (line.empty()) return;
   std::lock_guard lock(mutex);
-  lastError.assign(line);
+  // Called from within a C library (and, for x264, with standard error's
+  // lock held): nothing may be thrown through it, or the lock stays taken
+  // and the next line on standard error waits for ever.
+  try {
+    lastError.assign(line);
+  } catch (const std::bad_alloc&) {
+    lastError.clear();
+  }
 }
 
 extern "C" void OnFfmpegLog(void* /*context*/, int level, const char* format, va_list arguments) {

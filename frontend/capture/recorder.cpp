@@ -224,7 +224,20 @@ void Recorder::Close() {
   changed_.notify_all();
 }
 
+bool Recorder::Done() {
+  if (!worker_.joinable()) return true;
+  std::lock_guard lock(mutex_);
+  return done_;
+}
+
 void Recorder::Work() {
+  struct Through {
+    Recorder& self;
+    ~Through() {
+      std::lock_guard lock(self.mutex_);
+      self.done_ = true;
+    }
+  } through{*this};
   try {
     Encode();
   } catch (const std::bad_alloc&) {
@@ -289,8 +302,15 @@ bool Recorder::Save(bool ok, std::string& error) {
   if (!ok) {
     error = "cannot write " + Shown() + ": " + error;
   } else if (encoded_ == 0) {
-    ok = false;
-    error = "no frame was recorded for " + Shown();
+    // Nothing was asked of it that failed (the run ended before its first
+    // frame): no file, a note, and the run's exit code stays.
+    encoder_.reset();
+    file_.Discard();
+    std::lock_guard lock(mutex_);
+    events_.Add(CaptureEvent::Kind::kRecordingFailed, false,
+                target_.origin + "no frame was recorded for " + Shown() + ": nothing was saved");
+    changed_.notify_all();
+    return;
   } else if (const Status closed =
                  Guarded([&] { return encoder_->Close(error) ? Status() : Status::Output(error); });
              !closed.ok()) {

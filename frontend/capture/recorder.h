@@ -56,6 +56,8 @@ class Recorder {
   bool Offer(const pc::Screen& screen);
   // Lets the worker finish the file in the background: no more frames.
   void Close();
+  // The worker is through (the file finished or given up): Wait will not wait.
+  bool Done();
   // Closes and waits for the file; true when it is complete under its name.
   // The note naming it (and the frames dropped, if any), or the reason it
   // failed, is among the events by then.
@@ -112,6 +114,7 @@ class Recorder {
   std::size_t capacity_ = 0;
   bool closing_ = false;
   bool failed_ = false;
+  bool done_ = false;         // the worker is through
   bool outOfMemory_ = false;  // a frame could not be had: the file is given up
   bool unsaid_ = false;       // the worker ran out of memory before it could say so
   std::thread worker_;

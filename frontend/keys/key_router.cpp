@@ -34,11 +34,14 @@ Shortcut ShortcutOf(const KeyEvent& event) {
 
 KeyRoute KeyRouter::Route(const KeyEvent& event) {
   KeyRoute route;
-  if (event.timeNs != 0) {
+  const bool timed = event.timeNs != 0;
+  if (timed) {
     if (event.timeNs < lastEventNs_ || event.timeNs - lastEventNs_ > kBurstGapNs) {
       actedInBurst_.reset();
+      burstPresses_ = 0;
     }
     lastEventNs_ = event.timeNs;
+    if (event.pressed && ++burstPresses_ > kSmallBurst) waiting_.clear();  // a flood
   }
   if (event.usage >= 256) return route;
   if (event.pressed) {
@@ -47,11 +50,13 @@ KeyRoute KeyRouter::Route(const KeyEvent& event) {
     if (route.shortcut != Shortcut::kNone) {
       shortcutHeld_.set(event.usage);
       const auto bit = static_cast<std::size_t>(route.shortcut);
-      if (event.timeNs != 0 && actedInBurst_.test(bit)) {
-        route.shortcut = Shortcut::kNone;  // acted in this burst already
+      if (timed && actedInBurst_.test(bit)) {
+        // Acted in this burst already: again once it has ended, if it was no flood.
+        if (burstPresses_ <= kSmallBurst) waiting_.push_back(route.shortcut);
+        route.shortcut = Shortcut::kNone;
         return route;
       }
-      actedInBurst_.set(bit);
+      if (timed) actedInBurst_.set(bit);
       // A repeat that becomes a shortcut (Alt pressed while Enter is held)
       // acts once and leaves the key held for the PC until its release.
       return route;
@@ -72,6 +77,15 @@ KeyRoute KeyRouter::Route(const KeyEvent& event) {
   }
   route.pc = PcKey{*code, event.pressed};
   return route;
+}
+
+std::vector<Shortcut> KeyRouter::Due(std::uint64_t nowNs) {
+  std::vector<Shortcut> due;
+  if (waiting_.empty() || (nowNs >= lastEventNs_ && nowNs - lastEventNs_ <= kBurstGapNs)) {
+    return due;
+  }
+  due.swap(waiting_);
+  return due;
 }
 
 std::vector<PcKey> KeyRouter::ReleaseAll() {

@@ -37,8 +37,8 @@ struct KeyEvent {
   bool pressed = true;  // false: released; a typematic repeat is one more press
   bool ctrl = false;
   bool alt = false;
-  // When it arrived on the host's monotonic clock; 0: unknown. A shortcut
-  // acts once in a burst of keys (ShortcutGate in key_flood.h).
+  // When it arrived on the host's monotonic clock; 0: unknown (never part of
+  // a burst, see KeyRouter).
   std::uint64_t timeNs = 0;
 };
 
@@ -57,10 +57,17 @@ class KeyRouter {
  public:
   // Keys closer together than this are one burst: a person's fastest
   // deliberate presses, and a terminal's key repeat (at most 30 a second),
-  // are further apart; a paste or a tool's typing is not.
+  // are further apart; a paste, a tool's typing, or keys read together after
+  // a stall are not. In a burst a shortcut acts at once the first time; its
+  // repeats wait for the burst to end and then act in turn, unless the
+  // burst had more than kSmallBurst presses: a flood, where each acts once.
   static constexpr std::uint64_t kBurstGapNs = 20'000'000;
+  static constexpr std::size_t kSmallBurst = 8;
 
   KeyRoute Route(const KeyEvent& event);
+  // The shortcuts held back in a burst that has ended by `nowNs` and was no
+  // flood, in order; empty otherwise.
+  std::vector<Shortcut> Due(std::uint64_t nowNs);
   // The window lost the keyboard: releases of every key the PC holds down, so
   // that none stays stuck (an Alt of Alt+Tab, say).
   std::vector<PcKey> ReleaseAll();
@@ -69,7 +76,9 @@ class KeyRouter {
   std::bitset<256> heldByPc_;
   std::bitset<256> shortcutHeld_;
   std::uint64_t lastEventNs_ = 0;
-  std::bitset<16> actedInBurst_;  // shortcuts that acted in the current burst
+  std::size_t burstPresses_ = 0;
+  std::bitset<16> actedInBurst_;   // shortcuts that acted in the current burst
+  std::vector<Shortcut> waiting_;  // their repeats, at most kSmallBurst
 };
 
 }  // namespace host::keys

@@ -24,6 +24,7 @@ void RealTimeHost::Idle(std::uint64_t deadlineNs) {
   for (;;) {
     CheckSignals();
     Look();
+    ActWaiting();
     if (Held()) Paused();
     std::uint64_t now = Now();
     const std::uint64_t wake = Pass(now);
@@ -43,6 +44,7 @@ void RealTimeHost::IdleUnseen(std::uint64_t deadlineNs) {
   if (now < nextUnseenLookNs_) return;
   nextUnseenLookNs_ = now + kUnseenLookNs;
   LookUnseen();
+  ActWaiting();
   fastForwardShown_ = true;
 }
 
@@ -52,6 +54,7 @@ void RealTimeHost::Paused() {
   while (Held()) {
     CheckSignals();
     WaitHeld(Now() + kHeldWaitNs);
+    ActWaiting();
     WhileHeld();
   }
   pacer_.Resume(Now());
@@ -73,10 +76,23 @@ void RealTimeHost::ShowScreen(const pc::Screen& screen) {
 }
 
 void RealTimeHost::HandleKey(keys::KeyEvent event) {
-  // A shortcut acts once in a burst of keys: the router goes by when each came.
+  // A shortcut acts once in a flood of keys: the router goes by when each came.
   if (event.timeNs == 0) event.timeNs = Now();
   const keys::KeyRoute route = keys_.Route(event);
-  switch (route.shortcut) {
+  if (route.shortcut != keys::Shortcut::kNone) {
+    Act(route.shortcut);
+    return;
+  }
+  // The player keeps keys typed while paused and hands them over in order.
+  if (route.pc) player_.Key(route.pc->code, route.pc->pressed);
+}
+
+void RealTimeHost::ActWaiting() {
+  for (const keys::Shortcut shortcut : keys_.Due(Now())) Act(shortcut);
+}
+
+void RealTimeHost::Act(keys::Shortcut shortcut) {
+  switch (shortcut) {
     case keys::Shortcut::kFullscreen:
       ToggleFullscreen();
       return;
@@ -109,10 +125,8 @@ void RealTimeHost::HandleKey(keys::KeyEvent event) {
       if (outputs_ != nullptr) Follow(Request::Note(outputs_->ToggleRecording()));
       return;
     case keys::Shortcut::kNone:
-      break;
+      return;
   }
-  // The player keeps keys typed while paused and hands them over in order.
-  if (route.pc) player_.Key(route.pc->code, route.pc->pressed);
 }
 
 void RealTimeHost::ReleaseKeys() {

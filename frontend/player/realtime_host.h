@@ -106,6 +106,9 @@ class RealTimeHost : public ComposedHost {
 
  private:
   void IdleUnseen(std::uint64_t deadlineNs);
+  // Carries out a shortcut; those held back in a burst once it has ended.
+  void Act(keys::Shortcut shortcut);
+  void ActWaiting();
   // Held by a part: the player while paused.
   bool Held() { return PartsHold(&pacer_); }
   void Paused();
