@@ -168,7 +168,7 @@ RequestCheck CheckRequests(const Options& options) {
   }
   std::size_t lateKeys = 0;
   std::uint64_t firstLate = 0;
-  for (const ScriptEvent& event : options.keys.events) {
+  for (const keys::ScriptEvent& event : options.keys.events) {
     if (event.atWait || event.frame <= last) continue;
     if (lateKeys++ == 0 || event.frame < firstLate) firstLate = event.frame;
   }
