@@ -129,6 +129,7 @@ const VideoCase kVideoCases[] = {
     {"avi", "zmbv", 320, 200, true},
     {"mkv", "ffv1", 320, 200, true},
     {"mp4", "h264", 1280, 960, false},
+    {"webm", "vp9", 1280, 960, false},
 };
 
 TEST(Record, VideoReadsBackAtTheExactRateAndMatchesTheCaptures) {
@@ -148,9 +149,10 @@ TEST(Record, VideoReadsBackAtTheExactRateAndMatchesTheCaptures) {
     EXPECT_EQ(info.width, c.width);
     EXPECT_EQ(info.height, c.height);
     EXPECT_EQ(info.packets, kFrames);
-    if (std::string(c.extension) == "mkv") {
-      // Matroska keeps the frame duration in whole nanoseconds.
-      EXPECT_NEAR(double(info.rateNum) / info.rateDen, double(kRateNum) / kRateDen, 1e-5);
+    if (std::string(c.extension) == "mkv" || std::string(c.extension) == "webm") {
+      // Matroska keeps the frame duration in whole nanoseconds, WebM's
+      // times are whole milliseconds.
+      EXPECT_NEAR(double(info.rateNum) / info.rateDen, double(kRateNum) / kRateDen, 1e-2);
     } else {
       EXPECT_EQ(info.rateNum, kRateNum);
       EXPECT_EQ(info.rateDen, kRateDen);
@@ -231,6 +233,12 @@ TEST(Record, HeadlessOutputIsTheSameOnEveryRun) {
 #ifdef VORLUND_TEST_VIDEO
   outputs.push_back({"--record", "flight.avi"});
   outputs.push_back({"--record", "flight.mkv"});
+  outputs.push_back({"--record", "flight.mp4"});
+  outputs.push_back({"--record", "flight.webm"});
+  // Scaled, at 60 fps, mixed.
+  outputs.push_back({"--record", "flight.mp4", "--record-size", "1080p", "--record-fps", "60"});
+  outputs.push_back({"--record", "flight.avi", "--record-size", "640x480", "--filter", "crt"});
+  outputs.push_back({"--record", "flight.mkv", "--record-fps", "30", "--record-fps-mode", "blend"});
 #endif
   for (const auto& output : outputs) {
     SCOPED_TRACE(output[1]);

@@ -58,10 +58,12 @@ int H264Level(int width, int height, AVRational rate) {
     std::int64_t frameMacroblocks;
   };
   static constexpr Limit kLimits[] = {
-      {30, 40'500, 1'620},      {31, 108'000, 3'600},     {32, 216'000, 5'120},
-      {40, 245'760, 8'192},     {42, 522'240, 8'704},     {50, 589'824, 22'080},
-      {51, 983'040, 36'864},    {52, 2'073'600, 36'864},  {60, 4'177'920, 139'264},
-      {61, 8'355'840, 139'264}, {62, 16'711'680, 139'264}};
+      {10, 1'485, 99},          {11, 3'000, 396},         {12, 6'000, 396},
+      {13, 11'880, 396},        {20, 11'880, 396},        {21, 19'800, 792},
+      {22, 20'250, 1'620},      {30, 40'500, 1'620},      {31, 108'000, 3'600},
+      {32, 216'000, 5'120},     {40, 245'760, 8'192},     {42, 522'240, 8'704},
+      {50, 589'824, 22'080},    {51, 983'040, 36'864},    {52, 2'073'600, 36'864},
+      {60, 4'177'920, 139'264}, {61, 8'355'840, 139'264}, {62, 16'711'680, 139'264}};
   const std::int64_t frame = std::int64_t{(width + 15) / 16} * ((height + 15) / 16);
   for (const Limit& limit : kLimits) {
     // frame * rate <= the rate limit, in whole numbers.
@@ -376,9 +378,9 @@ AVDictionary* FfmpegEncoder::Configure(AVRational rate) {
       av_dict_set_int(&options, "crf", settings_.quality, 0);
       // Lossless needs High 4:4:4 Predictive; everything else is High.
       if (settings_.quality > 0) av_dict_set(&options, "profile", "high", 0);
-      const std::string params = "open-gop=0:rc-lookahead=" + std::to_string(threads.lookahead) +
-                                 ":level=" + std::to_string(level / 10) + "." +
-                                 std::to_string(level % 10);
+      const std::string params =
+          "open-gop=0:trellis=0:rc-lookahead=" + std::to_string(threads.lookahead) +
+          ":level=" + std::to_string(level / 10) + "." + std::to_string(level % 10);
       av_dict_set(&options, "x264-params", params.c_str(), 0);
       break;
     }

@@ -3,12 +3,14 @@
 #include <gif_lib.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #ifdef VORLUND_TEST_VIDEO
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/pixdesc.h>
 #include <libswscale/swscale.h>
 }
 #endif
@@ -86,6 +88,39 @@ bool ReadGif(const std::string& path, GifFile& gif) {
 
 #ifdef VORLUND_TEST_VIDEO
 
+bool MoovBeforeMdat(const std::string& path) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return false;
+  bool moov = false;
+  bool answer = false;
+  for (;;) {
+    std::uint8_t head[8];
+    if (std::fread(head, 1, 8, file) != 8) break;
+    std::uint64_t size = std::uint64_t{head[0]} << 24 | std::uint64_t{head[1]} << 16 |
+                         std::uint64_t{head[2]} << 8 | head[3];
+    std::uint64_t headBytes = 8;
+    if (size == 1) {
+      std::uint8_t large[8];
+      if (std::fread(large, 1, 8, file) != 8) break;
+      size = 0;
+      for (const std::uint8_t b : large) size = size << 8 | b;
+      headBytes = 16;
+    }
+    const std::string type(reinterpret_cast<const char*>(head + 4), 4);
+    if (type == "moov") moov = true;
+    if (type == "mdat") {
+      answer = moov;
+      break;
+    }
+    if (size < headBytes ||
+        std::fseek(file, static_cast<long>(size - headBytes), SEEK_CUR) != 0) {
+      break;
+    }
+  }
+  std::fclose(file);
+  return answer;
+}
+
 namespace {
 
 std::string Reason(int code) {
@@ -134,9 +169,36 @@ bool ProbeVideo(const std::string& path, VideoInfo& info, std::string& error) {
                                                         : stream->codecpar->sample_aspect_ratio.den;
   info.rateNum = stream->avg_frame_rate.num;
   info.rateDen = stream->avg_frame_rate.den;
+  const AVCodecParameters* codec = stream->codecpar;
+  const char* pixels = av_get_pix_fmt_name(static_cast<AVPixelFormat>(codec->format));
+  info.pixelFormat = pixels != nullptr ? pixels : "";
+  const char* profile = avcodec_profile_name(codec->codec_id, codec->profile);
+  info.profile = profile != nullptr ? profile : "";
+  info.level = codec->level;
+  const auto name = [](const char* text) { return std::string(text != nullptr ? text : ""); };
+  info.colorSpace = name(av_color_space_name(codec->color_space));
+  info.colorPrimaries = name(av_color_primaries_name(codec->color_primaries));
+  info.colorTransfer = name(av_color_transfer_name(codec->color_trc));
+  info.colorRange = name(av_color_range_name(codec->color_range));
+  const bool h264 = codec->codec_id == AV_CODEC_ID_H264;
   AVPacket* packet = av_packet_alloc();
   while (av_read_frame(input.format, packet) >= 0) {
-    if (packet->stream_index == input.stream) ++info.packets;
+    if (packet->stream_index == input.stream) {
+      ++info.packets;
+      VideoInfo::Packet seen;
+      seen.seconds = static_cast<double>(packet->pts) * av_q2d(stream->time_base);
+      seen.key = (packet->flags & AV_PKT_FLAG_KEY) != 0;
+      // MP4 keeps H.264 as NAL units after 4-byte lengths; type 5 is an IDR slice.
+      for (int at = 0; h264 && at + 4 < packet->size;) {
+        const std::uint32_t length = std::uint32_t{packet->data[at]} << 24 |
+                                     std::uint32_t{packet->data[at + 1]} << 16 |
+                                     std::uint32_t{packet->data[at + 2]} << 8 |
+                                     packet->data[at + 3];
+        if ((packet->data[at + 4] & 0x1F) == 5) seen.idr = true;
+        at += 4 + static_cast<int>(length);
+      }
+      info.order.push_back(seen);
+    }
     av_packet_unref(packet);
   }
   av_packet_free(&packet);
@@ -181,10 +243,16 @@ bool DecodeVideo(const std::string& path, std::size_t limit, std::vector<VideoFr
           data.rgb.insert(data.rgb.end(), data.palette[index].begin(), data.palette[index].end());
         }
       } else {
-        // BT.601 limited range, as the recordings are tagged.
+        // With the matrix and range the stream is tagged with; each chroma
+        // sample over its own pixels.
         scaler = sws_getCachedContext(scaler, frame->width, frame->height, format, frame->width,
                                       frame->height, AV_PIX_FMT_RGB24, SWS_POINT | SWS_ACCURATE_RND,
                                       nullptr, nullptr, nullptr);
+        const int* matrix =
+            sws_getCoefficients(frame->colorspace == AVCOL_SPC_BT709 ? SWS_CS_ITU709
+                                                                     : SWS_CS_ITU601);
+        sws_setColorspaceDetails(scaler, matrix, frame->color_range == AVCOL_RANGE_JPEG ? 1 : 0,
+                                 matrix, 1, 0, 1 << 16, 1 << 16);
         data.rgb.resize(static_cast<std::size_t>(frame->width) * frame->height * 3);
         std::uint8_t* planes[1] = {data.rgb.data()};
         const int strides[1] = {frame->width * 3};
@@ -210,6 +278,10 @@ bool DecodeVideo(const std::string& path, std::size_t limit, std::vector<VideoFr
 }
 
 #else
+
+bool MoovBeforeMdat(const std::string&) {
+  return false;
+}
 
 bool ProbeVideo(const std::string&, VideoInfo&, std::string& error) {
   error = "built without FFmpeg";

@@ -50,7 +50,23 @@ struct VideoInfo {
   int rateNum = 0;  // average frame rate
   int rateDen = 0;
   std::int64_t packets = 0;  // frames in the container
+  std::string pixelFormat;   // "yuv420p"
+  std::string profile;       // "High"
+  int level = 0;             // H.264: 10 x the level
+  std::string colorSpace;    // the tags: "bt709", "smpte170m", ...
+  std::string colorPrimaries;
+  std::string colorTransfer;
+  std::string colorRange;  // "tv" (limited) or "pc"
+  struct Packet {
+    double seconds = 0;  // presentation time
+    bool key = false;
+    bool idr = false;  // H.264: holds an IDR slice
+  };
+  std::vector<Packet> order;  // every packet, in decoding order
 };
+
+// Whether an MP4's top-level "moov" box comes before its "mdat".
+bool MoovBeforeMdat(const std::string& path);
 
 // Reads the container's first video stream and counts its packets.
 bool ProbeVideo(const std::string& path, VideoInfo& info, std::string& error);
