@@ -105,12 +105,12 @@ TEST(Record, GifIsEverySecondFrameRepeatedWholePixelsAtEachSize) {
               << "GIF frame " << k << " at " << x << "," << y;
         }
       }
-      // After the first, a frame draws only what changed: the kept pixels
-      // through a transparent index, within the smallest table that holds it.
+      // After the first, a frame is drawn over the one before, within the
+      // smallest table that holds what it draws (the flight uses indices
+      // below 128).
       if (k == 0) continue;
       EXPECT_EQ(frame.disposal, DISPOSE_DO_NOT) << k;
-      EXPECT_LT(frame.palette.size(), 256u) << k;
-      EXPECT_GE(frame.transparent, 0) << k;
+      EXPECT_LE(frame.palette.size(), 128u) << k;
     }
   }
 }

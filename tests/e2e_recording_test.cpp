@@ -364,10 +364,11 @@ TEST(Recording, ScaledFramesAreTheWindowScalersPicture) {
       const auto scaled = ScaledFrame(captures[k], c.filter, 1920, 1080, c.picture);
       ASSERT_EQ(exact[k].rgb, scaled) << "frame " << k + 1;
       const Difference d = Compare(near[k].rgb, scaled);
-      // The 4:2:0 error measured for 1080p (docs/recording.md), with room
-      // for x264's rounding.
-      EXPECT_LE(d.worst, 160) << "frame " << k + 1;
-      EXPECT_LE(d.mean, 1.5) << "frame " << k + 1;
+      // The error of a near-lossless 4:2:0 encode measured at 1080p (26 at
+      // worst, 1.44 on average over the picture; docs/recording.md), with
+      // room for the black around it and other frames.
+      EXPECT_LE(d.worst, 40) << "frame " << k + 1;
+      EXPECT_LE(d.mean, 2.0) << "frame " << k + 1;
     }
   }
 }

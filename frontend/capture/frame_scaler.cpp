@@ -117,13 +117,14 @@ std::vector<AxisTap> AxisTaps(int sourceLength, int outputLength, int prescale, 
   return taps;
 }
 
-void FrameScaler::Configure(Size size, Filter filter) {
-  if (configured_ && size == size_ && filter == filter_) return;
+void FrameScaler::Configure(Size size, Filter filter, Size prescale) {
+  if (configured_ && size == size_ && filter == filter_ && prescale == prescale_) return;
   configured_ = true;
   valid_ = false;
   size_ = size;
   filter_ = filter;
-  const Size k = Prescale(size, filter);
+  prescale_ = prescale;
+  const Size k = prescale.w > 0 && prescale.h > 0 ? prescale : Prescale(size, filter);
   crt_ = false;
   if (filter == Filter::kCrt) {
     // Sharp across the lines; down the picture the beam, or sharp where the

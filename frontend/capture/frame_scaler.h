@@ -48,8 +48,10 @@ struct RowRun {
 class FrameScaler {
  public:
   // Prepares for output of `size` with `filter`; cheap when nothing changed.
-  // A change means the next Draw draws everything.
-  void Configure(Size size, Filter filter);
+  // A change means the next Draw draws everything. `prescale`, where given,
+  // is the integer pre-scale of sharp (and of crt across the lines) instead
+  // of the largest that fits (view_geometry.h).
+  void Configure(Size size, Filter filter, Size prescale = {});
   Size size() const { return size_; }
   // The next Draw draws every row: the buffer no longer holds the last picture.
   void Invalidate() { valid_ = false; }
@@ -75,6 +77,7 @@ class FrameScaler {
 
   Size size_{};
   Filter filter_ = Filter::kSharp;
+  Size prescale_{};
   bool configured_ = false;
   std::vector<AxisTap> columns_;
   std::vector<AxisTap> rows_;

@@ -56,11 +56,57 @@ std::array<std::uint8_t, 3> ColourAt(const VideoFrame& frame, std::size_t pixel)
 
 }  // namespace
 
+std::size_t GifEncoder::LzwCounter::Bits(const std::uint8_t* pixels, std::size_t width,
+                                         std::size_t height, std::size_t stride, int depth) {
+  // GIF's LZW as giflib writes it: codes grow from depth + 1 bits to 12, and
+  // a clear code starts the table again when it is full.
+  const std::uint32_t minimum = static_cast<std::uint32_t>(std::max(depth, 2));
+  const std::uint32_t clear = 1u << minimum;
+  if (table_.empty()) table_.assign(std::size_t{4096} * 256, 0);
+  const auto reset = [&](std::uint32_t& next, std::uint32_t& size) {
+    ++generation_;
+    next = clear + 2;
+    size = minimum + 1;
+  };
+  std::uint32_t next = 0;
+  std::uint32_t size = 0;
+  reset(next, size);
+  std::size_t bits = size;  // the first clear code
+  std::int32_t prefix = -1;
+  for (std::size_t y = 0; y < height; ++y) {
+    const std::uint8_t* row = pixels + y * stride;
+    for (std::size_t x = 0; x < width; ++x) {
+      const std::uint8_t c = row[x];
+      if (prefix < 0) {
+        prefix = c;
+        continue;
+      }
+      std::uint32_t& slot = table_[static_cast<std::size_t>(prefix) * 256 + c];
+      if (slot >> 12 == generation_) {
+        prefix = static_cast<std::int32_t>(slot & 0xFFFu);
+        continue;
+      }
+      bits += size;  // the code of the prefix
+      if (next < 4096) {
+        slot = generation_ << 12 | next;
+        ++next;
+        if (next > (1u << size) && size < 12) ++size;
+      } else {
+        bits += size;  // a clear code
+        reset(next, size);
+      }
+      prefix = c;
+    }
+  }
+  return bits + 2 * size;  // the last code and the end code
+}
+
 GifEncoder::GifEncoder(const EncoderSettings& settings)
     : scale_(PatternOf(settings.width, settings.height)),
       native_(settings.width == 320 && settings.height == 200),
       scaled_(std::size_t{PatternOf(settings.width, settings.height).width()} *
-              PatternOf(settings.width, settings.height).height()) {
+              PatternOf(settings.width, settings.height).height()),
+      alternative_(scaled_.size()) {
   rowStart_.reserve(pc::kScreenHeight + 1);
   std::uint32_t row = 0;
   for (std::uint32_t y = 0; y < pc::kScreenHeight; ++y) {
@@ -172,35 +218,69 @@ bool GifEncoder::PutWaiting(std::string& error) {
       right = bottom = 1;
     }
   }
-  // The indices shown in the rectangle, and one that none uses for the kept
-  // pixels, in the smallest table that holds them.
-  std::array<bool, 256> used{};
+  // Two ways to draw the rectangle: every pixel with its own index; or the
+  // kept pixels with a transparent index that no changed pixel uses, where
+  // that continues the run before it. Each in the smallest table that holds
+  // what it draws; the one that compresses smaller is written.
+  std::array<bool, 256> changedUses{};
   std::uint32_t highest = 0;
   for (std::uint32_t y = top; y < bottom; ++y) {
     for (std::uint32_t x = left; x < right; ++x) {
       const std::size_t p = std::size_t{y} * pc::kScreenWidth + x;
+      highest = std::max<std::uint32_t>(highest, frame.pixels[p]);
       if (kept[p]) {
         anyKept = true;
-        continue;
+      } else {
+        changedUses[frame.pixels[p]] = true;
       }
-      used[frame.pixels[p]] = true;
-      highest = std::max<std::uint32_t>(highest, frame.pixels[p]);
     }
   }
   int transparent = NO_TRANSPARENT_COLOR;
-  if (anyKept) {
-    for (std::uint32_t i = 0; i < 256; ++i) {
-      if (!used[i]) {
-        transparent = static_cast<int>(i);
-        break;
-      }
-    }
-    if (transparent != NO_TRANSPARENT_COLOR) {
-      highest = std::max(highest, static_cast<std::uint32_t>(transparent));
+  for (std::uint32_t i = 0; anyKept && i < 256; ++i) {
+    if (!changedUses[i]) {
+      transparent = static_cast<int>(i);
+      break;
     }
   }
-  int bits = 1;
-  while ((1u << bits) <= highest) ++bits;
+  const auto bitsFor = [](std::uint32_t top) {
+    int bits = 1;
+    while ((1u << bits) <= top) ++bits;
+    return bits;
+  };
+  const std::uint32_t outLeft = left * scale_.columns;
+  const std::uint32_t outWidth = (right - left) * scale_.columns;
+  const std::uint32_t outTop = rowStart_[top];
+  const std::uint32_t outHeight = rowStart_[bottom] - outTop;
+  const std::size_t width = scale_.width();
+  UpscaleIndexed(frame.pixels.data(), scale_, scaled_.data());
+  int bits = bitsFor(highest);
+  const std::uint8_t* drawn = scaled_.data();
+  if (transparent != NO_TRANSPARENT_COLOR) {
+    VideoFrame& marked = shown_;  // overwritten below by the frame itself
+    for (std::uint32_t y = top; y < bottom; ++y) {
+      std::uint8_t* out = marked.pixels.data() + std::size_t{y} * pc::kScreenWidth;
+      const std::uint8_t* in = frame.pixels.data() + std::size_t{y} * pc::kScreenWidth;
+      const bool* keep = kept.data() + std::size_t{y} * pc::kScreenWidth;
+      for (std::uint32_t x = left; x < right; ++x) {
+        const bool continues = x > left && out[x - 1] == in[x];
+        out[x] = keep[x] && !continues ? static_cast<std::uint8_t>(transparent) : in[x];
+      }
+    }
+    UpscaleIndexed(marked.pixels.data(), scale_, alternative_.data());
+    const int alternativeBits = bitsFor(std::max(highest, static_cast<std::uint32_t>(transparent)));
+    const std::size_t plain =
+        lzw_.Bits(scaled_.data() + outTop * width + outLeft, outWidth, outHeight, width, bits) +
+        (std::size_t{24} << bits);
+    const std::size_t clear = lzw_.Bits(alternative_.data() + outTop * width + outLeft, outWidth,
+                                        outHeight, width, alternativeBits) +
+                              (std::size_t{24} << alternativeBits);
+    if (clear < plain) {
+      drawn = alternative_.data();
+      bits = alternativeBits;
+    } else {
+      transparent = NO_TRANSPARENT_COLOR;
+    }
+  }
   const int entries = 1 << bits;
 
   GraphicsControlBlock control{};
@@ -219,27 +299,14 @@ bool GifEncoder::PutWaiting(std::string& error) {
   for (int i = 0; i < entries; ++i) {
     colours_->Colors[i] = {frame.palette[i][0], frame.palette[i][1], frame.palette[i][2]};
   }
-  const std::uint32_t outLeft = left * scale_.columns;
-  const std::uint32_t outWidth = (right - left) * scale_.columns;
-  const std::uint32_t outTop = rowStart_[top];
-  const std::uint32_t outHeight = rowStart_[bottom] - outTop;
   if (EGifPutImageDesc(gif_, static_cast<int>(outLeft), static_cast<int>(outTop),
                        static_cast<int>(outWidth), static_cast<int>(outHeight), false,
                        colours_) == GIF_ERROR) {
     return Failed(gif_->Error, error);
   }
-  // The frame's indices, kept pixels made transparent, then repeated.
-  VideoFrame& marked = shown_;  // overwritten below by the frame itself
-  for (std::size_t p = 0; p < pc::kScreenBytes; ++p) {
-    marked.pixels[p] = kept[p] && transparent != NO_TRANSPARENT_COLOR
-                           ? static_cast<std::uint8_t>(transparent)
-                           : frame.pixels[p];
-  }
-  UpscaleIndexed(marked.pixels.data(), scale_, scaled_.data());
-  const std::size_t width = scale_.width();
   for (std::uint32_t y = outTop; y < outTop + outHeight; ++y) {
-    if (EGifPutLine(gif_, scaled_.data() + y * width + outLeft, static_cast<int>(outWidth)) ==
-        GIF_ERROR) {
+    if (EGifPutLine(gif_, const_cast<std::uint8_t*>(drawn) + y * width + outLeft,
+                    static_cast<int>(outWidth)) == GIF_ERROR) {
       return Failed(gif_->Error, error);
     }
   }

@@ -7,9 +7,10 @@
 // Smallest without changing a shown pixel: each frame after the first covers
 // only the rectangle around the pixels whose colour changed, is kept on the
 // canvas for the next (no disposal), and draws the pixels that keep their
-// colour with a transparent index no pixel of it uses; its colour table is
-// the smallest power of two that holds the indices it shows. A frame that
-// shows the same colours as the one before adds its delay to that one.
+// colour either with their own index or with a transparent one that no
+// changed pixel uses, whichever compresses smaller; its colour table is the
+// smallest power of two that holds the indices it draws. A frame that shows
+// the same colours as the one before adds its delay to that one.
 //
 // Browsers play frame delays under 2 hundredths of a second as 10, so the GIF
 // takes every second presented frame (35.04 a second) and gives each a delay
@@ -56,6 +57,19 @@ class GifEncoder : public MediaEncoder {
   GifFileType* gif_ = nullptr;
   ColorMapObject* colours_ = nullptr;
   std::vector<std::uint8_t> scaled_;
+  std::vector<std::uint8_t> alternative_;  // the frame drawn with its transparent index
+  // How many bits GIF's LZW makes of a rectangle of pixels: how the two ways
+  // of drawing a frame are compared.
+  class LzwCounter {
+   public:
+    std::size_t Bits(const std::uint8_t* pixels, std::size_t width, std::size_t height,
+                     std::size_t stride, int depth);
+
+   private:
+    std::vector<std::uint32_t> table_;  // (prefix, byte) -> generation << 12 | code
+    std::uint32_t generation_ = 0;
+  };
+  LzwCounter lzw_;
   std::vector<std::uint32_t> rowStart_;  // the first output row of each source row, and the end
   // The frame waiting for its delay to be known, and what the canvas shows.
   VideoFrame waiting_{};

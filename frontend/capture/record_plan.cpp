@@ -142,6 +142,13 @@ Status PlanRecording(MediaFormat format, const RecordRequest& request, RecordPla
              !(native && (format == MediaFormat::kAvi || format == MediaFormat::kMkv));
   plan.filter = request.filter.value_or(Filter::kSharp);
   plan.picture = native ? Rect{0, 0, 320, 200} : EvenPictureRect(frame, request.aspect);
+  if (format == MediaFormat::kMp4 || format == MediaFormat::kWebm) {
+    // 4:2:0: the pre-scale rounded down to even factors, so more seams
+    // between source pixels fall between two chroma samples (the worst
+    // colour error measured lower, docs/recording.md).
+    const Size k = Prescale({plan.picture.w, plan.picture.h}, plan.filter);
+    plan.prescale = {std::max(1, k.w - k.w % 2), std::max(1, k.h - k.h % 2)};
+  }
 
   // The rate: the GIF keeps its own delays.
   int fps = request.fps != 0 ? request.fps : request.upload ? 60 : 70;

@@ -49,6 +49,7 @@ struct RecordPlan {
   EncoderSettings encoder;
   Filter filter = Filter::kSharp;
   Rect picture{};      // where the picture goes in the frame; the rest is black
+  Size prescale{};     // sharp's integer pre-scale; empty: the window's
   int fps = 70;        // 70 keeps every presented frame
   bool blend = false;  // 60 and 30: mix the frames on screen instead of taking one
 };

@@ -143,7 +143,7 @@ Status Recorder::Begin(const Target& target, const RecordPlan& plan) {
   if (settings.scaled) {
     const std::size_t pixels = static_cast<std::size_t>(settings.width) * settings.height;
     picture_.assign(pixels, 0xFF000000u);
-    scaler_.Configure({plan_.picture.w, plan_.picture.h}, plan_.filter);
+    scaler_.Configure({plan_.picture.w, plan_.picture.h}, plan_.filter, plan_.prescale);
     if (plan_.blend) {
       blendSum_.assign(pixels * 4, 0);
       blended_.assign(pixels, 0xFF000000u);

@@ -87,7 +87,8 @@ X264Threads X264ThreadsFor(int width, int height) {
   if (pixels <= 1280 * 960) return {6, 40};
   if (pixels <= 1920 * 1080) return {6, 30};
   if (pixels <= 2560 * 1440) return {6, 20};
-  return {4, 10};
+  if (pixels <= 3840 * 2160) return {4, 10};
+  return {2, 4};
 }
 
 // The container and the encoder of each video format.
@@ -373,8 +374,14 @@ AVDictionary* FfmpegEncoder::Configure(AVRational rate) {
       const X264Threads threads = X264ThreadsFor(width, height);
       codec_->thread_count = threads.threads;
       const int level = H264Level(width, height, rate);
-      // A window recording must keep up with the flight.
-      av_dict_set(&options, "preset", settings_.realTime ? "faster" : "medium", 0);
+      // From 1080 rows on, x264's veryfast preset: a fifth faster than faster
+      // and about twice medium's speed, for 2 % and 13 % more bytes on the
+      // flight (bench/report has the speed); a window's recording must keep
+      // up with the flight at every size.
+      const bool large = height >= 1080;
+      const char* preset =
+          settings_.realTime ? (large ? "superfast" : "faster") : (large ? "veryfast" : "medium");
+      av_dict_set(&options, "preset", preset, 0);
       av_dict_set_int(&options, "crf", settings_.quality, 0);
       // Lossless needs High 4:4:4 Predictive; everything else is High.
       if (settings_.quality > 0) av_dict_set(&options, "profile", "high", 0);

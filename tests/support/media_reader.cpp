@@ -112,8 +112,7 @@ bool MoovBeforeMdat(const std::string& path) {
       answer = moov;
       break;
     }
-    if (size < headBytes ||
-        std::fseek(file, static_cast<long>(size - headBytes), SEEK_CUR) != 0) {
+    if (size < headBytes || std::fseek(file, static_cast<long>(size - headBytes), SEEK_CUR) != 0) {
       break;
     }
   }
@@ -190,10 +189,9 @@ bool ProbeVideo(const std::string& path, VideoInfo& info, std::string& error) {
       seen.key = (packet->flags & AV_PKT_FLAG_KEY) != 0;
       // MP4 keeps H.264 as NAL units after 4-byte lengths; type 5 is an IDR slice.
       for (int at = 0; h264 && at + 4 < packet->size;) {
-        const std::uint32_t length = std::uint32_t{packet->data[at]} << 24 |
-                                     std::uint32_t{packet->data[at + 1]} << 16 |
-                                     std::uint32_t{packet->data[at + 2]} << 8 |
-                                     packet->data[at + 3];
+        const std::uint32_t length =
+            std::uint32_t{packet->data[at]} << 24 | std::uint32_t{packet->data[at + 1]} << 16 |
+            std::uint32_t{packet->data[at + 2]} << 8 | packet->data[at + 3];
         if ((packet->data[at + 4] & 0x1F) == 5) seen.idr = true;
         at += 4 + static_cast<int>(length);
       }
@@ -248,9 +246,8 @@ bool DecodeVideo(const std::string& path, std::size_t limit, std::vector<VideoFr
         scaler = sws_getCachedContext(scaler, frame->width, frame->height, format, frame->width,
                                       frame->height, AV_PIX_FMT_RGB24, SWS_POINT | SWS_ACCURATE_RND,
                                       nullptr, nullptr, nullptr);
-        const int* matrix =
-            sws_getCoefficients(frame->colorspace == AVCOL_SPC_BT709 ? SWS_CS_ITU709
-                                                                     : SWS_CS_ITU601);
+        const int* matrix = sws_getCoefficients(
+            frame->colorspace == AVCOL_SPC_BT709 ? SWS_CS_ITU709 : SWS_CS_ITU601);
         sws_setColorspaceDetails(scaler, matrix, frame->color_range == AVCOL_RANGE_JPEG ? 1 : 0,
                                  matrix, 1, 0, 1 << 16, 1 << 16);
         data.rgb.resize(static_cast<std::size_t>(frame->width) * frame->height * 3);

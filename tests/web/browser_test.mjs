@@ -14,7 +14,8 @@
 // without network runs after one visit; #frame=1000 shows frame 1000 first;
 // its screenshot and a clip equal the native screenshot and recording; the
 // WebGL shaders (sharp, CRT) and the 2D canvas draw what the window's scaler
-// draws; the Nu HTML checker finds no error.
+// draws; a WebM recording plays in a <video> and shows the frame on screen at
+// the time it is read back; the Nu HTML checker finds no error.
 import { execFileSync, spawnSync } from "node:child_process";
 import fs from "node:fs";
 import http from "node:http";
@@ -297,6 +298,7 @@ async function Main() {
     await OfflineChecks(browser, url);
     await MomentChecks(browser, url);
     await ScalerChecks(browser);
+    await WebmChecks(browser);
     ValidatorChecks();
   } finally {
     await browser.close();
@@ -445,9 +447,9 @@ async function MomentChecks(browser, url) {
       `${span.first}:${span.last}`, "--record", nativeGif]);
     const a = DecodeGif(pageGif), b = DecodeGif(nativeGif);
     const same = a.length === b.length && a.every((f, i) => f.delay === b[i].delay &&
-      Buffer.compare(f.palette, b[i].palette) === 0 && Buffer.compare(f.pixels, b[i].pixels) === 0);
+      Buffer.compare(f.shown, b[i].shown) === 0);
     Check(clip.suggestedFilename() === "vorlund-0001.gif" && same && a.length === span.frames && a.length > 10,
-      `the clip (${clip.suggestedFilename()}, frames ${span.first}-${span.last}) decodes to the native recording's ${b.length} frames, delays and palettes`);
+      `the clip (${clip.suggestedFilename()}, frames ${span.first}-${span.last}) shows the native recording's ${b.length} pictures with its delays`);
     const info = spawnSync("gifsicle", ["--info", pageGif]);
     Check(info.status === 0, "gifsicle reads the clip");
   } finally {
@@ -528,20 +530,29 @@ function PngChunks(file) {
   return [...new Set(chunks)].join(" ");
 }
 
-// Every image of a GIF: delay, local palette (768 bytes) and indices.
+// Every image of a GIF: its delay and the whole picture it leaves shown (RGB),
+// each image drawn at its place over the one before, its transparent index
+// letting the picture beneath show through.
 function DecodeGif(file) {
   const data = fs.readFileSync(file);
+  const screenWidth = data.readUInt16LE(6), screenHeight = data.readUInt16LE(8);
   let at = 13 + (data[10] & 0x80 ? 3 << ((data[10] & 7) + 1) : 0);
   const frames = [];
-  let delay = 0;
+  let delay = 0, transparent = -1, disposal = 0;
+  let canvas = Buffer.alloc(screenWidth * screenHeight * 3);
   while (at < data.length && data[at] !== 0x3b) {
     if (data[at] === 0x21) {
-      if (data[at + 1] === 0xf9) delay = data.readUInt16LE(at + 4);
+      if (data[at + 1] === 0xf9) {
+        delay = data.readUInt16LE(at + 4);
+        transparent = data[at + 3] & 1 ? data[at + 6] : -1;
+        disposal = (data[at + 3] >> 2) & 7;
+      }
       at += 2;
       while (data[at] !== 0) at += data[at] + 1;
       at += 1;
       continue;
     }
+    const left = data.readUInt16LE(at + 1), top = data.readUInt16LE(at + 3);
     const width = data.readUInt16LE(at + 5), height = data.readUInt16LE(at + 7), flags = data[at + 9];
     at += 10;
     const size = flags & 0x80 ? 3 << ((flags & 7) + 1) : 0;
@@ -554,7 +565,20 @@ function DecodeGif(file) {
       at += data[at] + 1;
     }
     at += 1;
-    frames.push({ delay, palette, pixels: Lzw(Buffer.concat(parts), minimum, width * height) });
+    const pixels = Lzw(Buffer.concat(parts), minimum, width * height);
+    const before = Buffer.from(canvas);
+    for (let y = 0; y < height; ++y) {
+      for (let x = 0; x < width; ++x) {
+        const index = pixels[y * width + x];
+        if (index === transparent) continue;
+        palette.copy(canvas, ((top + y) * screenWidth + left + x) * 3, index * 3, index * 3 + 3);
+      }
+    }
+    frames.push({ delay, shown: Buffer.from(canvas) });
+    if (disposal === 3) canvas = before;
+    if (disposal === 2) {
+      for (let y = 0; y < height; ++y) canvas.fill(0, ((top + y) * screenWidth + left) * 3, ((top + y) * screenWidth + left + width) * 3);
+    }
   }
   return frames;
 }
@@ -591,6 +615,63 @@ function Lzw(codes, minimum, count) {
     }
   }
   return out;
+}
+
+// A WebM recording in a <video>: it plays, and the frame read back at a time
+// is the native capture of the frame on screen then (640 x 480 nearest:
+// columns twice, row y from source row (2y + 1) * 200 / 960), within the
+// error of 4:2:0 colour, and far from any other frame.
+async function WebmChecks(browser) {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), "vorlund-web-webm-"));
+  const page = await browser.newPage();
+  try {
+    const file = path.join(dir, "clip.webm");
+    execFileSync(args.native, ["--headless", "--frames", "70", "--capture", dir, "--record", file,
+      "--record-size", "640x480", "--filter", "nearest", "--record-fps", "60"]);
+    await page.setContent("<video muted playsinline></video><canvas width=640 height=480></canvas>");
+    const bytes = fs.readFileSync(file).toString("base64");
+    const k = 31;  // output frame k shows the source frame on screen at k / 60 s
+    const source = Math.floor(k * 25175000 / (359200 * 60)) + 1;
+    const result = await page.evaluate(async ({ bytes, seconds }) => {
+      const video = document.querySelector("video");
+      const data = Uint8Array.from(atob(bytes), (c) => c.charCodeAt(0));
+      video.src = URL.createObjectURL(new Blob([data], { type: "video/webm" }));
+      const within = (promise, ms) =>
+        Promise.race([promise, new Promise((resolve) => setTimeout(() => resolve(false), ms))]);
+      const played = await within(video.play().then(() => true, () => false), 10000);
+      video.pause();
+      await within(new Promise((resolve) => { video.onseeked = () => resolve(true); video.currentTime = seconds; }), 10000);
+      await within(new Promise((resolve) => video.requestVideoFrameCallback(() => resolve(true))), 1000);
+      const context = document.querySelector("canvas").getContext("2d");
+      context.drawImage(video, 0, 0, 640, 480);
+      const rgba = context.getImageData(0, 0, 640, 480).data;
+      let text = "";
+      for (let i = 0; i < rgba.length; i += 4) text += String.fromCharCode(rgba[i], rgba[i + 1], rgba[i + 2]);
+      return { played, width: video.videoWidth, height: video.videoHeight, duration: video.duration,
+        rgba: btoa(text) };
+    }, { bytes, seconds: (k + 0.5) / 60 });
+    Check(result.played && result.width === 640 && result.height === 480,
+      `Chromium plays the WebM (${result.width} x ${result.height}, ${result.duration} s)`);
+    const shown = Buffer.from(result.rgba, "base64");
+    const error = (frame) => {
+      const png = DecodePng(path.join(dir, `frame-${String(frame).padStart(6, "0")}.png`));
+      let total = 0;
+      for (let y = 0; y < 480; ++y) {
+        const row = Math.floor((2 * y + 1) * 200 / 960);
+        for (let x = 0; x < 640; ++x) {
+          const index = png.pixels[row * 320 + (x >> 1)];
+          for (let c = 0; c < 3; ++c) total += Math.abs(shown[(y * 640 + x) * 3 + c] - png.palette[index * 3 + c]);
+        }
+      }
+      return total / (640 * 480 * 3);
+    };
+    const right = error(source), wrong = Math.min(error(source - 2), error(source + 2));
+    Check(right < 3 && wrong > 2 * right,
+      `the frame read back at ${k}/60 s is source frame ${source} (mean error ${right.toFixed(2)}, ${wrong.toFixed(2)} to its neighbours but one)`);
+  } finally {
+    fs.rmSync(dir, { recursive: true, force: true });
+    await page.close();
+  }
 }
 
 // The Nu HTML checker: no error in either page.
