@@ -29,8 +29,8 @@ namespace {
 
 struct NamedSize {
   const char* name;
-  host::Size frame;
-  host::Rect picture;  // the 4:3 picture in the frame
+  host::capture::Size frame;
+  host::capture::Rect picture;  // the 4:3 picture in the frame
 };
 constexpr NamedSize kSizes[] = {
     {"1280x960", {1280, 960}, {0, 0, 1280, 960}},
@@ -112,14 +112,15 @@ int main(int argc, char** argv) {
   const std::string binary = argc > 1 ? argv[1] : VORLUND_BINARY;
   const std::vector<bench::Frame>& flight = bench::Flight();
   for (const NamedSize& size : kSizes) {
-    const host::Size picture{size.picture.w, size.picture.h};
-    const host::Size window = host::Prescale(picture, host::Filter::kSharp);
-    const host::Size even{std::max(1, window.w - window.w % 2),
-                          std::max(1, window.h - window.h % 2)};
-    for (const host::Size prescale : {window, even}) {
+    const host::capture::Size picture{size.picture.w, size.picture.h};
+    const host::capture::Size window =
+        host::capture::Prescale(picture, host::capture::Filter::kSharp);
+    const host::capture::Size even{std::max(1, window.w - window.w % 2),
+                                   std::max(1, window.h - window.h % 2)};
+    for (const host::capture::Size prescale : {window, even}) {
       Error error;
-      host::FrameScaler scaler;
-      scaler.Configure(picture, host::Filter::kSharp, prescale);
+      host::capture::FrameScaler scaler;
+      scaler.Configure(picture, host::capture::Filter::kSharp, prescale);
       std::vector<std::uint32_t> out(static_cast<std::size_t>(picture.w) * picture.h);
       for (std::size_t k = 0; k < flight.size(); k += 16) {
         scaler.Invalidate();
@@ -153,7 +154,7 @@ int main(int argc, char** argv) {
     }
     // Over the picture: the black around it is black in both.
     Error error;
-    const host::Rect& r = size.picture;
+    const host::capture::Rect& r = size.picture;
     for (std::size_t k = 0; k < a.size(); ++k) {
       for (int y = r.y; y < r.y + r.h; ++y) {
         const std::size_t row = (static_cast<std::size_t>(y) * size.frame.w + r.x) * 3;

@@ -61,14 +61,14 @@ Difference Compare(const std::vector<std::uint8_t>& a, const std::vector<std::ui
 }
 
 // The window scaler's picture of `capture` in a frame, boxed in black, as RGB.
-std::vector<std::uint8_t> ScaledFrame(const IndexedPng& capture, host::Filter filter, int width,
-                                      int height, host::Rect rect) {
+std::vector<std::uint8_t> ScaledFrame(const IndexedPng& capture, host::capture::Filter filter,
+                                      int width, int height, host::capture::Rect rect) {
   std::vector<std::uint32_t> frame(static_cast<std::size_t>(width) * height, 0xFF000000u);
   pc::Palette8 palette{};
   for (std::size_t i = 0; i < capture.palette.size() && i < 256; ++i) {
     palette[i] = {capture.palette[i][0], capture.palette[i][1], capture.palette[i][2]};
   }
-  host::FrameScaler scaler;
+  host::capture::FrameScaler scaler;
   scaler.Configure({rect.w, rect.h}, filter);
   scaler.Draw(capture.pixels.data(), palette,
               frame.data() + static_cast<std::size_t>(rect.y) * width + rect.x,
@@ -329,13 +329,13 @@ TEST(Recording, ScaledFramesAreTheWindowScalersPicture) {
   const std::string dir = MakeTempDir();
   struct Case {
     std::vector<std::string> args;
-    host::Filter filter;
-    host::Rect picture;  // in the 1920 x 1080 frame
+    host::capture::Filter filter;
+    host::capture::Rect picture;  // in the 1920 x 1080 frame
   };
   const std::vector<Case> cases = {
-      {{}, host::Filter::kSharp, {240, 0, 1440, 1080}},
-      {{"--filter", "crt"}, host::Filter::kCrt, {240, 0, 1440, 1080}},
-      {{"--aspect", "square"}, host::Filter::kSharp, {96, 0, 1728, 1080}},
+      {{}, host::capture::Filter::kSharp, {240, 0, 1440, 1080}},
+      {{"--filter", "crt"}, host::capture::Filter::kCrt, {240, 0, 1440, 1080}},
+      {{"--aspect", "square"}, host::capture::Filter::kSharp, {96, 0, 1728, 1080}},
   };
   constexpr int kFrames = 12;
   for (const Case& c : cases) {
