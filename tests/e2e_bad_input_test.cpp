@@ -141,6 +141,9 @@ const BadInput kBadInputs[] = {
     {{"--terminal-mode", "half", "--terminal-mode", "sixel"}, "more than once"},
     {{"--terminal-colors", "24bit"}, "auto, truecolor, 256, 16"},
     {{"--terminal-colors", "--summary"}, "--terminal-colors"},
+    {{"--terminal-fps", "0"}, "out of range (1 to 70)"},
+    {{"--terminal-fps", "71"}, "out of range (1 to 70)"},
+    {{"--terminal-fps", "12fps"}, "--terminal-fps"},
     // flags take no value
     {{"--headless=yes"}, "--headless"},
     {{"--headless=0"}, "--headless"},

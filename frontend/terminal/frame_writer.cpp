@@ -54,7 +54,7 @@ bool FrameWriter::Idle(std::uint64_t nowNs) {
       answered_ = asked_;  // lost: go on
     }
   }
-  return !everSent_ || minIntervalNs_ == 0 || Since(nowNs, lastSendNs_) >= minIntervalNs_;
+  return !everSent_ || minIntervalNs_ == 0 || nowNs >= nextDueNs_;
 }
 
 void FrameWriter::Send(std::string_view bytes, std::uint64_t nowNs) {
@@ -65,8 +65,11 @@ void FrameWriter::Send(std::string_view bytes, std::uint64_t nowNs) {
   buffer_ += kAttributesQuery;
   offset_ = 0;
   ++sent_;
+  // Under the cap, on a schedule: a frame sent a little late (the next
+  // refresh) does not push the ones after it back, so the rate is the cap's.
+  nextDueNs_ = everSent_ && nowNs < nextDueNs_ + minIntervalNs_ ? nextDueNs_ + minIntervalNs_
+                                                                : nowNs + minIntervalNs_;
   everSent_ = true;
-  lastSendNs_ = nowNs;
   sendTimes_[sendCount_ % sendTimes_.size()] = nowNs;
   ++sendCount_;
   Asked(nowNs);

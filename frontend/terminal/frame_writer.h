@@ -88,7 +88,7 @@ class FrameWriter {
   bool answering_ = false;
   std::uint64_t firstAskNs_ = 0;
   std::uint64_t waitingSinceNs_ = 0;
-  std::uint64_t lastSendNs_ = 0;
+  std::uint64_t nextDueNs_ = 0;  // under the cap, when the next frame may go
   bool everSent_ = false;
   std::uint64_t linkSkipNs_ = 0;  // when a frame was last skipped for the link
   bool everLinkSkipped_ = false;

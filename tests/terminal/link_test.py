@@ -4,6 +4,7 @@ DECRQM for mode 2026, the device attributes (DA1) and cursor position reports
 (CPR) as it reads them, optionally behind a slow link: a 2 MB buffer that
 drains at a fixed rate, as an SSH channel over a slow uplink does.
 
+  cap               --terminal-fps 10: about 10 frames a second, no more.
   sync              vorlund --terminal at full speed: every one of 300 frames
                     arrives whole between a 2026 begin and end; Esc ends it
                     with exit 0 and the credit line.
@@ -217,6 +218,21 @@ if case == "sync":
         failures.append(f"exit code {code}")
     if link.credit_at is None:
         failures.append("no credit line")
+elif case == "cap":
+    # --terminal-fps 10 on a terminal that could take all 70.
+    pid, master = spawn([vorlund, "--terminal", "--terminal-fps", "10"])
+    link = Link(master, None)
+    run_until(link, pid, lambda: link.arrived.count(BEGIN) >= 2, 20)
+    begun = link.arrived.count(BEGIN)
+    run_until(link, pid, lambda: False, 3.0)
+    rate = (link.arrived.count(BEGIN) - begun) / 3.0
+    link.key(b"\x1b")
+    code = wait_exit(link, pid, 30)
+    print(f"--terminal-fps 10: {rate:.1f} frames a second; exit {code}")
+    if not 9.0 <= rate <= 10.5:
+        failures.append(f"{rate:.1f} frames a second under a cap of 10")
+    if code != 0:
+        failures.append(f"exit code {code}")
 elif case in ("slow", "memory"):
     rate = int(extra[0])
     seconds = float(extra[1]) if case == "memory" else random.uniform(2.0, 5.0)
