@@ -100,7 +100,6 @@ void SampleDepthRows(const std::uint8_t* heightMap, const LineTables& tables, st
   for (std::int32_t depth = 0; depth < kDepthRows; ++depth) {
     const std::uint8_t* mapRow = heightMap + MapRowOffset(depth, cameraY);
     const std::uint32_t firstCell = FirstMapX(depth, cameraX) >> 8;
-    const std::uint8_t* line = tables.line[depth];
     const std::uint16_t* firstColumn = pattern.firstColumn[depth];
     const std::uint32_t cells = pattern.cellCount[depth];
     std::uint8_t* colour = samples.colour[depth];
@@ -112,7 +111,7 @@ void SampleDepthRows(const std::uint8_t* heightMap, const LineTables& tables, st
     std::uint8_t* heights = samples.cellHeight[depth];
     std::memcpy(heights, mapRow + firstCell, unwrapped);
     std::memcpy(heights + unwrapped, mapRow, cells - unwrapped);
-    for (std::uint32_t cell = 0; cell < cells; ++cell) lines[cell] = line[heights[cell]];
+    CellLines(heights, cells, depth, tables.altitude, lines);
     if (depth == kFarthestDepth) {
       // nothing more
 #ifdef VORLUND_SHUFFLES

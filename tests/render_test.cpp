@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "render/landscape.h"
+#include "render/line_tables.h"
 
 namespace {
 
@@ -134,6 +135,26 @@ TEST_F(RenderTest, AnyArgumentsStayInsideTheBuffers) {
       for (const auto altitude : values) {
         Render(x, y, altitude);
         for (int row = 0; row < 200; ++row) ASSERT_EQ(Pixel(0, row), kUntouched);
+      }
+    }
+  }
+}
+
+// The lines computed 16 at a time are the tables' for every height at every
+// depth, at the flight's altitude and at those where lines wrap past 16 bits,
+// lie above the screen or miss the bottom row at depth 0.
+TEST(CellLines, EqualTheLineTablesAtAnyAltitude) {
+  std::vector<std::uint8_t> heights(256);
+  for (std::size_t h = 0; h < heights.size(); ++h) heights[h] = static_cast<std::uint8_t>(h);
+  std::vector<std::uint8_t> lines(256);
+  for (const std::int16_t altitude :
+       {100, 0, 1, -1, -100, -400, 160, 700, 5000, 16383, 16384, 32767, -32768, -16385, 12345}) {
+    const LineTables& tables = LineTablesFor(altitude);
+    for (std::int32_t depth = 0; depth < kDepthRows; ++depth) {
+      CellLines(heights.data(), 256, depth, altitude, lines.data());
+      for (std::size_t h = 0; h < 256; ++h) {
+        ASSERT_EQ(lines[h], tables.line[depth][h])
+            << "altitude " << altitude << ", depth " << depth << ", height " << h;
       }
     }
   }
