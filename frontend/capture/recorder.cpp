@@ -310,7 +310,8 @@ bool Recorder::Save(bool ok, std::string& error) {
     events_.Add(CaptureEvent::Kind::kRecordingFailed, false,
                 target_.origin + "no frame was recorded for " + Shown() + ": nothing was saved");
     changed_.notify_all();
-    return;
+    noted_ = true;  // said already: Announce has nothing to add
+    return false;
   } else if (const Status closed =
                  Guarded([&] { return encoder_->Close(error) ? Status() : Status::Output(error); });
              !closed.ok()) {
@@ -337,6 +338,7 @@ bool Recorder::Save(bool ok, std::string& error) {
 }
 
 void Recorder::Announce(bool ok, const std::string& error) {
+  if (noted_) return;
   const std::string& saved = saved_;
   std::lock_guard lock(mutex_);
   if (ok) {

@@ -90,6 +90,7 @@ class Recorder {
   std::string extension_;
   std::string saved_;       // the file's name once it has one
   bool committed_ = false;  // the file is complete under `saved_`
+  bool noted_ = false;      // no frame came: removed, and said so
   RecordPlan plan_;
   bool dropWhenFull_ = false;
   unsigned step_ = 1;
