@@ -89,19 +89,27 @@ void TerminalHost::TakeScreen() {
   writer_->SetMaxRate(options_.terminalFps);
   decoder_ = term::KeyDecoder{};
   encoder_.Configure(choice_, tty_->Size());
-  if (tmux_ && !passthroughAsked_) {
-    writer_->SendExtra(term::kPassthroughQuery);
-    passthroughAsked_ = true;
-  }
+  // Under tmux (TMUX says so), the passthrough is asked about at once.
+  AskPassthrough();
   // The answers, briefly: the first frame is then sent whole.
   const std::uint64_t start = MonotonicNs();
   const std::uint64_t until = start + kProbeWaitNs;
   while (!writer_->answering() && MonotonicNs() < until) WaitOnce(until);
+  // tmux named itself where TMUX was not passed on (ssh from inside tmux).
+  const std::uint64_t asked = AskPassthrough() ? MonotonicNs() : start;
   if (tmux_ && !passthrough_) {
-    const std::uint64_t outside = start + kPassthroughWaitNs;
+    const std::uint64_t outside = asked + kPassthroughWaitNs;
     while (!passthrough_ && MonotonicNs() < outside) WaitOnce(outside);
     if (!passthrough_) NoPassthrough();
   }
+}
+
+// Sends the passthrough query once, under tmux; true when it went now.
+bool TerminalHost::AskPassthrough() {
+  if (!tmux_ || passthroughAsked_) return false;
+  writer_->SendExtra(term::kPassthroughQuery);
+  passthroughAsked_ = true;
+  return true;
 }
 
 // Under tmux with no passthrough: half blocks rather than pixels, and one

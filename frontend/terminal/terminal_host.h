@@ -58,6 +58,7 @@ class TerminalHost : public player::FrontEndModule {
   void Redraw();
   void Draw();
   void UpdateText(std::uint64_t nowNs);
+  bool AskPassthrough();
   void NoPassthrough();
   void HoldNotes();
   void ReleaseNotes();

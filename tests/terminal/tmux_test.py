@@ -17,9 +17,11 @@
                      resumes it with the picture drawn again, Esc ends it.
   term               SIGTERM ends vorlund with 143, no credit line, and
                      `stty -g` unchanged.
-  tmux               in tmux (3.3a: no synchronized output) no 2026 is sent
-                     (pipe-pane -O shows the bytes), F1 shows the help over
-                     the picture and F1 again takes it away.
+  tmux               in tmux (3.3a: no synchronized output), with TMUX unset
+                     as over ssh: no 2026 is sent (pipe-pane -O shows the
+                     bytes), F1 shows the help over the picture and F1 again
+                     takes it away; tmux, found by its answer, passes no
+                     pixels through here, and one note says how to.
   notty              with neither a display nor a terminal, vorlund says so
                      in one line naming --headless --frames N and --terminal,
                      and exits 4; --terminal with no terminal exits 4 too.
@@ -385,7 +387,8 @@ try:
         tmux("send-keys", "-t", "t", "Escape")
         ended("0")
     elif case == "tmux":
-        start(run_vorlund.format("--terminal"))
+        # As over ssh from inside tmux: no TMUX; tmux names itself (XTVERSION).
+        start(run_vorlund.format("--terminal").replace(no_display, no_display + " -u TMUX"))
         if not full_picture():
             failures.append("no picture")
         sent = os.path.join(work, "sent")
@@ -411,6 +414,9 @@ try:
             failures.append("the help stays after F1 again")
         tmux("send-keys", "-t", "t", "Escape")
         ended("0")
+        note = open(err).read() if os.path.exists(err) else ""
+        if note != PASSTHROUGH:
+            failures.append(f"standard error is {note!r}, not the note on passthrough")
     elif case == "notty":
         # A new session has no controlling terminal; standard input is /dev/null.
         env = {k: v for k, v in os.environ.items()
