@@ -121,7 +121,8 @@ void TerminalHost::NoPassthrough() {
   noted_ = true;
   Report(kPassthroughNote);
   if (term::IsPixelMode(choice_.mode)) {
-    choice_.mode = term::DrawMode::kHalf;
+    // One colour a cell where the locale has no block symbols.
+    choice_.mode = term::Utf8Locale(environ) ? term::DrawMode::kHalf : term::DrawMode::kBlock;
     encoder_.Configure(choice_, tty_->Size());
     Redraw();
   }
