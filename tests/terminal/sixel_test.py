@@ -143,15 +143,25 @@ try:
         tmux = f"tmux -L {socket} -f /dev/null"
         term = xterm(f"{tmux} new-session '{tmux} set -g allow-passthrough {passthrough}; "
                      f"{tmux} set -g status off; sleep 0.3; "
-                     f"env -u DISPLAY {vorlund} --terminal --frames 350 2>{note}; sleep 1'")
-        time.sleep(3.5)
-        shot = screenshot(f"sixel-tmux-{passthrough}.png")
-        pane = subprocess.run(tmux.split() + ["capture-pane", "-p"], capture_output=True,
-                              text=True).stdout
-        blocks = sum(pane.count(c) for c in "\u2580\u2584\u2588")
+                     f"env -u DISPLAY {vorlund} --terminal 2>{note}; sleep 1'")
+
+        def look():
+            shot = screenshot(f"sixel-tmux-{passthrough}.png")
+            pane = subprocess.run(tmux.split() + ["capture-pane", "-p"], capture_output=True,
+                                  text=True).stdout
+            blocks = sum(pane.count(c) for c in "\u2580\u2584\u2588")
+            return shot, blocks, within_cells(shot)
+
+        # Looked at until the flight shows as it should, for a busy machine.
+        time.sleep(2)
+        for _ in range(16):
+            shot, blocks, changes = look()
+            if (changes >= 400 and blocks <= 100) if passthrough == "on" else blocks >= 1000:
+                break
+            time.sleep(0.5)
+        subprocess.run(tmux.split() + ["send-keys", "Escape"], capture_output=True)
         term.wait(timeout=30)
         subprocess.run(tmux.split() + ["kill-server"], capture_output=True)
-        changes = within_cells(shot)
         text = open(note).read() if os.path.exists(note) else ""
         print(f"tmux, allow-passthrough {passthrough}: {changes} changes within cells, "
               f"{blocks} block cells in the pane; standard error {text!r}")
