@@ -24,21 +24,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   argv.reserve(words.size());
   for (const std::string& word : words) argv.push_back(word.c_str());
   host::Options options;
-  const host::ParseResult result =
+  const host::Result<host::ParsedCommandLine> result =
       host::ParseOptions(static_cast<int>(argv.size()), argv.data(), options);
-  if (result.run) {
+  if (!result.ok()) {
+    // One line, without the prefix the top adds.
+    FUZZ_CHECK(result.exitCode() == host::kExitUsage);
+    FUZZ_CHECK(!result.message().empty() && result.message().find('\n') == std::string::npos);
+  } else if (result.value().run) {
     // Warnings only: whole lines of the program's own.
-    FUZZ_CHECK(result.output.empty() ||
-               (result.output.starts_with("vorlund: ") && result.output.ends_with('\n')));
+    const std::string& output = result.value().output;
+    FUZZ_CHECK(output.empty() || (output.starts_with("vorlund: ") && output.ends_with('\n')));
     FUZZ_CHECK(!options.frames || *options.frames >= 1);
     FUZZ_CHECK(options.memory <= 1'048'576);
     FUZZ_CHECK(options.keysText.empty() || !options.keys.events.empty());
-  } else if (result.exitCode == 0) {
-    FUZZ_CHECK(!result.output.empty());  // help or version
   } else {
-    FUZZ_CHECK(result.exitCode == host::kExitUsage);
-    FUZZ_CHECK(result.output.starts_with("vorlund: "));
-    FUZZ_CHECK(result.output.find('\n') == result.output.size() - 1);
+    FUZZ_CHECK(!result.value().output.empty());  // help or version
   }
   return 0;
 }

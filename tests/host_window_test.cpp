@@ -499,16 +499,17 @@ TEST(WindowOptions, ValuesAreCheckedWithOneLine) {
   };
   for (const Case& c : cases) {
     Options options;
-    const ParseResult result =
+    const Result<ParsedCommandLine> result =
         ParseOptions(static_cast<int>(c.args.size()), c.args.data(), options);
-    EXPECT_FALSE(result.run) << c.args[1];
-    EXPECT_EQ(result.exitCode, c.exitCode) << c.args[1];
-    EXPECT_EQ(result.output, c.output) << c.args[1];
+    ASSERT_FALSE(result.ok()) << c.args[1];
+    EXPECT_EQ(result.exitCode(), c.exitCode) << c.args[1];
+    EXPECT_EQ("vorlund: " + result.message() + "\n", c.output) << c.args[1];
   }
   Options options;
   const char* args[] = {"vorlund", "--aspect",   "square",   "--scale", "2",           "--filter",
                         "linear",  "--renderer", "software", "--vsync", "--fullscreen"};
-  ASSERT_TRUE(ParseOptions(11, args, options).run);
+  const Result<ParsedCommandLine> good = ParseOptions(11, args, options);
+  ASSERT_TRUE(good.ok() && good.value().run);
   EXPECT_EQ(options.aspect, Aspect::kSquare);
   EXPECT_EQ(options.scale, 2);
   EXPECT_EQ(options.filter, Filter::kLinear);
@@ -523,15 +524,17 @@ TEST(WindowOptions, ValuesAreCheckedWithOneLine) {
                 {"1", 3},     {"1x", 3},  {"2", 4},    {"4x", 5}};
   for (const auto& speed : speeds) {
     const char* given[] = {"vorlund", "--speed", speed.text, "--start-at", "7", "--paused"};
-    ASSERT_TRUE(ParseOptions(6, given, options).run) << speed.text;
+    const Result<ParsedCommandLine> parsed = ParseOptions(6, given, options);
+    ASSERT_TRUE(parsed.ok() && parsed.value().run) << speed.text;
     EXPECT_EQ(options.speed, speed.speed) << speed.text;
     EXPECT_EQ(options.startAt, 7u);
     EXPECT_TRUE(options.paused);
   }
   const char* zero[] = {"vorlund", "--scale", "0"};
-  const ParseResult bad = ParseOptions(3, zero, options);
-  EXPECT_EQ(bad.exitCode, 2);
-  EXPECT_EQ(bad.output.find('\n'), bad.output.size() - 1);
+  const Result<ParsedCommandLine> bad = ParseOptions(3, zero, options);
+  ASSERT_FALSE(bad.ok());
+  EXPECT_EQ(bad.exitCode(), 2);
+  EXPECT_EQ(bad.message().find('\n'), std::string::npos);
 }
 
 // auto's signs of no GPU: a render node that opens decides nothing (the probe

@@ -25,10 +25,13 @@ int main(int argc, char** argv) {
   const std::vector<std::string> arguments = host::ProgramArguments(argc, argv);
   std::vector<const char*> words = {argc > 0 ? argv[0] : "vorlund"};
   for (const std::string& argument : arguments) words.push_back(argument.c_str());
-  const host::ParseResult parsed =
+  const host::Result<host::ParsedCommandLine> parsed =
       host::ParseOptions(static_cast<int>(words.size()), words.data(), options);
-  if (!parsed.run) return host::PrintText(parsed.output, parsed.exitCode == 0, parsed.exitCode);
-  if (!options.quiet) host::PrintText(parsed.output, false, 0);  // warnings
+  if (!parsed.ok()) {
+    return host::PrintText("vorlund: " + parsed.message() + "\n", false, parsed.exitCode());
+  }
+  if (!parsed.value().run) return host::PrintText(parsed.value().output, true, 0);  // help, version
+  if (!options.quiet) host::PrintText(parsed.value().output, false, 0);             // warnings
   host::InstallSignalHandlers();
   host::Result<host::FrontEnd> chosen = host::ChooseFrontEnd(options);
   if (!chosen.ok()) {

@@ -77,8 +77,8 @@ std::string CheckRecordings(const Options& options) {
 
 }  // namespace
 
-RequestCheck CheckRequests(const Options& options) {
-  RequestCheck check;
+Result<std::string> CheckRequests(const Options& options) {
+  std::string warnings;
   // Two outputs that would be the same file, or a file that --capture's
   // frames would overwrite.
   const Named files[] = {{"--record", options.recordFile}, {"--frame-log", options.frameLog}};
@@ -87,14 +87,13 @@ RequestCheck CheckRequests(const Options& options) {
     if (file.value.empty()) continue;
     const fs::path path = Resolved(file.value);
     if (!capture.empty() && path == capture) {
-      check.error = std::string(file.option) + " " + Printable(file.value) +
-                    " is also the --capture folder: give each its own name";
-      return check;
+      return Error::Usage(std::string(file.option) + " " + Printable(file.value) +
+                          " is also the --capture folder: give each its own name");
     }
     if (!capture.empty() && IsFrameIn(path, capture)) {
-      check.error = std::string(file.option) + " " + Printable(file.value) +
-                    " is a frame name in the --capture folder: the frames would overwrite it";
-      return check;
+      return Error::Usage(
+          std::string(file.option) + " " + Printable(file.value) +
+          " is a frame name in the --capture folder: the frames would overwrite it");
     }
     // A folder that is the file, or lies inside it.
     for (const Named& folder : {Named{"--capture", options.captureDir},
@@ -102,68 +101,66 @@ RequestCheck CheckRequests(const Options& options) {
       if (folder.value.empty()) continue;
       const fs::path dir = Resolved(folder.value);
       if (dir == path || IsInside(dir, path)) {
-        check.error = std::string(folder.option) + " " + Printable(folder.value) +
-                      (dir == path ? " is also the " : " lies inside the ") + file.option +
-                      " file " + Printable(file.value) + ": give each its own name";
-        return check;
+        return Error::Usage(std::string(folder.option) + " " + Printable(folder.value) +
+                            (dir == path ? " is also the " : " lies inside the ") + file.option +
+                            " file " + Printable(file.value) + ": give each its own name");
       }
     }
   }
   if (!options.recordFile.empty() && !options.frameLog.empty() &&
       Resolved(options.recordFile) == Resolved(options.frameLog)) {
-    check.error = "--record and --frame-log name the same file " + Printable(options.recordFile) +
-                  ": give each its own name";
-    return check;
+    return Error::Usage("--record and --frame-log name the same file " +
+                        Printable(options.recordFile) + ": give each its own name");
   }
 
   // What the recordings are asked to be: --record's file, and the window's
   // Ctrl+F7 when its format is named or no --record file is.
   if (const std::string refused = CheckRecordings(options); !refused.empty()) {
-    check.error = refused;
-    return check;
+    return Error::Usage(refused);
   }
   if (options.record.fps != 0 &&
       capture::FormatOfPath(options.recordFile) == capture::MediaFormat::kGif) {
-    check.warnings += "vorlund: --record-fps does not apply to a GIF, which keeps its own delays\n";
+    warnings += "vorlund: --record-fps does not apply to a GIF, which keeps its own delays\n";
   }
 
   // The player's requests: a headless run follows no clock and shows nothing.
   if (options.headless) {
     if (options.startAt > 1) {
-      check.error =
+      return Error::Usage(
           "--start-at needs the window: a headless run shows no frames and runs every one at full "
-          "speed already (--capture-range limits what is written)";
-    } else if (options.speed != player::kRealTime) {
-      check.error = "--speed needs the window: a headless run follows no clock";
-    } else if (options.paused) {
-      check.error = "--paused needs the window: a headless run has no keys to resume it";
+          "speed already (--capture-range limits what is written)");
     }
-    if (!check.error.empty()) return check;
+    if (options.speed != player::kRealTime) {
+      return Error::Usage("--speed needs the window: a headless run follows no clock");
+    }
+    if (options.paused) {
+      return Error::Usage("--paused needs the window: a headless run has no keys to resume it");
+    }
   }
   if (options.frames && options.startAt > *options.frames) {
-    check.error = "--start-at " + std::to_string(options.startAt) + " is past --frames " +
-                  std::to_string(*options.frames) + ": the run would end before showing anything";
-    return check;
+    return Error::Usage("--start-at " + std::to_string(options.startAt) + " is past --frames " +
+                        std::to_string(*options.frames) +
+                        ": the run would end before showing anything");
   }
 
   // A range for outputs that are not asked for.
   const bool ranged = !options.captureDir.empty() || !options.recordFile.empty();
   const bool rangeGiven = options.captureFirst != 1 || options.captureLast != UINT64_MAX;
   if (rangeGiven && !ranged) {
-    check.warnings +=
+    warnings +=
         "vorlund: --capture-range without --capture or --record: nothing is captured or "
         "recorded\n";
   }
   // Requests the run can never reach: perhaps meant for a longer run.
-  if (!options.frames) return check;
+  if (!options.frames) return warnings;
   const std::uint64_t last = *options.frames;
   std::vector<std::uint64_t> shots = options.screenshotAt;
   std::sort(shots.begin(), shots.end());
   shots.erase(std::unique(shots.begin(), shots.end()), shots.end());
   for (const std::uint64_t frame : shots) {
     if (frame > last) {
-      check.warnings += "vorlund: --screenshot-at " + std::to_string(frame) + " is past --frames " +
-                        std::to_string(last) + ": that screenshot is never taken\n";
+      warnings += "vorlund: --screenshot-at " + std::to_string(frame) + " is past --frames " +
+                  std::to_string(last) + ": that screenshot is never taken\n";
     }
   }
   std::size_t lateKeys = 0;
@@ -173,15 +170,14 @@ RequestCheck CheckRequests(const Options& options) {
     if (lateKeys++ == 0 || event.frame < firstLate) firstLate = event.frame;
   }
   if (lateKeys > 0) {
-    check.warnings += "vorlund: --keys: the events from frame " + std::to_string(firstLate) +
-                      " on are past --frames " + std::to_string(last) + ": never typed\n";
+    warnings += "vorlund: --keys: the events from frame " + std::to_string(firstLate) +
+                " on are past --frames " + std::to_string(last) + ": never typed\n";
   }
   if (ranged && options.captureFirst > last) {
-    check.warnings += "vorlund: --capture-range starts at frame " +
-                      std::to_string(options.captureFirst) + ", past --frames " +
-                      std::to_string(last) + ": nothing is captured or recorded\n";
+    warnings += "vorlund: --capture-range starts at frame " + std::to_string(options.captureFirst) +
+                ", past --frames " + std::to_string(last) + ": nothing is captured or recorded\n";
   }
-  return check;
+  return warnings;
 }
 
 }  // namespace host

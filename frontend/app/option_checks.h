@@ -6,14 +6,12 @@
 #include <string>
 
 #include "frontend/app/options.h"
+#include "frontend/base/result.h"
 
 namespace host {
 
-struct RequestCheck {
-  std::string error;     // one line naming the options, without "vorlund: "; empty: none
-  std::string warnings;  // lines for standard error, each "vorlund: ...\n"
-};
-
-RequestCheck CheckRequests(const Options& options);
+// The warnings, lines for standard error, each "vorlund: ...\n" (empty:
+// none); or the usage error of the first request that cannot be met.
+Result<std::string> CheckRequests(const Options& options);
 
 }  // namespace host

@@ -194,26 +194,20 @@ std::vector<std::string> RegisteredOptions() {
   return names;
 }
 
-ParseResult ParseOptions(int argc, const char* const* argv, Options& options) {
+Result<ParsedCommandLine> ParseOptions(int argc, const char* const* argv, Options& options) {
   options = Options{};
   CLI::App app{kDescription, "vorlund"};
   GivenOptions given;
   AddOptions(app, options, given);
   Describe(app);
-  ParseResult result;
-  auto fail = [&result](const std::string& message) {
-    result.exitCode = kExitUsage;
-    result.output = "vorlund: " + OneLine(message) + "\n";
-    return result;
-  };
+  auto fail = [](const std::string& message) { return Error::Usage(OneLine(message)); };
+  // CLI11 answers by exceptions; they end here, as values.
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
-    result.output = HelpText();
-    return result;
+    return ParsedCommandLine{false, HelpText()};
   } catch (const CLI::CallForVersion&) {
-    result.output = std::string(kVersion) + "\n";
-    return result;
+    return ParsedCommandLine{false, std::string(kVersion) + "\n"};
   } catch (const CLI::ParseError& e) {
     std::string message = e.what();
     // CLI11 names a flag given "=value" without its dashes.
@@ -227,11 +221,9 @@ ParseResult ParseOptions(int argc, const char* const* argv, Options& options) {
   if (Status status = ReadOptions(given, options); !status.ok()) return fail(status.message());
   if (Status status = JoinOptions(options); !status.ok()) return fail(status.message());
   // Requests that cannot be met together are refused; warnings go out before the run.
-  const RequestCheck check = CheckRequests(options);
-  if (!check.error.empty()) return fail(check.error);
-  result.output = check.warnings;
-  result.run = true;
-  return result;
+  Result<std::string> warnings = CheckRequests(options);
+  if (!warnings.ok()) return fail(warnings.message());
+  return ParsedCommandLine{true, std::move(warnings.value())};
 }
 
 }  // namespace host

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "frontend/base/result.h"
 #include "frontend/capture/capture_settings.h"
 #include "frontend/keys/key_settings.h"
 #include "frontend/player/player_settings.h"
@@ -30,15 +31,16 @@ struct Options : keys::KeySettings,
   bool terminal = false;  // fly in the terminal (also the default with no display)
 };
 
-struct ParseResult {
-  bool run = false;  // false: exit with `exitCode` (help, version or an error)
-  int exitCode = 0;
-  // What to print: help text to stdout, or one error line to stderr; for a
-  // run, warnings for stderr.
+// What a command line asks for: a run, with `output` the warnings for
+// standard error; or, with `run` false, `output` to print on standard output
+// and exit 0 (--help, --version). A bad command line is a usage error (exit 2)
+// of one line.
+struct ParsedCommandLine {
+  bool run = false;
   std::string output;
 };
 
-ParseResult ParseOptions(int argc, const char* const* argv, Options& options);
+Result<ParsedCommandLine> ParseOptions(int argc, const char* const* argv, Options& options);
 
 // What --help prints, from the table of options and keys (option_table.h).
 std::string HelpText();
