@@ -60,7 +60,6 @@ class ClockedHost : public host::player::RealTimeHost {
       : RealTimeHost(settings, host::player::FrameCache::Compare::kVersions),
         limit_(frames),
         actions_(std::move(actions)) {
-    Add(player);
     Add(limit_);
   }
 

@@ -50,7 +50,6 @@ ModuleHost::ModuleHost(const VorlundFrontEndTable& table, const Options& options
                        capture::OutputsPart& outputs, std::string frameLog,
                        player::FrameCache::Compare compare)
     : RealTimeHost(options, compare), table_(table), frameLogPath_(std::move(frameLog)) {
-  Add(player());
   SetOutputs(&outputs);
   // The outputs' notes go to standard error, and to the front end to show.
   outputs.Watch([this](const capture::CaptureEvent& event) {

@@ -72,9 +72,7 @@ constexpr std::uint64_t kMaxBusyNs = 50 * kNsPerMs;
 }  // namespace
 
 WebHost::WebHost()
-    : RealTimeHost(player::PlayerSettings{}, player::FrameCache::Compare::kVersions) {
-  Add(player());
-}
+    : RealTimeHost(player::PlayerSettings{}, player::FrameCache::Compare::kVersions) {}
 
 void WebHost::KeepDigests(bool on) {
   if (on == keepDigests_) return;

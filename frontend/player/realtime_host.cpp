@@ -3,7 +3,9 @@
 namespace host::player {
 
 RealTimeHost::RealTimeHost(const PlayerSettings& settings, FrameCache::Compare compare)
-    : player_(settings), kept_(compare) {}
+    : player_(settings), kept_(compare) {
+  Add(player_);
+}
 
 void RealTimeHost::Attached(pc::KeyboardInput& keyboard, const pc::Screen& screen) {
   // A fresh PC's clock starts at 0: so does the pacer's.

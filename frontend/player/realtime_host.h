@@ -13,9 +13,10 @@
 // - the shortcut keys (keys/key_router.h): the player's commands, the
 //   screenshot and recording, and the front end's own help and fullscreen.
 //
-// A front end adds its parts and then the player (Add(player())), and
-// implements the hooks below: how it waits and looks at its events, and how
-// it draws. Every hook runs on the program's thread, from within a call of
+// The player is the host's first part: a front end adds its own after it,
+// and a native run puts its standard parts before it (StandardParts). A
+// front end implements the hooks below: how it waits and looks at its
+// events, and how it draws. Every hook runs on the program's thread, from within a call of
 // the PC's; any of them may end the run (End), as any part may.
 #pragma once
 
