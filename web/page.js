@@ -239,7 +239,8 @@ function Boot() {
 
 function Failed(message) {
   const local = location.protocol === "file:";
-  Say(message);
+  // From disk the browser's own words ("Failed to fetch") tell nothing.
+  Say(local ? "Opened from disk, this page cannot load its module: open vorlund-standalone.html instead." : message);
   ShowText(true);
   text.textContent = message + (local
     ? "\n\nOpened from disk, the browser may refuse to load vorlund.wasm: open vorlund-standalone.html, or serve this folder (see README)."
@@ -379,13 +380,21 @@ async function Screenshot() {
   }
 }
 
+// A clip stops and is saved by itself at this length of the flight, so that
+// its memory (about a megabyte a second) stays bounded.
+const kClipSeconds = 60;
+
 function TakeClipFrame(pixels, palette, frame) {
   if (clip.first === 0) clip.first = frame;
   if ((frame - clip.first) % 2 !== 0) return;
   clip.gif.Add(pixels, palette);
   clip.last = frame;
   const seconds = (clip.gif.frames * 2) / 70.086;
-  Say(`Recording: ${seconds.toFixed(1)} s (${clip.gif.frames} frames)`);
+  if (seconds >= kClipSeconds) {
+    StopClip(`the ${kClipSeconds} s limit`);
+    return;
+  }
+  Say(`Recording: ${seconds.toFixed(1)} s of at most ${kClipSeconds} (${clip.gif.frames} frames)`);
 }
 
 function StartClip() {
@@ -397,7 +406,8 @@ function StartClip() {
   UpdateControls();
 }
 
-function StopClip() {
+// `limit`, when given: the clip stopped itself there.
+function StopClip(limit) {
   const m = run && run.module;
   if (m) m._vorlund_report_frames(0);
   const done = clip;
@@ -409,9 +419,9 @@ function StopClip() {
   }
   const name = DownloadName("gif");
   Download(done.gif.Finish(), name);
-  lastClip = { first: done.first, last: done.last, frames: done.gif.frames, name };
+  lastClip = { first: done.first, last: done.last, frames: done.gif.frames, name, limited: !!limit };
   const seconds = (done.gif.frames * 2) / 70.086;
-  Say(`Recorded ${seconds.toFixed(1)} s (frames ${done.first}-${done.last}) as ${name}.`);
+  Say(`${limit ? `Clip stopped at ${limit}: recorded` : "Recorded"} ${seconds.toFixed(1)} s (frames ${done.first}-${done.last}) as ${name}.`);
 }
 
 // --- The controls ------------------------------------------------------------
@@ -420,7 +430,7 @@ buttons.pause.addEventListener("click", () => SetPaused(!paused));
 buttons.step.addEventListener("click", Step);
 buttons.restart.addEventListener("click", Restart);
 buttons.screenshot.addEventListener("click", Screenshot);
-buttons.clip.addEventListener("click", () => (clip ? StopClip() : StartClip()));
+buttons.clip.addEventListener("click", () => (clip ? StopClip(null) : StartClip()));
 speedSelect.value = String(speed);
 speedSelect.addEventListener("change", () => {
   speed = Number(speedSelect.value);

@@ -1,7 +1,9 @@
 // Keeps the page for use without a network: the files it needs are cached at
-// install, anything else of this origin when first fetched, and each is
-// answered from the cache first. A new build (a new version below) replaces
-// the cache.
+// install, anything else of this origin when first fetched. Each is asked of
+// the network first (revalidated, past the browser's own cache), so that one
+// reload after a deploy shows the new page, and answered from the cache only
+// when the network fails. The cache is named after a hash of every file the
+// worker serves, made when the page is built: a new build replaces it.
 const kVersion = "@VERSION@";
 const kCache = "vorlund-" + kVersion;
 const simd = WebAssembly.validate(new Uint8Array([0, 97, 115, 109, 1, 0, 0, 0, 1, 5, 1, 96, 0, 1,
@@ -25,11 +27,16 @@ self.addEventListener("fetch", (event) => {
   event.respondWith(caches.open(kCache).then(async (cache) => {
     // The page itself under any query (?embed, ?speed=...) is index.html.
     const url = new URL(request.url);
-    const key = request.mode === "navigate" ? new URL("./", url).href : request;
-    const cached = await cache.match(key, { ignoreSearch: request.mode === "navigate" });
-    if (cached) return cached;
-    const response = await fetch(request);
-    if (response.ok && request.mode !== "navigate") cache.put(request, response.clone());
-    return response;
+    const navigate = request.mode === "navigate";
+    const key = navigate ? new URL("./", url).href : request;
+    try {
+      const response = await fetch(navigate ? url.href : request, { cache: "no-cache" });
+      if (response.ok) await cache.put(key, response.clone());
+      return response;
+    } catch (error) {
+      const cached = await cache.match(key, { ignoreSearch: navigate });
+      if (cached) return cached;
+      throw error;
+    }
   }));
 });

@@ -12,7 +12,11 @@
 // on-screen Esc, typed during a pause, ends the run after it; the single file
 // runs from file:// (starting paused on frame 1 with reduced motion); a reload
 // without network runs after one visit; #frame=1000 shows frame 1000 first;
-// its screenshot and a clip equal the native screenshot and recording; the
+// its screenshot and a clip equal the native screenshot and recording; a
+// clip stops and is saved by itself at its 60 s limit; after a deploy that
+// changes only index.html one reload shows the new page (and offline still
+// works); a flood of keys, running, paused or fast-forwarding, never holds
+// Esc back; the
 // WebGL shaders (sharp, CRT) and the 2D canvas draw what the window's scaler
 // draws; a WebM recording plays in a <video> and shows the frame on screen at
 // the time it is read back; the Nu HTML checker finds no error.
@@ -296,7 +300,10 @@ async function Main() {
     await PlayerChecks(browser, url);
     await SingleFileChecks(browser);
     await OfflineChecks(browser, url);
+    await DeployChecks(browser);
     await MomentChecks(browser, url);
+    await ClipLimitChecks(browser, url);
+    await FloodChecks(browser, url);
     await ScalerChecks(browser);
     await WebmChecks(browser);
     ValidatorChecks();
@@ -406,6 +413,100 @@ async function OfflineChecks(browser, url) {
   const ran = await WaitFor(page, () => window.vorlund && window.vorlund.frames >= 30, null, "the offline reload");
   Check(ran, "offline: a reload without network runs");
   await context.close();
+}
+
+// A deploy that changes index.html alone: one reload shows the new page, and
+// the page still runs offline after it.
+async function DeployChecks(browser) {
+  const dist = fs.mkdtempSync(path.join(os.tmpdir(), "vorlund-web-deploy-"));
+  fs.cpSync(args.dist, dist, { recursive: true });
+  const server = await Serve(dist);
+  const context = await browser.newContext();
+  try {
+    const page = await context.newPage();
+    await page.goto(`http://127.0.0.1:${server.address().port}/`);
+    await page.evaluate(() => navigator.serviceWorker.ready);
+    await WaitFor(page, () => navigator.serviceWorker.controller !== null && window.vorlund.frames >= 5,
+      null, "the first visit, under the worker");
+    const index = path.join(dist, "index.html");
+    fs.writeFileSync(index, fs.readFileSync(index, "utf8").replace("<head>", '<head>\n<meta name="deployed" content="2">'));
+    await page.reload();
+    const fresh = await page.evaluate(() => document.querySelector('meta[name="deployed"]') !== null);
+    Check(fresh, "deploy: one reload after index.html changed shows the new page");
+    await WaitFor(page, () => window.vorlund && window.vorlund.frames >= 5, null, "the new page's frames");
+    await context.setOffline(true);
+    await page.reload();
+    const ran = await WaitFor(page, () => window.vorlund && window.vorlund.frames >= 30, null, "the offline reload after the deploy");
+    const offlineFresh = await page.evaluate(() => document.querySelector('meta[name="deployed"]') !== null);
+    Check(ran && offlineFresh, "deploy: offline, the reload runs the new page");
+  } finally {
+    await context.close();
+    server.close();
+    fs.rmSync(dist, { recursive: true, force: true });
+  }
+}
+
+// A clip left running stops at its limit (60 s of the flight, here at 4x)
+// and is saved, a GIF that decodes, with a note.
+async function ClipLimitChecks(browser, url) {
+  const context = await browser.newContext({ acceptDownloads: true });
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), "vorlund-web-clip-"));
+  try {
+    const page = await context.newPage();
+    await page.goto(url + "?speed=4");
+    if (!(await WaitFor(page, () => window.vorlund.frames >= 5, null, "the flight at 4x"))) return;
+    const saved = page.waitForEvent("download", { timeout: 60000 });
+    await page.locator("#clip").click();
+    const clip = await saved;
+    const file = path.join(dir, "limit.gif");
+    await clip.saveAs(file);
+    const state = await page.evaluate(() => ({ clip: window.vorlund.lastClip, status: document.getElementById("status").textContent }));
+    const frames = DecodeGif(file);
+    const seconds = (frames.length * 2) / 70.086;
+    Check(state.clip && state.clip.limited && Math.abs(seconds - 60) < 0.1 && frames.length === state.clip.frames,
+      `clip: stopped by itself at ${seconds.toFixed(2)} s (${frames.length} frames) and saved`);
+    Check(/stopped at the 60 s limit/.test(state.status), `clip: the page says so: "${state.status}"`);
+    Check(spawnSync("gifsicle", ["--info", file]).status === 0, "clip: gifsicle reads the clip at its limit");
+  } finally {
+    fs.rmSync(dir, { recursive: true, force: true });
+    await context.close();
+  }
+}
+
+// 20,000 taps of a key, then Esc, running, paused (then resumed) and during
+// the fast-forward to #frame=: the flight ends within half a second.
+async function FloodChecks(browser, url) {
+  for (const [state, address] of [["running", ""], ["paused", "?paused"], ["fast-forward", "#frame=100000000"]]) {
+    const context = await browser.newContext();
+    const page = await context.newPage();
+    await page.goto(url + address);
+    const ready = state === "fast-forward"
+      ? () => window.vorlund && window.vorlund.frames >= 1000
+      : () => window.vorlund && window.vorlund.firstShownFrame > 0;
+    if (!(await WaitFor(page, ready, null, `the page ${state}`))) {
+      await context.close();
+      continue;
+    }
+    await page.locator("#monitor").focus();
+    const took = await page.evaluate(async (paused) => {
+      const monitor = document.getElementById("monitor");
+      const key = (code, type) => monitor.dispatchEvent(new KeyboardEvent(type, { code, bubbles: true, cancelable: true }));
+      for (let i = 0; i < 20000; ++i) {
+        key("KeyA", "keydown");
+        key("KeyA", "keyup");
+      }
+      key("Escape", "keydown");
+      key("Escape", "keyup");
+      if (paused) document.getElementById("pause").click();
+      const start = performance.now();
+      while (!window.vorlund.ended && performance.now() - start < 5000) {
+        await new Promise((resolve) => setTimeout(resolve, 5));
+      }
+      return window.vorlund.ended ? performance.now() - start : -1;
+    }, state === "paused");
+    Check(took >= 0 && took < 500, `flood, ${state}: Esc ended the flight ${took.toFixed(0)} ms after it`);
+    await context.close();
+  }
 }
 
 // #frame=1000 paused: frame 1000 first, its screenshot equals the native one;
