@@ -1,5 +1,9 @@
 #include "frontend/capture/capture_outputs.h"
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -241,6 +245,11 @@ void CaptureOutputs::Reap() {
     }
     if (!(*it)->Wait()) finishedFailed_ = true;
     it = finishing_.erase(it);
+#ifdef __GLIBC__
+    // The encoder's threads allocated in arenas of their own, which keep
+    // what was freed there: hand it back to the system.
+    malloc_trim(0);
+#endif
   }
 }
 
