@@ -4,10 +4,14 @@
 // Half blocks and plain blocks are taken straight from the palette indices
 // (exact colours, no symbol matching). Sextants and quadrants go through
 // chafa's symbol matching, with truecolor cell colours then moved to the
-// nearest colour of the frame's own palette. Sixel images are our own, from
-// the palette indices (SixelEncoder); kitty and iTerm2 images are chafa's.
-// Pixel modes send the image whole, and only when the picture changed.
-// Symbol modes send only the cells that changed (see CellStream).
+// nearest colour of the frame's own palette. With 256 or 16 colours, half
+// blocks take pairs of pens (PenPairs). Sixel and kitty images are our own,
+// from the palette indices (SixelEncoder, KittyEncoder); iTerm2 images are
+// chafa's. Pixel modes send an image only when the picture changed: sixel
+// then only the strips of cell rows that changed, where the cell height is
+// known; under tmux, images go wrapped in its passthrough. Symbol modes send
+// only the cells that changed (see CellStream). Text over the picture (the
+// help, the status line) is drawn in cells (see cell_text.h).
 #pragma once
 
 #include <cstdint>

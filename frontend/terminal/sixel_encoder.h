@@ -1,6 +1,6 @@
 // Sixel images straight from the palette indices: the frame's own colours as
-// the colour registers (only those it uses, each DAC colour in the percent
-// steps sixel takes), scaled nearest-neighbour to the picture's size in the
+// the colour registers (only those the rows drawn use, each DAC colour in the
+// percent steps sixel takes), scaled nearest-neighbour to the picture's size in the
 // terminal's pixels, and each band of six rows written colour by colour with
 // runs of the same sixel compressed ("!count" then the sixel).
 #pragma once

@@ -12,6 +12,13 @@
 // notes for standard error, when that is a terminal, are held and written
 // once the terminal is back, so that they neither scribble over the picture
 // nor vanish with the alternate screen.
+//
+// On taking the terminal, its answers to the queries sent (synchronized
+// output, its name, the device attributes) are waited for briefly; under
+// tmux, a query wrapped in tmux's passthrough tells whether pixel graphics
+// get through, and without it the picture is drawn in half blocks with one
+// note on how to turn it on. Frames then go as the terminal answers (see
+// frame_writer.h).
 #pragma once
 
 #include <cstdint>
