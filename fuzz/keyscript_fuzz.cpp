@@ -10,18 +10,17 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  host::keys::KeyScript script;
-  std::string error;
-  if (host::keys::ParseKeyScript(text, script, error)) {
-    for (const host::keys::ScriptEvent& event : script.events) {
+  const host::Result<host::keys::KeyScript> script = host::keys::ParseKeyScript(text);
+  if (script.ok()) {
+    for (const host::keys::ScriptEvent& event : script.value().events) {
       FUZZ_CHECK(!event.bytes.empty());
       FUZZ_CHECK(!event.raw || event.bytes.size() == 1);
       FUZZ_CHECK(!(event.atWait && event.frame != 0));
       FUZZ_CHECK(!(event.atWait && event.afterTest));
     }
   } else {
-    FUZZ_CHECK(!error.empty());
-    FUZZ_CHECK(error.find('\n') == std::string::npos);
+    FUZZ_CHECK(!script.message().empty());
+    FUZZ_CHECK(script.message().find('\n') == std::string::npos);
   }
   return 0;
 }

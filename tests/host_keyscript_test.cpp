@@ -22,11 +22,11 @@ struct Timed {
 };
 
 std::vector<Timed> Parsed(const char* text) {
-  KeyScript script;
-  std::string error;
-  EXPECT_TRUE(ParseKeyScript(text, script, error)) << text << ": " << error;
+  const host::Result<KeyScript> script = ParseKeyScript(text);
+  EXPECT_TRUE(script.ok()) << text << ": " << (script.ok() ? "" : script.message());
   std::vector<Timed> timed;
-  for (const host::keys::ScriptEvent& e : script.events) {
+  if (!script.ok()) return timed;
+  for (const host::keys::ScriptEvent& e : script.value().events) {
     timed.push_back({e.frame, e.afterTest, e.atWait, e.bytes});
   }
   return timed;
@@ -60,18 +60,16 @@ TEST(KeyScript, EventsBecomeTimedControllerBytes) {
 TEST(KeyScript, MalformedEventsGiveOneLineReasons) {
   for (const char* bad : {"5", "x:esc", ":esc", "5:", "5:nokey", "5:ctrl+", "5:#1", "5:#zz",
                           "-1:esc", "99999999999999999999999:esc", "5:+", "wait"}) {
-    KeyScript script;
-    std::string error;
-    EXPECT_FALSE(ParseKeyScript(bad, script, error)) << bad;
-    EXPECT_FALSE(error.empty()) << bad;
-    EXPECT_EQ(error.find('\n'), std::string::npos) << bad;
+    const host::Result<KeyScript> script = ParseKeyScript(bad);
+    ASSERT_FALSE(script.ok()) << bad;
+    EXPECT_FALSE(script.message().empty()) << bad;
+    EXPECT_EQ(script.message().find('\n'), std::string::npos) << bad;
   }
   // An unknown name gets the names there are.
-  KeyScript script;
-  std::string error;
-  EXPECT_FALSE(ParseKeyScript("1:a 5:ctrl+foo", script, error));
-  EXPECT_EQ(error, "key script: unknown key 'foo' in '5:ctrl+foo'; key names: " +
-                       std::string(host::keys::kKeyNames));
+  const host::Result<KeyScript> script = ParseKeyScript("1:a 5:ctrl+foo");
+  ASSERT_FALSE(script.ok());
+  EXPECT_EQ(script.message(), "key script: unknown key 'foo' in '5:ctrl+foo'; key names: " +
+                                  std::string(host::keys::kKeyNames));
 }
 
 }  // namespace

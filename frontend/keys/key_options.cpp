@@ -13,10 +13,9 @@ void AddKeyOptions(CLI::App& app, KeySettings& settings, KeyOptions& given) {
 
 Status ReadKeyOptions(const KeyOptions& given, KeySettings& settings) {
   if (!Given(given.keys)) return {};
-  std::string error;
-  if (!ParseKeyScript(settings.keysText, settings.keys, error)) {
-    return Status::Usage("--keys: " + error);
-  }
+  Result<KeyScript> script = ParseKeyScript(settings.keysText);
+  if (!script.ok()) return script.error().Prefixed("--keys: ");
+  settings.keys = std::move(script.value());
   if (settings.keys.events.empty()) return Status::Usage("--keys: needs at least one event");
   return {};
 }

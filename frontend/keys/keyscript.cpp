@@ -56,8 +56,8 @@ std::vector<std::uint8_t> ChordBytes(const std::vector<KeyCode>& keys, char acti
 
 }  // namespace
 
-bool ParseKeyScript(std::string_view text, KeyScript& script, std::string& error) {
-  script.events.clear();
+Result<KeyScript> ParseKeyScript(std::string_view text) {
+  KeyScript script;
   std::size_t pos = 0;
   auto isSeparator = [](char c) {
     return c == ' ' || c == ',' || c == ';' || c == '\t' || c == '\n' || c == '\r';
@@ -75,8 +75,7 @@ bool ParseKeyScript(std::string_view text, KeyScript& script, std::string& error
 
     const std::size_t colon = item.find(':');
     if (colon == std::string_view::npos) {
-      error = "key script: '" + shown + "' needs the form WHEN:ACTION";
-      return false;
+      return Error::Usage("key script: '" + shown + "' needs the form WHEN:ACTION");
     }
     ScriptEvent event;
     const std::string_view when = item.substr(0, colon);
@@ -88,18 +87,17 @@ bool ParseKeyScript(std::string_view text, KeyScript& script, std::string& error
       const auto* last = when.data() + when.size();
       const auto result = std::from_chars(first, last, event.frame);
       if (when.empty() || result.ec != std::errc() || result.ptr != last) {
-        error = "key script: '" + shown + "' does not start with a frame number or 'wait'";
-        return false;
+        return Error::Usage("key script: '" + shown +
+                            "' does not start with a frame number or 'wait'");
       }
     }
     if (action.empty()) {
-      error = "key script: '" + shown + "' has no key";
-      return false;
+      return Error::Usage("key script: '" + shown + "' has no key");
     }
     if (action[0] == '#') {
       if (action.size() != 3 || HexDigit(action[1]) < 0 || HexDigit(action[2]) < 0) {
-        error = "key script: '" + shown + "' needs a raw byte as two hex digits, such as #01";
-        return false;
+        return Error::Usage("key script: '" + shown +
+                            "' needs a raw byte as two hex digits, such as #01");
       }
       event.bytes.push_back(
           static_cast<std::uint8_t>(HexDigit(action[1]) * 16 + HexDigit(action[2])));
@@ -113,12 +111,11 @@ bool ParseKeyScript(std::string_view text, KeyScript& script, std::string& error
       std::vector<KeyCode> keys;
       std::string_view unknown;
       if (action.empty() || !SplitChord(action, keys, unknown)) {
-        error =
+        return Error::Usage(
             "key script: " +
             (unknown.empty() ? "'" + shown + "' lacks a key name"
                              : "unknown key '" + std::string(unknown) + "' in '" + shown + "'") +
-            "; key names: " + std::string(kKeyNames);
-        return false;
+            "; key names: " + std::string(kKeyNames));
       }
       if (kind == 't' && !event.atWait) {
         // A tap goes down once the program has looked at the port for this
@@ -142,7 +139,7 @@ bool ParseKeyScript(std::string_view text, KeyScript& script, std::string& error
     }
     script.events.push_back(std::move(event));
   }
-  return true;
+  return script;
 }
 
 }  // namespace host::keys

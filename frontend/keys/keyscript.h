@@ -26,6 +26,8 @@
 #include <string_view>
 #include <vector>
 
+#include "frontend/base/result.h"
+
 namespace host::keys {
 
 struct ScriptEvent {
@@ -42,7 +44,7 @@ struct KeyScript {
   std::vector<ScriptEvent> events;  // in script order
 };
 
-// Parses `text`; on failure returns false with a one-line reason in `error`.
-bool ParseKeyScript(std::string_view text, KeyScript& script, std::string& error);
+// The script `text` writes, or a usage error naming the event at fault.
+Result<KeyScript> ParseKeyScript(std::string_view text);
 
 }  // namespace host::keys
