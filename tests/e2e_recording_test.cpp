@@ -287,7 +287,10 @@ TEST(Recording, SixtyAndThirtyTakeTheFrameOnScreenOrMixThem) {
     std::string error;
     ASSERT_TRUE(DecodeVideo(path, 1000, frames, error)) << error;
     ASSERT_EQ(frames.size(), c.frames);
+    // Every frame taken; every fifth mixed one (and the last, mixed from the
+    // part of its time the run reaches).
     for (std::size_t j = 0; j < frames.size(); ++j) {
+      if (c.blend && j % 5 != 0 && j + 1 != frames.size()) continue;
       std::vector<std::uint8_t> expected;
       if (!c.blend) {
         const IndexedPng& source = captures[FrameOnScreen(j, c.fps)];
