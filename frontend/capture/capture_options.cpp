@@ -74,8 +74,9 @@ Status ReadCaptureOptions(const CaptureOptions& given, CaptureSettings& settings
     record.quality = static_cast<int>(quality);
   }
   if (Given(given.recordSize)) {
-    std::string error;
-    if (!ParseRecordSize(given.recordSizeText, record.size, error)) return Status::Usage(error);
+    Result<RecordSize> size = ParseRecordSize(given.recordSizeText);
+    if (!size.ok()) return size.error();
+    record.size = size.value();
   }
   if (Given(given.recordFps)) {
     if (Status status = Choose<int>("--record-fps", given.recordFpsText,

@@ -62,41 +62,29 @@ const char* RecordSizeNames() {
   return "native, 1080p, 1440p, 4k or WxH";
 }
 
-bool ParseRecordSize(const std::string& text, RecordSize& size, std::string& error) {
+Result<RecordSize> ParseRecordSize(const std::string& text) {
   const std::string name = "--record-size " + text;
-  if (text == "native") {
-    size = {RecordSize::Kind::kNative, {320, 200}};
-    return true;
-  }
+  if (text == "native") return RecordSize{RecordSize::Kind::kNative, {320, 200}};
   for (const NamedSize& named : kNamedSizes) {
-    if (text == named.name) {
-      size = {RecordSize::Kind::kFrame, named.frame};
-      return true;
-    }
+    if (text == named.name) return RecordSize{RecordSize::Kind::kFrame, named.frame};
   }
   const std::size_t x = text.find('x');
   const std::optional<int> w = x == std::string::npos ? std::nullopt : Dimension(text.substr(0, x));
   const std::optional<int> h =
       x == std::string::npos ? std::nullopt : Dimension(text.substr(x + 1));
-  if (!w || !h) {
-    error = name + ": not a size; give " + RecordSizeNames();
-    return false;
-  }
+  if (!w || !h) return Error::Usage(name + ": not a size; give " + RecordSizeNames());
   const Size frame{*w, *h};
   if (frame.w % 2 != 0 || frame.h % 2 != 0) {
-    error = name + ": odd; width and height must be even (video keeps colour per 2 x 2 pixels)";
-    return false;
+    return Error::Usage(
+        name + ": odd; width and height must be even (video keeps colour per 2 x 2 pixels)");
   }
   if (frame.w < kSmallestRecording.w || frame.h < kSmallestRecording.h) {
-    error = name + ": smaller than the picture's " + SizeText(kSmallestRecording);
-    return false;
+    return Error::Usage(name + ": smaller than the picture's " + SizeText(kSmallestRecording));
   }
   if (frame.w > kLargestRecording.w || frame.h > kLargestRecording.h) {
-    error = name + ": larger than 8K (" + SizeText(kLargestRecording) + ")";
-    return false;
+    return Error::Usage(name + ": larger than 8K (" + SizeText(kLargestRecording) + ")");
   }
-  size = {RecordSize::Kind::kFrame, frame};
-  return true;
+  return RecordSize{RecordSize::Kind::kFrame, frame};
 }
 
 Status PlanRecording(MediaFormat format, const RecordRequest& request, RecordPlan& plan) {

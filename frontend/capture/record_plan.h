@@ -29,8 +29,8 @@ struct RecordSize {
 inline constexpr Size kSmallestRecording{320, 200};
 inline constexpr Size kLargestRecording{7680, 4320};
 
-// "WxH", "1080p", "1440p", "4k" or "native"; false with a one-line reason.
-bool ParseRecordSize(const std::string& text, RecordSize& size, std::string& error);
+// "WxH", "1080p", "1440p", "4k" or "native", or a usage error of one line.
+Result<RecordSize> ParseRecordSize(const std::string& text);
 // "native, 1080p, 1440p, 4k or WxH"
 const char* RecordSizeNames();
 
