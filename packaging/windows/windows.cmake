@@ -5,13 +5,13 @@
 enable_language(RC)
 
 # The icon, the logo's "V" at the sizes Windows shows, made by make_icon
-# (cross-built) under Wine.
+# (cross-built) under Wine, in a Wine prefix of the build's own.
 add_executable(vorlund_make_icon tools/make_icon.cpp)
 target_link_libraries(vorlund_make_icon PRIVATE vorlund_host)
 set(VORLUND_ICON ${CMAKE_BINARY_DIR}/vorlund.ico)
 add_custom_command(OUTPUT ${VORLUND_ICON}
   COMMAND ${CMAKE_COMMAND} -E env WINEDEBUG=-all "WINEDLLOVERRIDES=mscoree,mshtml="
-          ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:vorlund_make_icon>
+          WINEPREFIX=${CMAKE_BINARY_DIR}/wine ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:vorlund_make_icon>
           --ico ${VORLUND_ICON} 16 20 24 32 40 48 64 256
   DEPENDS vorlund_make_icon
   COMMENT "Making the icon from the title logo")
