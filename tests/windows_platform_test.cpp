@@ -1,13 +1,14 @@
 // The platform's Windows side, run under Wine in CI (packaging/windows/test):
 // the safe create and its renames in a folder with non-ASCII letters, what
 // a path is, files by position, module files checked as DLLs, UTF-8 and
-// UTF-16, and the clock's sleep.
+// UTF-16, messages' paths, and the clock's sleep.
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <string>
 #include <vector>
 
+#include "frontend/base/quote.h"
 #include "frontend/platform/files.h"
 #include "frontend/platform/host_clock.h"
 #include "frontend/platform/module_file.h"
@@ -187,6 +188,8 @@ TEST(WindowsText, Utf8AndUtf16RoundTrip) {
   EXPECT_EQ(windows::Utf8(wide), text);
   EXPECT_EQ(windows::WidePath("C:/a/b"), L"C:\\a\\b");
   EXPECT_EQ(windows::Utf8(windows::Wide("\xFF")), "\xEF\xBF\xBD");  // ill-formed: U+FFFD
+  // In messages a Windows path shows as typed; control characters do not.
+  EXPECT_EQ(Printable("C:\\Users\\\xC3\xA4\n"), "C:\\Users\\\xC3\xA4\\n");
 }
 
 TEST(WindowsClock, SleepUntilNeverWakesEarly) {

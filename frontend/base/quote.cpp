@@ -1,6 +1,16 @@
 #include "frontend/base/quote.h"
 
+#include <string_view>
+
+#include "frontend/platform/files.h"
+
 namespace host {
+namespace {
+
+constexpr bool kBackslashSeparates =
+    std::string_view(kPathSeparators).find('\\') != std::string_view::npos;
+
+}  // namespace
 
 std::string Printable(std::string_view text) {
   static constexpr char kHex[] = "0123456789abcdef";
@@ -10,7 +20,8 @@ std::string Printable(std::string_view text) {
     const auto byte = static_cast<unsigned char>(c);
     switch (c) {
       case '\\':
-        shown += "\\\\";
+        // Where a backslash separates folders (Windows), a path shows as typed.
+        shown += kBackslashSeparates ? "\\" : "\\\\";
         continue;
       case '\n':
         shown += "\\n";
