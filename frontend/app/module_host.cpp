@@ -164,6 +164,10 @@ void ModuleHost::Follow(const VorlundOutcome& outcome) {
   RealTimeHost::Follow(RequestOf(outcome));
 }
 
+void ModuleHost::Ask(void (*hook)(VorlundFrontEnd*, VorlundOutcome*)) {
+  Ask([&](VorlundOutcome* outcome) { hook(frontEnd_, outcome); });
+}
+
 Request ModuleHost::Prepare() {
   VorlundOutcome outcome{};
   table_.prepare(frontEnd_, &outcome);
@@ -200,34 +204,24 @@ Request ModuleHost::Finish(int exitCode) {
 
 void ModuleHost::ModeSet(const pc::Screen& screen) {
   const VorlundScreen view = ViewOf(screen);
-  VorlundOutcome outcome{};
-  table_.modeSet(frontEnd_, &view, &outcome);
-  Follow(outcome);
+  Ask([&](VorlundOutcome* outcome) { table_.modeSet(frontEnd_, &view, outcome); });
 }
 
 void ModuleHost::PowerOff(int exitCode) {
-  VorlundOutcome outcome{};
-  table_.powerOff(frontEnd_, &outcome);
-  Follow(outcome);
+  Ask(table_.powerOff);
   RealTimeHost::PowerOff(exitCode);
 }
 
 void ModuleHost::Sleep(std::uint64_t untilNs) {
-  VorlundOutcome outcome{};
-  table_.sleep(frontEnd_, untilNs, &outcome);
-  Follow(outcome);
+  Ask([&](VorlundOutcome* outcome) { table_.sleep(frontEnd_, untilNs, outcome); });
 }
 
 void ModuleHost::WaitHeld(std::uint64_t untilNs) {
-  VorlundOutcome outcome{};
-  table_.waitHeld(frontEnd_, untilNs, &outcome);
-  Follow(outcome);
+  Ask([&](VorlundOutcome* outcome) { table_.waitHeld(frontEnd_, untilNs, outcome); });
 }
 
 void ModuleHost::Look() {
-  VorlundOutcome outcome{};
-  table_.look(frontEnd_, &outcome);
-  Follow(outcome);
+  Ask(table_.look);
 }
 
 std::uint64_t ModuleHost::Pass(std::uint64_t& nowNs) {
@@ -238,40 +232,28 @@ std::uint64_t ModuleHost::Pass(std::uint64_t& nowNs) {
 }
 
 void ModuleHost::LookUnseen() {
-  VorlundOutcome outcome{};
-  table_.lookUnseen(frontEnd_, &outcome);
-  Follow(outcome);
+  Ask(table_.lookUnseen);
 }
 
 void ModuleHost::PlayerChanged() {
-  VorlundOutcome outcome{};
-  table_.playerChanged(frontEnd_, &outcome);
-  Follow(outcome);
+  Ask(table_.playerChanged);
 }
 
 void ModuleHost::HoldBegins() {
-  VorlundOutcome outcome{};
-  table_.holdBegins(frontEnd_, &outcome);
-  Follow(outcome);
+  Ask(table_.holdBegins);
 }
 
 void ModuleHost::WhileHeld() {
-  VorlundOutcome outcome{};
-  table_.whileHeld(frontEnd_, &outcome);
-  Follow(outcome);
+  Ask(table_.whileHeld);
 }
 
 void ModuleHost::HoldEnds() {
-  VorlundOutcome outcome{};
-  table_.holdEnds(frontEnd_, &outcome);
-  Follow(outcome);
+  Ask(table_.holdEnds);
 }
 
 void ModuleHost::Retraced(const pc::Screen& screen) {
   const VorlundScreen view = ViewOf(screen);
-  VorlundOutcome outcome{};
-  table_.retraced(frontEnd_, &view, &outcome);
-  Follow(outcome);
+  Ask([&](VorlundOutcome* outcome) { table_.retraced(frontEnd_, &view, outcome); });
 }
 
 bool ModuleHost::Showing() const {
@@ -279,21 +261,17 @@ bool ModuleHost::Showing() const {
 }
 
 void ModuleHost::ShowPicture(player::FrameChange change) {
-  VorlundOutcome outcome{};
-  table_.showPicture(frontEnd_, change.pixels ? 1 : 0, change.palette ? 1 : 0, &outcome);
-  Follow(outcome);
+  Ask([&](VorlundOutcome* outcome) {
+    table_.showPicture(frontEnd_, change.pixels ? 1 : 0, change.palette ? 1 : 0, outcome);
+  });
 }
 
 void ModuleHost::ToggleHelp() {
-  VorlundOutcome outcome{};
-  table_.toggleHelp(frontEnd_, &outcome);
-  Follow(outcome);
+  Ask(table_.toggleHelp);
 }
 
 void ModuleHost::ToggleFullscreen() {
-  VorlundOutcome outcome{};
-  table_.toggleFullscreen(frontEnd_, &outcome);
-  Follow(outcome);
+  Ask(table_.toggleFullscreen);
 }
 
 }  // namespace host

@@ -69,6 +69,15 @@ class ModuleHost : public player::RealTimeHost {
 
   // Carries out what a call of the module's asked of the run.
   void Follow(const VorlundOutcome& outcome);
+  // Calls the module (`call` is handed the outcome to fill in) and follows it.
+  template <typename Call>
+  void Ask(Call&& call) {
+    VorlundOutcome outcome{};
+    call(&outcome);
+    Follow(outcome);
+  }
+  // The same for a hook of the table that takes no arguments.
+  void Ask(void (*hook)(VorlundFrontEnd*, VorlundOutcome*));
   static Request RequestOf(const VorlundOutcome& outcome);
   // A host call from the module: true, or false with the end of the run kept
   // for Follow.
