@@ -108,6 +108,8 @@ void MarkBlock(const Layout& layout, const DepthSamples& samples, std::uint32_t 
   const std::uint8_t* colours = &samples.colour[0][0];
   const Cell* cells = layout.cells[block];
   const std::uint32_t count = layout.cellCount[block];
+  // Unrolled, the marks of a few cells are under way at once.
+#pragma GCC unroll 4
   for (std::uint32_t i = 0; i < count; ++i) {
     const Cell cell = cells[i];
     const Keys mark = layout.markBase[cell.kind] - Widen(Load<Bytes>(colours + cell.colours));
