@@ -381,7 +381,9 @@ Esc that ended the flight) before it returns to text mode.)roff",
      R"roff(Pause and resume the PC: it is held at its next retrace wait with its clock
 stopped, the picture shows a pause sign and the title says paused.
 Keys typed while paused reach the PC in order when it runs again, one press a
-frame, so an Esc typed during a pause ends the flight on the resume.)roff",
+frame, so an Esc typed during a pause ends the flight on the resume.
+At most 15 keystrokes wait, as many as the BIOS buffer holds; Esc, Ctrl+C
+and Ctrl+Break are never dropped.)roff",
      "keys"},
     {"Ctrl+F9", "",
      "Step one frame (pauses first if running)",
