@@ -24,8 +24,11 @@ namespace {
 // taking the terminal over (whether it has synchronized output); a terminal
 // that says nothing is not waited on for longer.
 constexpr std::uint64_t kProbeWaitNs = 150'000'000;
-// Under tmux, how long the terminal outside has to answer through the passthrough.
+// Under tmux, how long the terminal outside has to answer through the
+// passthrough before the first frame, how often it is asked, and how often.
 constexpr std::uint64_t kPassthroughWaitNs = 400'000'000;
+constexpr std::uint64_t kAskAgainNs = 250'000'000;
+constexpr std::uint32_t kPassthroughAsks = 8;
 constexpr char kPassthroughNote[] =
     "tmux passes no pixel graphics through (its allow-passthrough option is off): drawn in half "
     "blocks; 'set -g allow-passthrough on' in tmux turns it on";
@@ -109,23 +112,52 @@ bool TerminalHost::AskPassthrough() {
   if (!tmux_ || passthroughAsked_) return false;
   writer_->SendExtra(term::kPassthroughQuery);
   passthroughAsked_ = true;
+  passthroughAsks_ = 1;
+  nextAskNs_ = MonotonicNs() + kAskAgainNs;
   return true;
 }
 
-// Under tmux with no passthrough: half blocks rather than pixels, and one
-// note (an explicit symbol mode is no loss, and needs none).
+// A tmux that has just started drops what passes through while it is still
+// asking the terminal outside about itself: the query goes again a few
+// times, and a late answer still brings the pixels back.
+void TerminalHost::AskPassthroughAgain(std::uint64_t nowNs) {
+  if (!passthroughAsked_ || passthrough_ || passthroughAsks_ >= kPassthroughAsks ||
+      nowNs < nextAskNs_) {
+    return;
+  }
+  writer_->SendExtra(term::kPassthroughQuery);
+  ++passthroughAsks_;
+  nextAskNs_ = nowNs + kAskAgainNs;
+}
+
+// Under tmux with no passthrough (so far): half blocks rather than pixels,
+// and one note when the terminal is given back, unless the answer came late
+// after all (an explicit symbol mode is no loss, and needs none).
 void TerminalHost::NoPassthrough() {
   const bool pixels =
       term::IsPixelMode(options_.terminalMode) || (options_.terminalMode == term::DrawMode::kAuto);
-  if (!pixels || noted_) return;
-  noted_ = true;
-  Report(kPassthroughNote);
+  if (!pixels) return;
+  noteDue_ = true;
   if (term::IsPixelMode(choice_.mode)) {
+    pixelMode_ = choice_.mode;
     // One colour a cell where the locale has no block symbols.
     choice_.mode = term::Utf8Locale(environ) ? term::DrawMode::kHalf : term::DrawMode::kBlock;
     encoder_.Configure(choice_, tty_->Size());
     Redraw();
   }
+}
+
+// The terminal outside answered through the passthrough: images go wrapped,
+// in the pixel mode that was put aside while no answer had come.
+void TerminalHost::PassthroughWorks() {
+  passthrough_ = true;
+  noteDue_ = false;
+  encoder_.SetPassthrough(true);
+  if (pixelMode_ && !term::IsPixelMode(choice_.mode)) {
+    choice_.mode = *pixelMode_;
+    encoder_.Configure(choice_, tty_->Size());
+  }
+  Redraw();
 }
 
 void TerminalHost::GiveBack() {
@@ -137,6 +169,11 @@ void TerminalHost::GiveBack() {
   }
   tty_->Restore(cut);
   writer_.reset();
+  if (noteDue_ && !noted_) {
+    noted_ = true;
+    Report(kPassthroughNote);
+  }
+  noteDue_ = false;
   ReleaseNotes();
 }
 
@@ -280,19 +317,20 @@ bool TerminalHost::WaitOnce(std::uint64_t untilNs) {
   decoder_.Expire(now, keys);
   writer_->Answered(keys.answers, now);
   if (keys.synchronized) writer_->SetSynchronized(*keys.synchronized);
+  AskPassthroughAgain(now);
   for (const std::string& version : keys.versions) {
     // tmux names itself; a second name, from the terminal outside, came
     // through the passthrough. Never a tmux command, whatever TMUX says.
     if (version.starts_with("tmux")) {
       tmux_ = true;
     } else if (tmux_ && passthroughAsked_ && !passthrough_) {
-      passthrough_ = true;
-      encoder_.SetPassthrough(true);
-      Redraw();
+      PassthroughWorks();
     }
   }
+  // Whichever comes first, the terminal outside's attributes or its name.
+  sixelSeen_ = sixelSeen_ || (keys.deviceAttributes && keys.sixel);
   for (const keys::KeyEvent& key : keys.keys) HandleKey(key);
-  if (keys.deviceAttributes && keys.sixel && options_.terminalMode == term::DrawMode::kAuto &&
+  if (sixelSeen_ && options_.terminalMode == term::DrawMode::kAuto &&
       !term::IsPixelMode(choice_.mode) && (!tmux_ || passthrough_)) {
     // The terminal says it draws sixels, which its name did not tell.
     choice_.mode = term::DrawMode::kSixel;

@@ -23,6 +23,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "frontend/player/front_end_module.h"
@@ -67,6 +68,8 @@ class TerminalHost : public player::FrontEndModule {
   void UpdateText(std::uint64_t nowNs);
   bool AskPassthrough();
   void NoPassthrough();
+  void PassthroughWorks();
+  void AskPassthroughAgain(std::uint64_t nowNs);
   void HoldNotes();
   void ReleaseNotes();
 
@@ -78,17 +81,22 @@ class TerminalHost : public player::FrontEndModule {
   term::TerminalChoice choice_;
   std::string input_;
   std::string bytes_;
-  bool dirty_ = false;              // the kept frame has not been sent (skipped, or redrawn)
-  bool labelled_ = false;           // the pause shows on the picture
-  bool tmux_ = false;               // inside tmux (TMUX, or tmux's answer to XTVERSION)
-  bool passthroughAsked_ = false;   // the passthrough query went out
-  bool passthrough_ = false;        // ... and the terminal outside answered it
-  bool noted_ = false;              // the note on turning passthrough on was given
-  bool help_ = false;               // F1's help is open
-  std::string status_;              // the status line, "12 fps, link-bound" or empty
-  std::uint64_t nextStatusNs_ = 0;  // when it is looked at again
-  int stderrSaved_ = -1;            // standard error, while notes are held
-  int notes_ = -1;                  // the held notes
+  bool dirty_ = false;                 // the kept frame has not been sent (skipped, or redrawn)
+  bool labelled_ = false;              // the pause shows on the picture
+  bool tmux_ = false;                  // inside tmux (TMUX, or tmux's answer to XTVERSION)
+  bool passthroughAsked_ = false;      // the passthrough query went out
+  bool passthrough_ = false;           // ... and the terminal outside answered it
+  std::uint32_t passthroughAsks_ = 0;  // times the passthrough query went
+  std::uint64_t nextAskNs_ = 0;        // when it goes again, without an answer
+  bool noteDue_ = false;               // the note on turning passthrough on is to be given
+  bool noted_ = false;                 // ... and was, once a run
+  std::optional<term::DrawMode> pixelMode_;  // put aside while no passthrough answered
+  bool sixelSeen_ = false;                   // device attributes listing sixels came
+  bool help_ = false;                        // F1's help is open
+  std::string status_;                       // the status line, "12 fps, link-bound" or empty
+  std::uint64_t nextStatusNs_ = 0;           // when it is looked at again
+  int stderrSaved_ = -1;                     // standard error, while notes are held
+  int notes_ = -1;                           // the held notes
 };
 
 }  // namespace host

@@ -142,7 +142,7 @@ try:
         note = os.path.join(work, f"tmux-{passthrough}.err")
         tmux = f"tmux -L {socket} -f /dev/null"
         term = xterm(f"{tmux} new-session '{tmux} set -g allow-passthrough {passthrough}; "
-                     f"{tmux} set -g status off; sleep 0.3; "
+                     f"{tmux} set -g status off; sleep 1; "
                      f"env -u DISPLAY {vorlund} --terminal 2>{note}; sleep 1'")
 
         def look():
