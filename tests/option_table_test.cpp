@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "frontend/app/options.h"
 #include "frontend/terminal/terminal_choice.h"
@@ -65,6 +66,25 @@ TEST(OptionTable, HelpShowsEveryRowInFullAndTheNamesTheRoomsTake) {
             std::string_view::npos);
   EXPECT_NE(host::FindOption("--terminal-colors")->help.find(host::term::ColorDepthNames()),
             std::string_view::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// Words the command line does not take are refused with one line, whatever
+// comes before them (an empty word before an unknown option once made the
+// parser loop for ever).
+TEST(CommandLine, WordsItDoesNotTakeAreRefused) {
+  const std::vector<std::vector<const char*>> cases = {
+      {"vorlund", "", "-u"}, {"vorlund", "stray", "", "-x"}, {"vorlund", "--bogus"}};
+  for (const std::vector<const char*>& args : cases) {
+    host::Options options;
+    const auto result = host::ParseOptions(static_cast<int>(args.size()), args.data(), options);
+    ASSERT_FALSE(result.ok()) << args.back();
+    EXPECT_EQ(result.exitCode(), 2);
+    EXPECT_TRUE(result.message().starts_with("The following argument")) << result.message();
+  }
 }
 
 }  // namespace

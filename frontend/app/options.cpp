@@ -48,12 +48,13 @@ struct GivenOptions {
 void AddOptions(CLI::App& app, Options& options, GivenOptions& given) {
   app.set_help_flag("-h,--help");
   app.set_version_flag("--version", kVersion);
-  AddFlag(app, "--headless", options.headless);
-  AddFlag(app, "--terminal", options.terminal);
-  given.frames = AddValue(app, "--frames", given.framesText);
-  given.memory = AddValue(app, "--memory", given.memoryText);
-  AddFlag(app, "--summary", options.summary);
-  AddFlag(app, "--quiet", options.quiet);
+  OptionGroup run(app, "run");
+  run.Flag("--headless", options.headless);
+  run.Flag("--terminal", options.terminal);
+  given.frames = run.Value("--frames", given.framesText);
+  given.memory = run.Value("--memory", given.memoryText);
+  run.Flag("--summary", options.summary);
+  run.Flag("--quiet", options.quiet);
   keys::AddKeyOptions(app, options, given.keys);
   capture::AddCaptureOptions(app, options, given.capture);
   AddWindowOptions(app, options, given.window);
@@ -61,16 +62,9 @@ void AddOptions(CLI::App& app, Options& options, GivenOptions& given) {
   AddTerminalOptions(app, given.terminal);
 }
 
-// Every option of `app` and of its groups.
+// Every option of `app`, each room's group included.
 std::vector<CLI::Option*> AllOptions(CLI::App& app) {
-  std::vector<CLI::Option*> all = app.get_options();
-  for (CLI::App* group : app.get_subcommands([](CLI::App*) { return true; })) {
-    // A group copies the app's help flag.
-    for (CLI::Option* option : group->get_options()) {
-      if (option->get_name() != "--help") all.push_back(option);
-    }
-  }
-  return all;
+  return app.get_options();
 }
 
 // Each option's words from the table: its value's form (which CLI11's own

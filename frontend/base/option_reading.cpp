@@ -2,12 +2,18 @@
 
 namespace host {
 
-CLI::Option* AddValue(CLI::App& group, const char* name, std::string& text) {
-  return group.add_option(name, text)->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+CLI::Option* OptionGroup::Value(const char* name, std::string& text) {
+  return app_.add_option(name, text)
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast)
+      ->group(name_);
 }
 
-CLI::Option* AddFlag(CLI::App& group, const char* name, bool& value) {
-  return group.add_flag(name, value)->disable_flag_override();
+CLI::Option* OptionGroup::Values(const char* name, std::vector<std::string>& texts) {
+  return app_.add_option(name, texts)->take_all()->group(name_);
+}
+
+CLI::Option* OptionGroup::Flag(const char* name, bool& value) {
+  return app_.add_flag(name, value)->disable_flag_override()->group(name_);
 }
 
 Status ReadNumber(const std::string& name, const std::string& text, std::uint64_t low,

@@ -9,15 +9,32 @@
 #include <cstdint>
 #include <initializer_list>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "frontend/base/status.h"
 
 namespace host {
 
-// An option that takes a value, given once; `text` holds it.
-CLI::Option* AddValue(CLI::App& group, const char* name, std::string& text);
-// A flag takes no value: "--headless=no" is a mistake, not a way to turn it off.
-CLI::Option* AddFlag(CLI::App& group, const char* name, bool& value);
+// A room's options on the command line, in the group of the room's name.
+// (The options go on the app itself, in a named group, rather than in a
+// CLI11 Option_group: CLI11 2.1 loops for ever on an empty argument followed
+// by an unknown option once an app has Option_groups.)
+class OptionGroup {
+ public:
+  OptionGroup(CLI::App& app, std::string name) : app_(app), name_(std::move(name)) {}
+
+  // An option that takes a value, given once; `text` holds it.
+  CLI::Option* Value(const char* name, std::string& text);
+  // An option that may be given more than once, each time with values.
+  CLI::Option* Values(const char* name, std::vector<std::string>& texts);
+  // A flag takes no value: "--headless=no" is a mistake, not a way to turn it off.
+  CLI::Option* Flag(const char* name, bool& value);
+
+ private:
+  CLI::App& app_;
+  std::string name_;
+};
 
 // Whether `option` was given.
 inline bool Given(const CLI::Option* option) {

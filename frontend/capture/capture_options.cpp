@@ -32,19 +32,19 @@ Status ReadFrameRange(const std::string& text, std::uint64_t& first, std::uint64
 }  // namespace
 
 void AddCaptureOptions(CLI::App& app, CaptureSettings& settings, CaptureOptions& given) {
-  CLI::Option_group& group = *app.add_option_group("capture");
-  given.capture = AddValue(group, "--capture", settings.captureDir);
-  given.range = AddValue(group, "--capture-range", given.rangeText);
-  given.record = AddValue(group, "--record", settings.recordFile);
-  given.recordFormat = AddValue(group, "--record-format", given.recordFormatText);
-  given.recordSize = AddValue(group, "--record-size", given.recordSizeText);
-  given.recordFps = AddValue(group, "--record-fps", given.recordFpsText);
-  AddValue(group, "--record-fps-mode", given.recordFpsModeText);
-  given.recordPreset = AddValue(group, "--record-preset", given.recordPresetText);
-  given.quality = AddValue(group, "--quality", given.qualityText);
-  given.screenshotDir = AddValue(group, "--screenshot-dir", settings.screenshotDir);
-  AddValue(group, "--screenshot-format", given.screenshotFormatText);
-  group.add_option("--screenshot-at", given.screenshotAtText)->take_all();
+  OptionGroup group(app, "capture");
+  given.capture = group.Value("--capture", settings.captureDir);
+  given.range = group.Value("--capture-range", given.rangeText);
+  given.record = group.Value("--record", settings.recordFile);
+  given.recordFormat = group.Value("--record-format", given.recordFormatText);
+  given.recordSize = group.Value("--record-size", given.recordSizeText);
+  given.recordFps = group.Value("--record-fps", given.recordFpsText);
+  group.Value("--record-fps-mode", given.recordFpsModeText);
+  given.recordPreset = group.Value("--record-preset", given.recordPresetText);
+  given.quality = group.Value("--quality", given.qualityText);
+  given.screenshotDir = group.Value("--screenshot-dir", settings.screenshotDir);
+  group.Value("--screenshot-format", given.screenshotFormatText);
+  group.Values("--screenshot-at", given.screenshotAtText);
 }
 
 Status ReadCaptureOptions(const CaptureOptions& given, CaptureSettings& settings) {

@@ -7,8 +7,8 @@
 namespace host::keys {
 
 void AddKeyOptions(CLI::App& app, KeySettings& settings, KeyOptions& given) {
-  CLI::Option_group& group = *app.add_option_group("keys");
-  given.keys = AddValue(group, "--keys", settings.keysText);
+  OptionGroup group(app, "keys");
+  given.keys = group.Value("--keys", settings.keysText);
 }
 
 Status ReadKeyOptions(const KeyOptions& given, KeySettings& settings) {

@@ -1,4 +1,4 @@
-// The keys' option, --keys, as an option group of the command line.
+// The keys' option, --keys, as a group of options on the command line.
 #pragma once
 
 #include <CLI/CLI.hpp>

@@ -12,10 +12,10 @@ constexpr std::uint64_t kMaxStartFrame = std::uint64_t{1} << 53u;
 }  // namespace
 
 void AddPlayerOptions(CLI::App& app, PlayerSettings& settings, PlayerOptions& given) {
-  CLI::Option_group& group = *app.add_option_group("player");
-  given.speed = AddValue(group, "--speed", given.speedText);
-  given.startAt = AddValue(group, "--start-at", given.startAtText);
-  AddFlag(group, "--paused", settings.paused);
+  OptionGroup group(app, "player");
+  given.speed = group.Value("--speed", given.speedText);
+  given.startAt = group.Value("--start-at", given.startAtText);
+  group.Flag("--paused", settings.paused);
 }
 
 Status ReadPlayerOptions(const PlayerOptions& given, PlayerSettings& settings) {

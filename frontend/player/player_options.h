@@ -1,4 +1,4 @@
-// The player's options, as an option group of the command line.
+// The player's options, as a group of options on the command line.
 #pragma once
 
 #include <CLI/CLI.hpp>

@@ -5,10 +5,10 @@
 namespace host {
 
 void AddTerminalOptions(CLI::App& app, TerminalOptions& given) {
-  CLI::Option_group& group = *app.add_option_group("terminal");
-  AddValue(group, "--terminal-mode", given.modeText);
-  AddValue(group, "--terminal-colors", given.colorsText);
-  given.fps = AddValue(group, "--terminal-fps", given.fpsText);
+  OptionGroup group(app, "terminal");
+  group.Value("--terminal-mode", given.modeText);
+  group.Value("--terminal-colors", given.colorsText);
+  given.fps = group.Value("--terminal-fps", given.fpsText);
 }
 
 Status ReadTerminalOptions(const TerminalOptions& given, TerminalSettings& settings) {

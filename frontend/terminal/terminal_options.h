@@ -1,4 +1,4 @@
-// The terminal's options, as an option group of the command line.
+// The terminal's options, as a group of options on the command line.
 #pragma once
 
 #include <CLI/CLI.hpp>

@@ -5,15 +5,15 @@
 namespace host {
 
 void AddWindowOptions(CLI::App& app, WindowSettings& settings, WindowOptions& given) {
-  CLI::Option_group& group = *app.add_option_group("window");
-  AddFlag(group, "--vsync", settings.vsync);
-  AddValue(group, "--aspect", given.aspectText);
-  given.scale = AddValue(group, "--scale", given.scaleText);
-  AddValue(group, "--filter", given.filterText);
-  AddFlag(group, "--fullscreen", settings.fullscreen);
-  AddFlag(group, "--no-linger", settings.noLinger);
-  AddValue(group, "--renderer", given.rendererText);
-  given.frameLog = AddValue(group, "--frame-log", settings.frameLog);
+  OptionGroup group(app, "window");
+  group.Flag("--vsync", settings.vsync);
+  group.Value("--aspect", given.aspectText);
+  given.scale = group.Value("--scale", given.scaleText);
+  group.Value("--filter", given.filterText);
+  group.Flag("--fullscreen", settings.fullscreen);
+  group.Flag("--no-linger", settings.noLinger);
+  group.Value("--renderer", given.rendererText);
+  given.frameLog = group.Value("--frame-log", settings.frameLog);
 }
 
 Status ReadWindowOptions(const WindowOptions& given, WindowSettings& settings) {
