@@ -5,9 +5,11 @@
 // - the man page's OPTIONS and KEYS sections (man/vorlund.6);
 // - docs/reference/options.md and docs/reference/keys.md.
 // The room that owns an option registers it (its name and where its value
-// goes, as a CLI11 option group); its words live here only.
+// goes) in the room's group of options (base/option_reading.h, OptionGroup);
+// its words live here only.
 //
-// To add an option: register it in its room's option group, add a row below
+// To add an option: register it in its room's AddXOptions and read it in
+// ReadXOptions (a rule across rooms goes in app/options.cpp), add a row below
 // among its room's rows (the order is that of the man page and the help), and
 // run `tools/update-reference BUILD_DIR`, which rewrites the man page's
 // sections and the reference pages; commit them with the row. The test
