@@ -796,10 +796,10 @@ TEST(Fault, AFloodOfKeysNeverHoldsBackEsc) {
       unsetenv("WAYLAND_DISPLAY");
       unsetenv("SDL_VIDEODRIVER");
       const pid_t pid = Spawn(args, env);
-      // Fewer than in a paste: SDL's own reading of queued X events grows
-      // with the square of their number (2 s for 20,000 taps here), before
-      // any of them reaches the program.
-      std::vector<std::string> flood{VORLUND_KEY_FLOOD, "5000"};
+      // Fewer than in a paste, though far past the bound: SDL's own reading
+      // of queued X events grows with the square of their number (2 s for
+      // 20,000 taps here), before any of them reaches the program.
+      std::vector<std::string> flood{VORLUND_KEY_FLOOD, "2000"};
       if (paused) flood.push_back("ctrl+f8");
       const pid_t typist = Spawn(flood, env);
       EXPECT_EQ(WaitEnd(typist, 60'000).exitCode, 0);

@@ -14,7 +14,7 @@ constexpr std::uint64_t kMaxSteps = 1'000;
 // One refresh of the VGA in ns of the PC's clock, rounded up.
 constexpr std::uint64_t kRefreshNs = 14'268'000;
 // An ending key waits at most this long behind the presses ahead of it.
-constexpr std::uint64_t kEndingWaitNs = 250'000'000;
+constexpr std::uint64_t kEndingWaitNs = 100'000'000;
 // The fast-forward's pace is measured over this long at its start; a
 // fast-forward that would take longer than kLongFastForwardS gets a warning.
 constexpr std::uint64_t kPaceSampleNs = 250'000'000;

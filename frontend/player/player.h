@@ -15,8 +15,8 @@
 //   order, one press a refresh, once the PC runs again. However many come, at
 //   most 15 presses wait (key_flood.h), and the keys that end the flight
 //   are never dropped: during the fast-forward they go to the PC at once, and
-//   where the presses ahead of one would hold it back more than a quarter of
-//   a second (at a slow speed) they all go with it.
+//   where the presses ahead of one would hold it back more than a tenth of a
+//   second (seven at 1x, fewer at a slow speed) they all go with it.
 // - In its Idle, while Unseen() is true, return without waiting on the clock
 //   (the frames before --start-at run at full speed); in its Retrace, show
 //   nothing while Unseen() is true. The first picture shown is frame N.
