@@ -23,7 +23,7 @@ set(installed_elf_files ${VORLUND_INSTALL_BINDIR}/vorlund)
 
 # Modules that were built (a module whose library was absent is not).
 set(built_modules "")
-foreach(module IN ITEMS vorlund-window vorlund-terminal vorlund-video)
+foreach(module IN ITEMS vorlund-window vorlund-terminal vorlund-saver vorlund-video)
   if(TARGET ${module})
     install(TARGETS ${module} LIBRARY DESTINATION ${VORLUND_MODULE_INSTALL_DIR})
     list(APPEND installed_elf_files ${VORLUND_MODULE_INSTALL_DIR}/${module}.so)
@@ -66,6 +66,23 @@ install(FILES ${man_page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/vorlund.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+
+# The screensaver, where it was built: the hack where XScreenSaver looks for
+# hacks (a link to the program, which finds its modules through the link),
+# its options for xscreensaver-settings, and the entry MATE's and Xfce's
+# screensavers list.
+if(TARGET vorlund-saver)
+  install(CODE "
+    set(hacks \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/libexec/xscreensaver\")
+    file(MAKE_DIRECTORY \"\${hacks}\")
+    file(CREATE_LINK ../../${VORLUND_INSTALL_BINDIR}/vorlund \"\${hacks}/vorlund\" SYMBOLIC)
+    message(STATUS \"Installing: \${hacks}/vorlund\")")
+  install(FILES ${CMAKE_SOURCE_DIR}/packaging/xscreensaver/vorlund.xml
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/xscreensaver/config)
+  install(FILES ${CMAKE_SOURCE_DIR}/packaging/xscreensaver/vorlund.desktop
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/applications/screensavers)
+  set(CPACK_DEBIAN_PACKAGE_SUGGESTS xscreensaver)
+endif()
 
 # The icon: the logo's "V" at the usual hicolor sizes, made at build time from
 # the logo compiled into the program.
@@ -137,6 +154,9 @@ endif()
 if(TARGET vorlund-terminal)
   string(APPEND depends ", libchafa0")
 endif()
+if(TARGET vorlund-saver)
+  string(APPEND depends ", libx11-6, libxext6")
+endif()
 if(TARGET vorlund-video)
   string(APPEND depends ", libavcodec59, libavformat59, libavutil57, libswscale6")
 endif()
@@ -166,7 +186,8 @@ if(VORLUND_TESTS)
   find_program(VORLUND_DESKTOP_FILE_VALIDATE desktop-file-validate)
   if(VORLUND_DESKTOP_FILE_VALIDATE)
     add_test(NAME Packaging.DesktopEntryIsValid
-             COMMAND ${VORLUND_DESKTOP_FILE_VALIDATE} ${CMAKE_SOURCE_DIR}/packaging/vorlund.desktop)
+             COMMAND ${VORLUND_DESKTOP_FILE_VALIDATE} ${CMAKE_SOURCE_DIR}/packaging/vorlund.desktop
+                     ${CMAKE_SOURCE_DIR}/packaging/xscreensaver/vorlund.desktop)
   endif()
   find_program(VORLUND_MANDOC mandoc)
   if(VORLUND_MANDOC)

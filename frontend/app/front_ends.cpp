@@ -30,7 +30,7 @@ Result<std::unique_ptr<ComposedHost>> FromModule(const char* module, const Optio
   if (!host->made())
     return Error{kExitNoDisplay, module + std::string(kModuleSuffix) + ": " + host->error()};
   // A display server that stops answering holds the window's thread in Xlib.
-  if (window) host->WatchSignals();
+  if (window || std::string(module) == VORLUND_SAVER_MODULE) host->WatchSignals();
   return std::unique_ptr<ComposedHost>(std::move(host));
 }
 
@@ -84,6 +84,20 @@ Result<FrontEnd> ChooseFrontEnd(const Options& options) {
     return chosen;
   }
   if (options.terminal) return Terminal(options, {});
+  if (options.saver()) {
+    // A window of someone else's to draw in: that or nothing.
+    auto parts = std::make_unique<StandardParts>(options);
+    Result<std::unique_ptr<ComposedHost>> saver = FromModule(VORLUND_SAVER_MODULE, options, *parts);
+    if (!saver.ok()) {
+      return Error{saver.exitCode(),
+                   "no screensaver: " + saver.message() + " (the screensaver needs Xlib)"};
+    }
+    FrontEnd chosen;
+    chosen.host = std::move(saver.value());
+    parts->JoinFront(*chosen.host);
+    chosen.parts = std::move(parts);
+    return chosen;
+  }
   std::string reason;
   auto parts = std::make_unique<StandardParts>(options);
   Result<std::unique_ptr<ComposedHost>> loaded = FromModule(VORLUND_WINDOW_MODULE, options, *parts);

@@ -41,6 +41,9 @@ VorlundFrontEndSettings SettingsOf(const Options& options) {
   settings.terminalMode = static_cast<std::uint32_t>(options.terminalMode);
   settings.terminalColors = static_cast<std::uint32_t>(options.terminalColors);
   settings.terminalFps = options.terminalFps;
+  settings.saverRoot = options.saverRoot ? 1 : 0;
+  settings.saverWindow = options.saverWindow;
+  settings.showFps = options.showFps ? 1 : 0;
   return settings;
 }
 

@@ -335,6 +335,33 @@ sent once the terminal has answered a question sent after the last one, so
 a slow link (SSH over a slow uplink) never lags behind, and the rate reached
 shows at the picture's bottom right ("12 fps, link-bound").)roff",
      "terminal"},
+    {"--root", "",
+     "Screensaver: draw in XScreenSaver's window (XSCREENSAVER_WINDOW), else on the root window",
+     R"roff(Run as a screensaver hack: draw the flight into the window that
+.B XSCREENSAVER_WINDOW
+names, or where it is unset into the root window of the display.
+See
+.B The screensaver
+below.)roff",
+     "saver"},
+    {"--window-id", "ID",
+     "Screensaver: draw in the X window ID (decimal or 0x hex), such as a settings dialog's preview",
+     R"roff(Run as a screensaver hack drawing into the X window
+.I ID
+(decimal, or hexadecimal after
+.BR 0x ),
+such as the preview of a screensaver's settings.
+Not with
+.BR \-\-root .)roff",
+     "saver"},
+    {"--show-fps", "",
+     "Screensaver: show the pictures drawn a second at the top left",
+     R"roff(Show the pictures drawn a second over the top left corner of the picture.
+Only with
+.B \-\-root
+or
+.BR \-\-window\-id .)roff",
+     "saver"},
 });
 
 constexpr std::array kOptionSections = std::to_array<ReferenceSection>({
@@ -352,6 +379,23 @@ program's own.
 The picture fills the terminal at 4:3 and is drawn again when the terminal
 is resized; only the cells that changed are sent, and a frame the terminal
 has not taken in time is skipped.)roff", ""},
+    {"saver", "The screensaver", R"roff(With
+.B \-\-root
+or
+.B \-\-window\-id
+vorlund is a screensaver hack for XScreenSaver: it draws the flight into a
+window it does not own, at that window's size and 4:3 unless
+.B "\-\-aspect square"
+(black bars where the shapes differ), and follows its size.
+It opens no window and takes no keys or pointer; the flight loops until the
+hack is ended.
+SIGTERM, SIGINT, SIGHUP and the window's destruction end it at once with
+exit code 0 and nothing written.
+.BR \-\-filter ,
+.B \-\-aspect
+and
+.B \-\-speed
+apply.)roff", ""},
 });
 
 constexpr std::array kKeys = std::to_array<ReferenceRow>({

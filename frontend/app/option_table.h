@@ -25,7 +25,7 @@
 // - text: the longer text, in the man page's markup (.B, .I, .BR, .IR, \-,
 //   \(mu, ...; see man(7)), one sentence a line;
 // - room: "run" (the app's own), "keys", "capture", "player", "window",
-//   "terminal"; for a key also "pc" (what the demo itself reads).
+//   "terminal", "saver"; for a key also "pc" (what the demo itself reads).
 // A section gives a room's rows a heading and text before and after them.
 #pragma once
 

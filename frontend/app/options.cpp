@@ -11,6 +11,7 @@
 #include "frontend/keys/key_options.h"
 #include "frontend/keys/keymap.h"
 #include "frontend/player/player_options.h"
+#include "frontend/saver/saver_options.h"
 #include "frontend/terminal/terminal_options.h"
 #include "frontend/window/window_options.h"
 
@@ -43,6 +44,7 @@ struct GivenOptions {
   WindowOptions window;
   player::PlayerOptions player;
   TerminalOptions terminal;
+  SaverOptions saver;
 };
 
 void AddOptions(CLI::App& app, Options& options, GivenOptions& given) {
@@ -60,6 +62,7 @@ void AddOptions(CLI::App& app, Options& options, GivenOptions& given) {
   AddWindowOptions(app, options, given.window);
   player::AddPlayerOptions(app, options, given.player);
   AddTerminalOptions(app, given.terminal);
+  AddSaverOptions(app, options, given.saver);
 }
 
 // Every option of `app`, each room's group included.
@@ -144,13 +147,19 @@ Status ReadOptions(const GivenOptions& given, Options& options) {
   if (Status status = player::ReadPlayerOptions(given.player, options); !status.ok()) {
     return status;
   }
-  return ReadTerminalOptions(given.terminal, options);
+  if (Status status = ReadTerminalOptions(given.terminal, options); !status.ok()) return status;
+  return ReadSaverOptions(given.saver, options);
 }
 
 // Rules that join the options of several rooms.
 Status JoinOptions(Options& options) {
   if (options.headless && options.terminal) {
     return Status::Usage("--headless and --terminal: choose one front end");
+  }
+  if (options.saver() && (options.headless || options.terminal)) {
+    return Status::Usage(std::string(options.saverRoot ? "--root" : "--window-id") + " and " +
+                         (options.headless ? "--headless" : "--terminal") +
+                         ": choose one front end");
   }
   options.noteRenderer = options.summary;
   return {};

@@ -10,6 +10,7 @@
 #include "frontend/capture/capture_settings.h"
 #include "frontend/keys/key_settings.h"
 #include "frontend/player/player_settings.h"
+#include "frontend/saver/saver_settings.h"
 #include "frontend/terminal/terminal_settings.h"
 #include "frontend/window/window_settings.h"
 #include "pc/memory.h"
@@ -22,7 +23,8 @@ struct Options : keys::KeySettings,
                  capture::CaptureSettings,
                  player::PlayerSettings,
                  WindowSettings,
-                 TerminalSettings {
+                 TerminalSettings,
+                 SaverSettings {
   bool headless = false;
   std::optional<std::uint64_t> frames;  // press Esc after this frame
   std::uint64_t memory = pc::kDefaultFreeMemory;

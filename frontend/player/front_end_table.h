@@ -1,4 +1,5 @@
-/* The table of a front-end module (vorlund-window, vorlund-terminal): the
+/* The table of a front-end module (vorlund-window, vorlund-terminal,
+   vorlund-saver): the
    drawing and the events of a real-time front end, whose real-time host
    (realtime_host.h) stays in the program. The program calls the module's
    functions at the host's hooks; the module reaches the host only through the
@@ -20,9 +21,10 @@
 extern "C" {
 #endif
 
-#define VORLUND_FRONT_END_INTERFACE 1u
+#define VORLUND_FRONT_END_INTERFACE 2u
 #define VORLUND_WINDOW_MODULE "vorlund-window"
 #define VORLUND_TERMINAL_MODULE "vorlund-terminal"
+#define VORLUND_SAVER_MODULE "vorlund-saver"
 
 /* What the PC shows (pc/screen.h); valid for the call it is handed to. */
 typedef struct VorlundScreen {
@@ -90,6 +92,10 @@ typedef struct VorlundFrontEndSettings {
   uint32_t terminalMode;
   uint32_t terminalColors;
   uint32_t terminalFps;
+  /* The screensaver. */
+  int32_t saverRoot;    /* --root: XSCREENSAVER_WINDOW, else the root window */
+  uint64_t saverWindow; /* --window-id; 0: none */
+  int32_t showFps;
 } VorlundFrontEndSettings;
 
 /* What a call asks of the run. */
