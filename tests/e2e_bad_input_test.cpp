@@ -144,6 +144,17 @@ const BadInput kBadInputs[] = {
     {{"--terminal-fps", "0"}, "out of range (1 to 70)"},
     {{"--terminal-fps", "71"}, "out of range (1 to 70)"},
     {{"--terminal-fps", "12fps"}, "--terminal-fps"},
+    // the screensaver (every case also has --headless)
+    {{"--root"}, "--root and --headless: choose one front end"},
+    {{"--window-id", "0x400007"}, "--window-id and --headless"},
+    {{"--window-id", "0"}, "--window-id: not a window id: 0"},
+    {{"--window-id", "0x"}, "not a window id"},
+    {{"--window-id", "0x20000000"}, "not a window id"},
+    {{"--window-id", "12ab"}, "not a window id"},
+    {{"--window-id", "-5"}, "--window-id"},
+    {{"--root", "--window-id", "5"}, "--root and --window-id: choose one"},
+    {{"--show-fps"}, "--show-fps: only with --root or --window-id"},
+    {{"--root=1"}, "--root"},
     // flags take no value
     {{"--headless=yes"}, "--headless"},
     {{"--headless=0"}, "--headless"},
