@@ -5,10 +5,10 @@
 namespace host {
 
 void AddSaverOptions(CLI::App& app, SaverSettings& settings, SaverOptions& given) {
-  CLI::Option_group& group = *app.add_option_group("saver");
-  AddFlag(group, "--root", settings.saverRoot);
-  given.windowId = AddValue(group, "--window-id", given.windowIdText);
-  AddFlag(group, "--show-fps", settings.showFps);
+  OptionGroup group(app, "saver");
+  group.Flag("--root", settings.saverRoot);
+  given.windowId = group.Value("--window-id", given.windowIdText);
+  group.Flag("--show-fps", settings.showFps);
 }
 
 std::uint64_t ReadWindowId(const std::string& text) {
