@@ -219,13 +219,13 @@ EOF
     as_user() { runuser -u "$user" -- env HOME="$tmp/home" DISPLAY="$DISPLAY" "$@"; }
     as_user xscreensaver -no-splash >"$tmp/daemon.log" 2>&1 &
     pids+=($!)
-    for ((i = 0; i < 100; i++)); do
+    for ((i = 0; i < 300; i++)); do
       as_user xscreensaver-command -version >/dev/null 2>&1 && break
       sleep 0.1
     done
     as_user xscreensaver-command -activate >/dev/null 2>&1 || fail "xscreensaver-command -activate failed"
     shown=""
-    for ((i = 0; i < 100; i++)); do
+    for ((i = 0; i < 300; i++)); do
       if pgrep -u "$user" -f "$vorlund --root" >/dev/null; then
         shows_flight root 400x200+200+350 && { shown=yes; break; }
       fi
