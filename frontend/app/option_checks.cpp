@@ -75,23 +75,20 @@ std::string CheckRecordings(const Options& options) {
   return {};
 }
 
-}  // namespace
-
-Result<std::string> CheckRequests(const Options& options) {
-  std::string warnings;
-  // Two outputs that would be the same file, or a file that --capture's
-  // frames would overwrite.
+// Two outputs that would be the same file, or a file that --capture's
+// frames would overwrite, or a folder that is a file asked for.
+Status CheckFiles(const Options& options) {
   const Named files[] = {{"--record", options.recordFile}, {"--frame-log", options.frameLog}};
   const fs::path capture = options.captureDir.empty() ? fs::path() : Resolved(options.captureDir);
   for (const Named& file : files) {
     if (file.value.empty()) continue;
     const fs::path path = Resolved(file.value);
     if (!capture.empty() && path == capture) {
-      return Error::Usage(std::string(file.option) + " " + Printable(file.value) +
-                          " is also the --capture folder: give each its own name");
+      return Status::Usage(std::string(file.option) + " " + Printable(file.value) +
+                           " is also the --capture folder: give each its own name");
     }
     if (!capture.empty() && IsFrameIn(path, capture)) {
-      return Error::Usage(
+      return Status::Usage(
           std::string(file.option) + " " + Printable(file.value) +
           " is a frame name in the --capture folder: the frames would overwrite it");
     }
@@ -101,58 +98,48 @@ Result<std::string> CheckRequests(const Options& options) {
       if (folder.value.empty()) continue;
       const fs::path dir = Resolved(folder.value);
       if (dir == path || IsInside(dir, path)) {
-        return Error::Usage(std::string(folder.option) + " " + Printable(folder.value) +
-                            (dir == path ? " is also the " : " lies inside the ") + file.option +
-                            " file " + Printable(file.value) + ": give each its own name");
+        return Status::Usage(std::string(folder.option) + " " + Printable(folder.value) +
+                             (dir == path ? " is also the " : " lies inside the ") + file.option +
+                             " file " + Printable(file.value) + ": give each its own name");
       }
     }
   }
   if (!options.recordFile.empty() && !options.frameLog.empty() &&
       Resolved(options.recordFile) == Resolved(options.frameLog)) {
-    return Error::Usage("--record and --frame-log name the same file " +
-                        Printable(options.recordFile) + ": give each its own name");
+    return Status::Usage("--record and --frame-log name the same file " +
+                         Printable(options.recordFile) + ": give each its own name");
   }
+  return {};
+}
 
-  // What the recordings are asked to be: --record's file, and the window's
-  // Ctrl+F7 when its format is named or no --record file is.
-  if (const std::string refused = CheckRecordings(options); !refused.empty()) {
-    return Error::Usage(refused);
-  }
-  if (options.record.fps != 0 &&
-      capture::FormatOfPath(options.recordFile) == capture::MediaFormat::kGif) {
-    warnings += "vorlund: --record-fps does not apply to a GIF, which keeps its own delays\n";
-  }
-
-  // The player's requests: a headless run follows no clock and shows nothing.
+// The player's requests: a headless run follows no clock and shows nothing.
+Status CheckPlayer(const Options& options) {
   if (options.headless) {
     if (options.startAt > 1) {
-      return Error::Usage(
+      return Status::Usage(
           "--start-at needs the window: a headless run shows no frames and runs every one at full "
           "speed already (--capture-range limits what is written)");
     }
     if (options.speed != player::kRealTime) {
-      return Error::Usage("--speed needs the window: a headless run follows no clock");
+      return Status::Usage("--speed needs the window: a headless run follows no clock");
     }
     if (options.paused) {
-      return Error::Usage("--paused needs the window: a headless run has no keys to resume it");
+      return Status::Usage("--paused needs the window: a headless run has no keys to resume it");
     }
   }
   if (options.frames && options.startAt > *options.frames) {
-    return Error::Usage("--start-at " + std::to_string(options.startAt) + " is past --frames " +
-                        std::to_string(*options.frames) +
-                        ": the run would end before showing anything");
+    return Status::Usage("--start-at " + std::to_string(options.startAt) + " is past --frames " +
+                         std::to_string(*options.frames) +
+                         ": the run would end before showing anything");
   }
+  return {};
+}
 
-  // A range for outputs that are not asked for.
-  const bool ranged = !options.captureDir.empty() || !options.recordFile.empty();
-  const bool rangeGiven = options.captureFirst != 1 || options.captureLast != UINT64_MAX;
-  if (rangeGiven && !ranged) {
-    warnings +=
-        "vorlund: --capture-range without --capture or --record: nothing is captured or "
-        "recorded\n";
-  }
-  // Requests the run can never reach: perhaps meant for a longer run.
+// Requests the run can never reach: perhaps meant for a longer run.
+std::string LateWarnings(const Options& options) {
+  std::string warnings;
   if (!options.frames) return warnings;
+  const bool ranged = !options.captureDir.empty() || !options.recordFile.empty();
   const std::uint64_t last = *options.frames;
   std::vector<std::uint64_t> shots = options.screenshotAt;
   std::sort(shots.begin(), shots.end());
@@ -178,6 +165,33 @@ Result<std::string> CheckRequests(const Options& options) {
                 ", past --frames " + std::to_string(last) + ": nothing is captured or recorded\n";
   }
   return warnings;
+}
+
+}  // namespace
+
+Result<std::string> CheckRequests(const Options& options) {
+  std::string warnings;
+  if (Status status = CheckFiles(options); !status.ok()) return status.error();
+  // What the recordings are asked to be: --record's file, and the window's
+  // Ctrl+F7 when its format is named or no --record file is.
+  if (const std::string refused = CheckRecordings(options); !refused.empty()) {
+    return Error::Usage(refused);
+  }
+  if (options.record.fps != 0 &&
+      capture::FormatOfPath(options.recordFile) == capture::MediaFormat::kGif) {
+    warnings += "vorlund: --record-fps does not apply to a GIF, which keeps its own delays\n";
+  }
+
+  if (Status status = CheckPlayer(options); !status.ok()) return status.error();
+  // A range for outputs that are not asked for.
+  const bool ranged = !options.captureDir.empty() || !options.recordFile.empty();
+  const bool rangeGiven = options.captureFirst != 1 || options.captureLast != UINT64_MAX;
+  if (rangeGiven && !ranged) {
+    warnings +=
+        "vorlund: --capture-range without --capture or --record: nothing is captured or "
+        "recorded\n";
+  }
+  return warnings + LateWarnings(options);
 }
 
 }  // namespace host

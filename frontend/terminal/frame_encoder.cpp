@@ -274,6 +274,29 @@ CellRect FrameEncoder::SixelPlace() const {
           rows};
 }
 
+void FrameEncoder::MarkChangedRows(Pixels pixels, const pc::Palette8& palette) {
+  std::array<bool, 256> recoloured{};
+  for (std::size_t i = 0; i < palette.size(); ++i) recoloured[i] = palette[i] != lastPalette_[i];
+  for (std::uint32_t y = 0; y < pc::kScreenHeight; ++y) {
+    const std::size_t at = static_cast<std::size_t>(y) * pc::kScreenWidth;
+    bool changed = std::memcmp(pixels.data() + at, lastPixels_.data() + at, pc::kScreenWidth) != 0;
+    for (std::uint32_t x = 0; !changed && x < pc::kScreenWidth; ++x) {
+      changed = recoloured[pixels[at + x]];
+    }
+    rowChanged_[y] = changed;
+  }
+}
+
+void FrameEncoder::BlankOldText(std::string& out) const {
+  // The old text goes first: blanks where it was (the image, where it is
+  // under the text, comes back with it afterwards).
+  for (const CellText::Line& line : imageText_.lines) {
+    out += "\x1b[" + std::to_string(place_.row + line.row + 1u) + ';' +
+           std::to_string(place_.col + line.col + 1u) + "H\x1b[0m";
+    out.append(line.text.size(), ' ');
+  }
+}
+
 void FrameEncoder::EncodePixels(Pixels pixels, const pc::Palette8& palette, std::string& out) {
   const bool sixel = choice_.mode == DrawMode::kSixel;
   const bool own = sixel || choice_.mode == DrawMode::kKitty;
@@ -292,28 +315,8 @@ void FrameEncoder::EncodePixels(Pixels pixels, const pc::Palette8& palette, std:
       for (const CellText::Line& line : text->lines) textRows.push_back(place_.row + line.row);
     }
   }
-  if (strips) {
-    std::array<bool, 256> recoloured{};
-    for (std::size_t i = 0; i < palette.size(); ++i) recoloured[i] = palette[i] != lastPalette_[i];
-    for (std::uint32_t y = 0; y < pc::kScreenHeight; ++y) {
-      const std::size_t at = static_cast<std::size_t>(y) * pc::kScreenWidth;
-      bool changed =
-          std::memcmp(pixels.data() + at, lastPixels_.data() + at, pc::kScreenWidth) != 0;
-      for (std::uint32_t x = 0; !changed && x < pc::kScreenWidth; ++x) {
-        changed = recoloured[pixels[at + x]];
-      }
-      rowChanged_[y] = changed;
-    }
-  }
-  if (imageValid_ && text_ != imageText_) {
-    // The old text goes first: blanks where it was (the image, where it is
-    // under the text, comes back with it below).
-    for (const CellText::Line& line : imageText_.lines) {
-      out += "\x1b[" + std::to_string(place_.row + line.row + 1u) + ';' +
-             std::to_string(place_.col + line.col + 1u) + "H\x1b[0m";
-      out.append(line.text.size(), ' ');
-    }
-  }
+  if (strips) MarkChangedRows(pixels, palette);
+  if (imageValid_ && text_ != imageText_) BlankOldText(out);
   imageText_ = text_;
   if (!imageValid_) out += "\x1b[0m\x1b[2J";
   std::memcpy(lastPixels_.data(), pixels.data(), pixels.size());

@@ -82,6 +82,11 @@ class FrameEncoder {
   struct Chafa;
   void EncodeSymbols(Pixels pixels, const pc::Palette8& palette, std::string& out);
   void EncodePixels(Pixels pixels, const pc::Palette8& palette, std::string& out);
+  // rowChanged_: the rows of `pixels` that differ from the image shown, in
+  // their indices or their colours.
+  void MarkChangedRows(Pixels pixels, const pc::Palette8& palette);
+  // Blanks over the text the image shown had.
+  void BlankOldText(std::string& out) const;
 
   TerminalChoice choice_;
   TerminalSize size_;
