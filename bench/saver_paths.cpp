@@ -68,7 +68,9 @@ int RunSdl(unsigned long window, double seconds) {
     std::printf("works: no (SDL_Init: %s)\n", SDL_GetError());
     return 1;
   }
-  SDL_Window* sdl = SDL_CreateWindowFrom(reinterpret_cast<void*>(window));
+  // SDL takes the X window's id in a pointer.
+  SDL_Window* sdl =
+      SDL_CreateWindowFrom(reinterpret_cast<void*>(window));  // NOLINT(performance-no-int-to-ptr)
   SDL_Surface* surface = sdl != nullptr ? SDL_GetWindowSurface(sdl) : nullptr;
   if (surface == nullptr) {
     std::printf("works: no (%s)\n", SDL_GetError());
@@ -91,6 +93,7 @@ int RunSdl(unsigned long window, double seconds) {
         scaler.Draw(frame.indices.data(), frame.palette, reinterpret_cast<std::uint32_t*>(at),
                     static_cast<std::size_t>(surface->pitch));
     std::vector<SDL_Rect> rects;
+    rects.reserve(runs.size());
     for (const auto& run : runs) {
       rects.push_back({picture.x, picture.y + run.first, picture.w, run.end - run.first});
     }
