@@ -220,7 +220,7 @@ TEST(Run, HelpAndVersion) {
   }
   const ProgramRun version = RunVorlund({"--version"});
   EXPECT_EQ(version.exitCode, 0);
-  EXPECT_EQ(version.out, "vorlund 1.0.0\n");
+  EXPECT_EQ(version.out, "vorlund " VORLUND_VERSION "\n");
 }
 
 }  // namespace

@@ -207,6 +207,20 @@ std::string Replace(const std::string& page, const std::string& heading,
   return page.substr(0, from + 1) + section + (to == std::string::npos ? "" : page.substr(to + 1));
 }
 
+// `page` with the version in its .TH line's fourth field ("vorlund X.Y.Z")
+// made the program's own, so that the header follows the project's version.
+std::string WithVersion(const std::string& page) {
+  const std::string field = " \"vorlund ";
+  const std::size_t th = page.find("\n.TH ");
+  if (th == std::string::npos) return page;
+  const std::size_t from = page.find(field, th);
+  const std::size_t end = page.find('\n', th + 1);
+  if (from == std::string::npos || from > end) return page;
+  const std::size_t to = page.find('"', from + field.size());
+  if (to == std::string::npos || to > end) return page;
+  return page.substr(0, from + field.size()) + VORLUND_VERSION + page.substr(to);
+}
+
 bool Read(const std::string& path, std::string& text) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
@@ -228,6 +242,7 @@ bool Copies(const std::string& source, std::vector<Copy>& copies) {
                  source.c_str());
     return false;
   }
+  man = WithVersion(man);
   man = Replace(man, "OPTIONS", RoffSection("OPTIONS", host::OptionSections(), host::OptionRows()));
   man = Replace(man, "KEYS", RoffSection("KEYS", host::KeySections(), host::KeyRows()));
   copies = {{"man/vorlund.6", man},

@@ -6,10 +6,11 @@
 //                         for opening from disk
 //   sw.js, manifest.webmanifest, icon-192.png, icon-512.png  offline and install
 // The icons are the logo's "V" as tools/make_icon.cpp draws it
-// (vorlund_make_icon DIR 192 512). Prints what the page fetches, gzipped.
+// (vorlund_make_icon DIR 192 512).
 //
-//   node web/assemble.mjs WEB_DIR DIST_DIR SINGLE_FILE_MODULE
-//   node web/assemble.mjs --sizes DIST_DIR     only prints the sizes
+//   node web/assemble.mjs WEB_DIR DIST_DIR SINGLE_FILE_MODULE   puts it together, silently
+//   node web/assemble.mjs --sizes DIST_DIR     prints what the page fetches, gzipped
+//                                              (web/build.sh does, once, at its end)
 import crypto from "node:crypto";
 import fs from "node:fs";
 import path from "node:path";
@@ -21,8 +22,8 @@ if (sizesOnly ? !dist : !single) {
   console.error("usage: assemble.mjs WEB_DIR DIST_DIR SINGLE_FILE_MODULE | --sizes DIST_DIR");
   process.exit(2);
 }
-if (!sizesOnly) Assemble();
-PrintSizes();
+if (sizesOnly) PrintSizes();
+else Assemble();
 
 function Assemble() {
 const read = (name) => fs.readFileSync(path.join(web, name), "utf8");
@@ -79,5 +80,5 @@ for (const variant of ["vorlund-simd", "vorlund"]) {
   const total = files.reduce((sum, name) => sum + gzipped(name), 0);
   console.log(`page with ${variant}.wasm: ${total} bytes gzipped in all (${sizes.join(", ")})`);
 }
-console.log(`vorlund-standalone.html: ${fs.statSync(path.join(dist, "vorlund-standalone.html")).size} bytes, ${gzipped("vorlund-standalone.html")} gzipped`);
+console.log(`vorlund-standalone.html: ${fs.statSync(path.join(dist, "vorlund-standalone.html")).size} bytes on disk, ${gzipped("vorlund-standalone.html")} gzipped`);
 }

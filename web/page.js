@@ -19,6 +19,7 @@ const simd = typeof WebAssembly === "object" && WebAssembly.validate(new Uint8Ar
   1, 0, 0, 0, 1, 5, 1, 96, 0, 1, 123, 3, 2, 1, 0, 10, 10, 1, 8, 0, 65, 0, 253, 15, 253, 98, 11]));
 
 let presenter = CreatePresenter($("screen"), params.get("draw"));
+let failed = false;       // the module could not be loaded: its controls stay off
 let run = null;          // the PC running now; a restart replaces it
 let generation = 0;
 let paused = false;
@@ -217,7 +218,8 @@ function Boot() {
       UpdateControls();
     },
     onAbort(what) {
-      if (current()) Failed(`The demo has stopped: ${what}`);
+      // Before the module is there nothing can work; after, Restart can.
+      if (current()) Failed(`The demo has stopped: ${what}`, !state.ready);
     },
     onRuntimeInitialized() {
       state.module = Module;
@@ -231,20 +233,39 @@ function Boot() {
       UpdateControls();
     },
   };
+  // The module's file is fetched here, so that a failure names it and its
+  // HTTP status rather than the loader's own words. The single file carries
+  // its module inside.
+  if (!kStandalone) {
+    Module.instantiateWasm = (imports, receive) => {
+      const file = simd ? "vorlund-simd.wasm" : "vorlund.wasm";
+      fetch(file)
+        .then((response) => {
+          if (!response.ok) throw new Error(`${file}: HTTP ${response.status}${response.statusText ? ` ${response.statusText}` : ""}`);
+          return response.arrayBuffer();
+        }, () => { throw new Error(`${file}: no answer from the server`); })
+        .then((bytes) => WebAssembly.instantiate(bytes, imports))
+        .then(({ instance, module }) => { if (current()) receive(instance, module); })
+        .catch((error) => { if (current()) Failed(`The demo could not load ${error.message}.`); });
+      return {};
+    };
+  }
   Say(startFrame > 0 ? `Running to frame ${startFrame}…` : "Starting…");
   VorlundModule(Module).catch((error) => {
     if (current()) Failed(`The demo could not start: ${error && error.message ? error.message : error}`);
   });
 }
 
-function Failed(message) {
+function Failed(message, fatal = true) {
   const local = location.protocol === "file:";
+  failed = fatal;
   // From disk the browser's own words ("Failed to fetch") tell nothing.
-  Say(local ? "Opened from disk, this page cannot load its module: open vorlund-standalone.html instead." : message);
+  Say(local ? "Opened from disk: use vorlund-standalone.html." : message);
   ShowText(true);
   text.textContent = message + (local
-    ? "\n\nOpened from disk, the browser may refuse to load vorlund.wasm: open vorlund-standalone.html, or serve this folder (see README)."
+    ? "\n\nOpened from disk: use vorlund-standalone.html, or serve this folder (see docs/page.md)."
     : "");
+  UpdateControls();
 }
 
 function LoadModule() {
@@ -255,7 +276,13 @@ function LoadModule() {
   const script = document.createElement("script");
   script.src = simd ? "vorlund-simd.js" : "vorlund.js";
   script.onload = () => (typeof VorlundModule === "function" ? Boot() : Failed(`${script.src} has no module.`));
-  script.onerror = () => Failed(`Could not load ${script.getAttribute("src")}.`);
+  // A script's error tells nothing of why: asked again, the server says.
+  script.onerror = () => {
+    const src = script.getAttribute("src");
+    fetch(src, { method: "HEAD", cache: "no-store" })
+      .then((response) => `HTTP ${response.status}${response.statusText ? ` ${response.statusText}` : ""}`, () => "no answer from the server")
+      .then((why) => Failed(`The demo could not load ${src}: ${why}.`));
+  };
   document.body.append(script);
 }
 
@@ -299,6 +326,12 @@ function Step() {
 
 function UpdateControls() {
   const ended = !run || run.exitCode !== null;
+  // With no module, nothing but the page's own view settings can work.
+  for (const button of [buttons.pause, buttons.step, buttons.restart, buttons.screenshot, buttons.clip, buttons.share]) {
+    button.disabled = failed;
+  }
+  speedSelect.disabled = failed;
+  if (failed) return;
   buttons.pause.textContent = paused ? "Play" : "Pause";
   buttons.pause.setAttribute("aria-pressed", String(paused));
   buttons.pause.disabled = ended;
@@ -516,9 +549,16 @@ function Fnv1a(bytes) {
   return Hex(hash);
 }
 const hook = Object.freeze({
-  get frames() { return run && run.ready ? run.module._vorlund_frames() : 0; },
-  // FNV-1a (32 bits, hex) of the first 64,000 bytes of graphics memory.
-  get digest() { return run && run.ready ? Hex(run.module._vorlund_digest()) : null; },
+  // The frames the emulated PC has presented so far. Paused, it has usually
+  // presented one more than the one on screen (onScreen.frame): the page
+  // draws the last refresh of an animation frame, and the PC has moved on.
+  get emulatedFrames() { return run && run.ready ? run.module._vorlund_frames() : 0; },
+  // FNV-1a (32 bits, hex) of the first 64,000 bytes of graphics memory as it
+  // stands now: that of frame emulatedFrames, not of onScreen.frame.
+  get emulatedDigest() { return run && run.ready ? Hex(run.module._vorlund_digest()) : null; },
+  // The older names of the two above, kept for scripts that use them.
+  get frames() { return hook.emulatedFrames; },
+  get digest() { return hook.emulatedDigest; },
   // The same as frame k left it; kept only with ?digests in the address.
   digestOfFrame(frame) {
     const digest = run && run.ready ? run.module._vorlund_digest_of_frame(frame) : -1;

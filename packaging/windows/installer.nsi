@@ -1,7 +1,7 @@
 ; The Windows installer: per user by default (no administrator rights), into
 ; %LOCALAPPDATA%\Programs\Vorlund, with a Start-menu entry and an uninstaller
 ; that removes every file it put there. Made by packaging/windows/build:
-;   makensis -DVERSION=1.0.0 -DSTAGE=folder -DFILES=files.nsh -DICON=vorlund.ico
+;   makensis -DVERSION=1.1.0 -DSTAGE=folder -DFILES=files.nsh -DICON=vorlund.ico
 ;            -DOUTFILE=setup.exe installer.nsi
 ; STAGE holds the files of the zip; FILES is a generated list of File and
 ; Delete lines for them (files.nsh), so both lists name the same files.

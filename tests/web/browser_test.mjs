@@ -299,6 +299,7 @@ async function Main() {
     await PhoneChecks(browser, url);
     await PlayerChecks(browser, url);
     await SingleFileChecks(browser);
+    await LoadFailureChecks(browser, url);
     await OfflineChecks(browser, url);
     await DeployChecks(browser);
     await MomentChecks(browser, url);
@@ -398,6 +399,31 @@ async function SingleFileChecks(browser) {
     await WaitFor(page, () => window.vorlund.frames >= 30, null, "the single file running");
     Check(true, "file://: the single-file page runs");
   }
+  await context.close();
+}
+
+// A module the server does not have: the page names the file and the HTTP
+// status, and the controls that need the module are off; from disk, it points
+// to the single file.
+async function LoadFailureChecks(browser, url) {
+  const context = await browser.newContext({ serviceWorkers: "block" });
+  const page = await context.newPage();
+  await page.route("**/*.wasm", (route) => route.fulfill({ status: 404, body: "" }));
+  await page.goto(url);
+  const shown = await WaitFor(page, () => /HTTP 404/.test(document.getElementById("text").textContent), null,
+    "the load failure");
+  if (shown) {
+    const state = await page.evaluate(() => ({
+      text: document.getElementById("text").textContent,
+      off: ["pause", "step", "restart", "screenshot", "clip", "speed"].filter((id) => document.getElementById(id).disabled),
+    }));
+    Check(/could not load vorlund(-simd)?\.wasm: HTTP 404/.test(state.text) && state.off.length === 6,
+      `missing module: "${state.text.split("\n")[0]}", ${state.off.length} of 6 controls off`);
+  }
+  await page.goto("file://" + path.join(args.dist, "index.html"));
+  const local = await WaitFor(page, () => /Opened from disk: use vorlund-standalone\.html/.test(document.body.textContent),
+    null, "the page from disk");
+  Check(local, "file://: index.html points to vorlund-standalone.html");
   await context.close();
 }
 
