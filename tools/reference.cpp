@@ -7,12 +7,15 @@
 //   vorlund_options_reference write SOURCE_DIR      rewrite the checked-in copies
 //
 // tools/update-reference runs the last.
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <fstream>
 #include <span>
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "frontend/app/option_table.h"
@@ -143,7 +146,11 @@ std::string MarkdownLine(std::string_view line) {
   if (macro.size() == 2 && std::string_view("BIR").find(macro[0]) != std::string_view::npos) {
     for (std::size_t k = 0; k < words.size(); ++k) {
       if (words[k].empty()) continue;
-      const char* m = mark(macro[k % 2]);
+      // Punctuation alone stays plain: "*A***:**" would not read as "*A*:".
+      const bool punctuation = std::none_of(words[k].begin(), words[k].end(), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) != 0;
+      });
+      const char* m = punctuation ? "" : mark(macro[k % 2]);
       out += m + Inline(words[k]) + m;
     }
     return out;
@@ -181,6 +188,38 @@ std::string MarkdownTerm(const ReferenceRow& row) {
   return term;
 }
 
+// The man page's "see **X** below" as a link: to the section X of this page,
+// or to the guide's page where the man page has a section that this page has not.
+std::string Linked(std::string out, std::span<const ReferenceSection> sections) {
+  std::vector<std::pair<std::string, std::string>> targets = {
+      {"KEY SCRIPTS", "[key scripts](../headless.md#key-scripts)"}};
+  for (const ReferenceSection& section : sections) {
+    if (section.title.empty()) continue;
+    std::string anchor;
+    for (const char c : section.title) {
+      if (std::isalnum(static_cast<unsigned char>(c)) != 0) {
+        anchor += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      } else if (c == ' ' || c == '-') {
+        anchor += '-';
+      }
+    }
+    std::string link = "[";
+    link.append(section.title).append("](#").append(anchor).append(")");
+    targets.emplace_back(std::string(section.title), std::move(link));
+  }
+  for (const auto& [name, link] : targets) {
+    std::string from = "**";
+    from.append(name).append("** below");
+    std::string to = link;
+    if (link.find("(#") != std::string::npos) to.append(" below");
+    for (std::size_t at = out.find(from); at != std::string::npos; at = out.find(from, at)) {
+      out.replace(at, from.size(), to);
+      at += to.size();
+    }
+  }
+  return out;
+}
+
 std::string MarkdownPage(std::string_view title, std::span<const ReferenceSection> sections,
                          std::span<const ReferenceRow> rows) {
   std::string out = "# " + std::string(title) + "\n\n<!-- " + kGenerated + " page. -->\n\n";
@@ -194,7 +233,7 @@ std::string MarkdownPage(std::string_view title, std::span<const ReferenceSectio
     out += Markdown(section.outro);
   }
   out.pop_back();  // one newline at the end
-  return out;
+  return Linked(std::move(out), sections);
 }
 
 // `page` with its section `heading` (up to the next .SH) replaced by `section`.
