@@ -622,9 +622,9 @@ struct Ended {
   long maxRssKib = 0;
 };
 
-// Waits up to `timeoutMs` for `pid`, reading and dropping what `drain` (if
-// not -1) has meanwhile.
-Ended WaitEnd(pid_t pid, int timeoutMs, int drain = -1) {
+// Waits up to `timeoutMs` for `pid`, reading what `drain` (if not -1) has
+// meanwhile, into `kept` where given.
+Ended WaitEnd(pid_t pid, int timeoutMs, int drain = -1, std::string* kept = nullptr) {
   const auto start = Clock::now();
   Ended ended;
   for (;;) {
@@ -644,7 +644,8 @@ Ended WaitEnd(pid_t pid, int timeoutMs, int drain = -1) {
       pollfd fd{drain, POLLIN, 0};
       if (poll(&fd, 1, 5) > 0) {
         char buffer[65536];
-        [[maybe_unused]] const ssize_t n = read(drain, buffer, sizeof buffer);
+        const ssize_t n = read(drain, buffer, sizeof buffer);
+        if (n > 0 && kept != nullptr) kept->append(buffer, static_cast<std::size_t>(n));
       }
     } else {
       usleep(5'000);
@@ -672,8 +673,10 @@ pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>
 
 // A flood in the terminal: a paste of `bytes`, then Esc (and Ctrl+F8 to
 // resume), written to the terminal as fast as the program reads it. Returns
-// how long the end took after the last byte was written.
-Ended FloodTerminal(const std::vector<std::string>& args, bool resume, long& endMs) {
+// how long the end took after the last byte was written, and what the
+// terminal was sent from the paste on.
+Ended FloodTerminal(const std::vector<std::string>& args, bool resume, long& endMs,
+                    std::string& screen) {
   int master = -1;
   winsize size{40, 120, 0, 0};
   const pid_t pid = forkpty(&master, nullptr, nullptr, &size);
@@ -703,8 +706,10 @@ Ended FloodTerminal(const std::vector<std::string>& args, bool resume, long& end
   while (sent < paste.size() && MsSince(start) < 60'000) {
     pollfd fd{master, POLLIN | POLLOUT, 0};
     if (poll(&fd, 1, 10) <= 0) continue;
-    if ((fd.revents & POLLIN) != 0) [[maybe_unused]]
+    if ((fd.revents & POLLIN) != 0) {
       const ssize_t n = read(master, buffer, sizeof buffer);
+      if (n > 0) screen.append(buffer, static_cast<std::size_t>(n));
+    }
     if ((fd.revents & POLLOUT) != 0) {
       const ssize_t n =
           write(master, paste.data() + sent, std::min<std::size_t>(4096, paste.size() - sent));
@@ -713,7 +718,7 @@ Ended FloodTerminal(const std::vector<std::string>& args, bool resume, long& end
     if ((fd.revents & (POLLHUP | POLLERR)) != 0) break;
   }
   const auto written = Clock::now();
-  Ended ended = WaitEnd(pid, 10'000, master);
+  Ended ended = WaitEnd(pid, 10'000, master, &screen);
   endMs = MsSince(written);
   close(master);
   return ended;
@@ -755,7 +760,8 @@ pid_t StartXvfb(std::string& display) {
 // A flood of keys, then Esc, in every real-time front end and in every state
 // of its player: at most 15 keystrokes wait for the PC, so Esc ends the
 // flight within half a second of its arrival (of the resume, when paused),
-// and memory stays what a run needs without the flood.
+// and memory stays what a run needs without the flood. The terminal shows the
+// note on the keys dropped.
 TEST(Fault, AFloodOfKeysNeverHoldsBackEsc) {
   struct Case {
     const char* frontEnd;
@@ -782,7 +788,12 @@ TEST(Fault, AFloodOfKeysNeverHoldsBackEsc) {
     long endMs = 0;
     Ended ended;
     if (std::string(test.frontEnd) == "terminal") {
-      ended = FloodTerminal(test.args, paused, endMs);
+      std::string screen;
+      ended = FloodTerminal(test.args, paused, endMs, screen);
+      // Nothing is drawn before the start frame.
+      if (test.args.empty() || paused) {
+        EXPECT_NE(screen.find("Keys dropped"), std::string::npos);
+      }
     } else {
 #ifdef VORLUND_KEY_FLOOD
       if (xvfb < 0) xvfb = StartXvfb(display);

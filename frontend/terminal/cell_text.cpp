@@ -73,7 +73,7 @@ std::u32string DecodeUtf8(std::string_view text) {
 }
 
 CellText LayOutText(const CellRect& place, const std::vector<HelpEntry>& help,
-                    std::string_view status, std::string_view label) {
+                    std::string_view status, std::string_view label, std::string_view note) {
   CellText text;
   if (place.cols == 0 || place.rows == 0) return text;
   if (!help.empty()) {
@@ -103,6 +103,10 @@ CellText LayOutText(const CellRect& place, const std::vector<HelpEntry>& help,
   }
   if (!label.empty()) {
     text.lines.push_back({0, 0, Spaced(label, place.cols), false});
+  }
+  if (!note.empty()) {
+    const std::uint32_t row = label.empty() ? 0u : 1u;
+    if (row < place.rows) text.lines.push_back({0, row, Spaced(note, place.cols), false});
   }
   if (!status.empty()) {
     const std::u32string line = Spaced(status, place.cols);

@@ -35,9 +35,11 @@ struct HelpEntry {
 };
 
 // The help as a box centred on a picture of `place`'s size (cut to fit),
-// `status` at its bottom right and `label` at its top left (either may be empty).
+// `status` at its bottom right, `label` at its top left and `note` below it
+// (any may be empty).
 CellText LayOutText(const CellRect& place, const std::vector<HelpEntry>& help,
-                    std::string_view status, std::string_view label = {});
+                    std::string_view status, std::string_view label = {},
+                    std::string_view note = {});
 
 // Writes `text` into `grid`'s cells, in the colours of `depth`.
 void PaintText(const CellText& text, ColorDepth depth, CellGrid& grid);

@@ -16,6 +16,19 @@ DetectedTerminal DetectTerminal(char** environment) {
   return detected;
 }
 
+DetectedTerminal SilentTerminal(char** environment) {
+  DetectedTerminal detected;
+  detected.colors256 = true;
+  for (char** entry = environment; entry != nullptr && *entry != nullptr; ++entry) {
+    const std::string_view text = *entry;
+    if (text == "COLORTERM=truecolor" || text == "COLORTERM=24bit" ||
+        (text.starts_with("TERM=") && text.ends_with("-direct"))) {
+      detected.truecolor = true;
+    }
+  }
+  return detected;
+}
+
 bool InTmux(char** environment) {
   for (char** entry = environment; entry != nullptr && *entry != nullptr; ++entry) {
     const std::string_view text = *entry;

@@ -14,6 +14,12 @@ namespace host::term {
 // `environment` is a null-terminated NAME=VALUE list, as environ is.
 DetectedTerminal DetectTerminal(char** environment);
 
+// What a terminal that answered none of the queries is taken to support,
+// whatever its name claims: symbols at 256 colours, or at truecolor where the
+// user says so (COLORTERM "truecolor" or "24bit", or a TERM of a direct-colour
+// entry, "xterm-direct").
+DetectedTerminal SilentTerminal(char** environment);
+
 // Whether the locale's character set is UTF-8, as LC_ALL, else LC_CTYPE,
 // else LANG names it (the first one set; none: the C locale, ASCII).
 bool Utf8Locale(char** environment);

@@ -32,6 +32,8 @@ constexpr std::uint32_t kPassthroughAsks = 8;
 constexpr char kPassthroughNote[] =
     "tmux passes no pixel graphics through (its allow-passthrough option is off): drawn in half "
     "blocks; 'set -g allow-passthrough on' in tmux turns it on";
+// How long a note shows on the picture.
+constexpr std::uint64_t kNoteNs = 3'000'000'000;
 // How often the status line is looked at again.
 constexpr std::uint64_t kStatusEveryNs = 500'000'000;
 
@@ -60,22 +62,28 @@ Request TerminalHost::Prepare() {
   Result<std::unique_ptr<term::TtySession>> tty = term::TtySession::Open();
   if (!tty.ok()) return Request::End(tty.exitCode(), tty.message());
   tty_ = std::move(tty.value());
-  choice_ =
-      term::Resolve(options_.terminalMode, options_.terminalColors, term::DetectTerminal(environ));
+  detected_ = term::DetectTerminal(environ);
   tmux_ = term::InTmux(environ);
-  if (!term::Utf8Locale(environ)) {
+  utf8_ = term::Utf8Locale(environ);
+  Choose(detected_);
+  if (!utf8_) {
     // Not UTF-8: no block symbols, and text in cells as ASCII. The pixel
     // modes send ASCII already.
     term::SetAsciiCells(true);
-    if (!term::IsPixelMode(choice_.mode) && choice_.mode != term::DrawMode::kBlock) {
-      if (options_.terminalMode != term::DrawMode::kAuto) {
-        Report("--terminal-mode " + std::string(term::Name(options_.terminalMode)) +
-               " needs a UTF-8 locale: drawing one colour a cell in ASCII instead (block)");
-      }
-      choice_.mode = term::DrawMode::kBlock;
+    if (options_.terminalMode != term::DrawMode::kAuto && choice_.mode == term::DrawMode::kBlock &&
+        options_.terminalMode != term::DrawMode::kBlock) {
+      Report("--terminal-mode " + std::string(term::Name(options_.terminalMode)) +
+             " needs a UTF-8 locale: drawing one colour a cell in ASCII instead (block)");
     }
   }
   return {};
+}
+
+// What is drawn, from what the terminal is taken to support and the options;
+// one colour a cell where the locale has no block symbols.
+void TerminalHost::Choose(const term::DetectedTerminal& detected) {
+  choice_ = term::Resolve(options_.terminalMode, options_.terminalColors, detected);
+  if (!utf8_ && !term::IsPixelMode(choice_.mode)) choice_.mode = term::DrawMode::kBlock;
 }
 
 Request TerminalHost::Finish(int /*exitCode*/) {
@@ -98,6 +106,12 @@ void TerminalHost::TakeScreen() {
   const std::uint64_t start = MonotonicNs();
   const std::uint64_t until = start + kProbeWaitNs;
   while (!writer_->answering() && MonotonicNs() < until) WaitOnce(until);
+  if (!writer_->answering() && !silent_) {
+    // Nothing answered: the safest choices, until something does.
+    silent_ = true;
+    Choose(term::SilentTerminal(environ));
+    encoder_.Configure(choice_, tty_->Size());
+  }
   // tmux named itself where TMUX was not passed on (ssh from inside tmux).
   const std::uint64_t asked = AskPassthrough() ? MonotonicNs() : start;
   if (tmux_ && !passthrough_) {
@@ -105,6 +119,22 @@ void TerminalHost::TakeScreen() {
     while (!passthrough_ && MonotonicNs() < outside) WaitOnce(outside);
     if (!passthrough_) NoPassthrough();
   }
+}
+
+// The terminal answered after all, after the first frames went with the
+// safest choices: what its name says from now on (under tmux with no
+// passthrough answered yet, in symbols still).
+void TerminalHost::AnsweredLate() {
+  silent_ = false;
+  const term::TerminalChoice was = choice_;
+  Choose(detected_);
+  if (tmux_ && !passthrough_ && term::IsPixelMode(choice_.mode)) {
+    pixelMode_ = choice_.mode;
+    choice_.mode = was.mode;
+  }
+  if (choice_ == was) return;
+  encoder_.Configure(choice_, tty_->Size());
+  Redraw();
 }
 
 // Sends the passthrough query once, under tmux; true when it went now.
@@ -141,7 +171,7 @@ void TerminalHost::NoPassthrough() {
   if (term::IsPixelMode(choice_.mode)) {
     pixelMode_ = choice_.mode;
     // One colour a cell where the locale has no block symbols.
-    choice_.mode = term::Utf8Locale(environ) ? term::DrawMode::kHalf : term::DrawMode::kBlock;
+    choice_.mode = utf8_ ? term::DrawMode::kHalf : term::DrawMode::kBlock;
     encoder_.Configure(choice_, tty_->Size());
     Redraw();
   }
@@ -263,7 +293,28 @@ void TerminalHost::UpdateText(std::uint64_t nowNs) {
   static const std::vector<term::HelpEntry> kHelp = HelpEntries();
   encoder_.SetText(term::LayOutText(encoder_.place(),
                                     help_ ? kHelp : std::vector<term::HelpEntry>{}, status_,
-                                    labelled_ ? "Paused" : ""));
+                                    labelled_ ? "Paused" : "", note_));
+}
+
+// The note on a flood of keys cut short shows top left for a few seconds,
+// once a flood; keys are what brings one.
+void TerminalHost::ShowNote(bool keysCame, std::uint64_t nowNs) {
+  if (keysCame) {
+    const player::PlayerState state = player().State();
+    if (state.noteSerial != noteSerial_) {
+      noteSerial_ = state.noteSerial;
+      if (state.note == player::Player::kKeysDropped) {
+        note_ = state.note;
+        noteUntilNs_ = nowNs + kNoteNs;
+        Redraw();
+        return;
+      }
+    }
+  }
+  if (!note_.empty() && nowNs >= noteUntilNs_) {
+    note_.clear();
+    Redraw();
+  }
 }
 
 void TerminalHost::ToggleHelp() {
@@ -316,6 +367,7 @@ bool TerminalHost::WaitOnce(std::uint64_t untilNs) {
   if (!input_.empty()) decoder_.Feed(input_, now, keys);
   decoder_.Expire(now, keys);
   writer_->Answered(keys.answers, now);
+  if (silent_ && writer_->answering()) AnsweredLate();
   if (keys.synchronized) writer_->SetSynchronized(*keys.synchronized);
   AskPassthroughAgain(now);
   for (const std::string& version : keys.versions) {
@@ -330,6 +382,7 @@ bool TerminalHost::WaitOnce(std::uint64_t untilNs) {
   // Whichever comes first, the terminal outside's attributes or its name.
   sixelSeen_ = sixelSeen_ || (keys.deviceAttributes && keys.sixel);
   for (const keys::KeyEvent& key : keys.keys) HandleKey(key);
+  ShowNote(!keys.keys.empty(), now);
   if (sixelSeen_ && options_.terminalMode == term::DrawMode::kAuto &&
       !term::IsPixelMode(choice_.mode) && (!tmux_ || passthrough_)) {
     // The terminal says it draws sixels, which its name did not tell.

@@ -57,6 +57,8 @@ class TerminalHost : public player::FrontEndModule {
   void ShowPicture(player::FrameChange change) override;
   void ToggleHelp() override;
 
+  void Choose(const term::DetectedTerminal& detected);
+  void AnsweredLate();
   void TakeScreen();
   void GiveBack();
   // Waits until `untilNs` or until the terminal has something, and acts on
@@ -66,6 +68,7 @@ class TerminalHost : public player::FrontEndModule {
   void Redraw();
   void Draw();
   void UpdateText(std::uint64_t nowNs);
+  void ShowNote(bool keysCame, std::uint64_t nowNs);
   bool AskPassthrough();
   void NoPassthrough();
   void PassthroughWorks();
@@ -78,7 +81,10 @@ class TerminalHost : public player::FrontEndModule {
   std::unique_ptr<term::FrameWriter> writer_;
   term::FrameEncoder encoder_;
   term::KeyDecoder decoder_;
+  term::DetectedTerminal detected_;  // from the environment
   term::TerminalChoice choice_;
+  bool utf8_ = true;     // the locale's characters are UTF-8
+  bool silent_ = false;  // nothing answered the queries (yet)
   std::string input_;
   std::string bytes_;
   bool dirty_ = false;                 // the kept frame has not been sent (skipped, or redrawn)
@@ -93,6 +99,9 @@ class TerminalHost : public player::FrontEndModule {
   std::optional<term::DrawMode> pixelMode_;  // put aside while no passthrough answered
   bool sixelSeen_ = false;                   // device attributes listing sixels came
   bool help_ = false;                        // F1's help is open
+  std::string note_;                         // the note shown top left, or empty
+  std::uint64_t noteUntilNs_ = 0;            // ... until then
+  std::uint64_t noteSerial_ = 0;             // the player's last note looked at
   std::string status_;                       // the status line, "12 fps, link-bound" or empty
   std::uint64_t nextStatusNs_ = 0;           // when it is looked at again
   int stderrSaved_ = -1;                     // standard error, while notes are held

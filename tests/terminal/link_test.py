@@ -16,6 +16,10 @@ drains at a fixed rate, as an SSH channel over a slow uplink does.
   replay RATE       the demo behind the link: what arrived, replayed by pyte,
                     equals a full redraw of what the demo believes the terminal
                     shows once its last frame is answered.
+  silent            a terminal that answers nothing and calls itself
+                    xterm-256color: the flight in half blocks at 256 colours,
+                    with no synchronized update, and Esc ends it; with
+                    COLORTERM=truecolor, at truecolor.
 
 usage: link_test.py VORLUND DEMO FRAMES_DIR WORK_DIR CASE [ARGS]
 Exits 77 when pyte is missing (replay only)."""
@@ -49,12 +53,13 @@ QUERIES = [  # what the test terminal answers, in the order it reads them
 QUERY = re.compile(b"|".join(re.escape(q) for q, _ in QUERIES))
 
 
-def spawn(argv):
+def spawn(argv, terminal=None):
     pid, master = pty.fork()
     if pid == 0:
         env = {k: v for k, v in os.environ.items()
-               if k not in ("DISPLAY", "WAYLAND_DISPLAY", "TMUX", "STY", "SDL_VIDEODRIVER")}
-        env.update(TERM="xterm-256color", COLORTERM="truecolor")
+               if k not in ("DISPLAY", "WAYLAND_DISPLAY", "TMUX", "STY", "SDL_VIDEODRIVER",
+                            "COLORTERM", "TERM_PROGRAM", "KITTY_WINDOW_ID", "VTE_VERSION")}
+        env.update(terminal or {"TERM": "xterm-256color", "COLORTERM": "truecolor"})
         try:
             os.execve(argv[0], argv, env)
         finally:
@@ -81,8 +86,9 @@ class Link:
     drains at `rate` bit/s (None: at once); the far terminal answers queries
     as it reaches them and keeps everything it was sent."""
 
-    def __init__(self, master, rate, screen=None):
+    def __init__(self, master, rate, screen=None, answer=True):
         self.master = master
+        self.answer = answer
         self.rate = rate
         self.buffer = bytearray()
         self.arrived = bytearray()
@@ -130,7 +136,7 @@ class Link:
                 self.screen = None
         if self.credit_at is None and CREDIT in self.arrived[max(0, start - 16):]:
             self.credit_at = now
-        for m in QUERY.finditer(self.arrived, max(start, self.scanned)):
+        for m in QUERY.finditer(self.arrived, max(start, self.scanned)) if self.answer else []:
             for q, answer in QUERIES:
                 if m.group() == q:
                     self.answers += 1
@@ -319,6 +325,27 @@ elif case == "replay":
         failures.append("fewer than two frames arrived")
     if code != 0:
         failures.append(f"exit code {code}")
+elif case == "silent":
+    for terminal, colours in (({"TERM": "xterm-256color"}, b"38;5;"),
+                              ({"TERM": "xterm-256color", "COLORTERM": "truecolor"}, b"38;2;")):
+        pid, master = spawn([vorlund, "--terminal"], terminal)
+        link = Link(master, None, answer=False)
+        run_until(link, pid, lambda: False, 2.0)
+        link.key(b"\x1b")
+        code = wait_exit(link, pid, 30)
+        shown = bytes(link.arrived)
+        other = b"38;2;" if colours == b"38;5;" else b"38;5;"
+        print(f"{terminal}: {len(shown)} bytes, {shown.count(colours)} colours {colours!r}, "
+              f"{shown.count(other)} {other!r}, {shown.count(BEGIN)} synchronized updates, "
+              f"exit {code}")
+        if shown.count(colours) < 1000 or shown.count(other) > 0:
+            failures.append(f"{terminal}: not drawn in {colours!r} colours")
+        if "\u2580".encode() not in shown and "\u2584".encode() not in shown:
+            failures.append(f"{terminal}: no half blocks")
+        if BEGIN in shown:
+            failures.append(f"{terminal}: synchronized output to a terminal that never said it has it")
+        if code != 0 or link.credit_at is None:
+            failures.append(f"{terminal}: exit {code}, credit line {link.credit_at is not None}")
 else:
     print(f"unknown case {case}")
     sys.exit(2)

@@ -19,6 +19,7 @@
 #include "frontend/terminal/kitty_encoder.h"
 #include "frontend/terminal/sixel_encoder.h"
 #include "frontend/terminal/terminal_choice.h"
+#include "frontend/terminal/terminal_detect.h"
 #include "frontend/terminal/terminal_layout.h"
 
 namespace host::term {
@@ -585,6 +586,35 @@ TEST(TerminalChoice, OptionValuesAndDetection) {
   // An explicit choice wins over what was detected.
   EXPECT_EQ(Resolve(DrawMode::kQuadrant, ColorDepth::k256, kitty),
             (TerminalChoice{DrawMode::kQuadrant, ColorDepth::k256}));
+
+  // A terminal that answers nothing: half blocks at 256 colours, whatever its
+  // name claims, unless the user asks for truecolor.
+  const struct {
+    std::vector<std::string> environment;
+    ColorDepth colors;
+    TerminalChoice expected;
+  } silent[] = {
+      {{"TERM=xterm-256color"}, ColorDepth::kAuto, {DrawMode::kHalf, ColorDepth::k256}},
+      {{"TERM=xterm-kitty", "KITTY_WINDOW_ID=1"},
+       ColorDepth::kAuto,
+       {DrawMode::kHalf, ColorDepth::k256}},
+      {{"TERM=linux"}, ColorDepth::kAuto, {DrawMode::kHalf, ColorDepth::k256}},
+      {{"TERM=xterm", "COLORTERM=truecolor"},
+       ColorDepth::kAuto,
+       {DrawMode::kHalf, ColorDepth::kTrue}},
+      {{"COLORTERM=24bit"}, ColorDepth::kAuto, {DrawMode::kHalf, ColorDepth::kTrue}},
+      {{"TERM=xterm-direct"}, ColorDepth::kAuto, {DrawMode::kHalf, ColorDepth::kTrue}},
+      {{"TERM=xterm", "COLORTERM=truecolor"}, ColorDepth::k16, {DrawMode::kHalf, ColorDepth::k16}},
+  };
+  for (const auto& c : silent) {
+    std::vector<char*> environment;
+    for (const std::string& entry : c.environment) {
+      environment.push_back(const_cast<char*>(entry.c_str()));
+    }
+    environment.push_back(nullptr);
+    EXPECT_EQ(Resolve(DrawMode::kAuto, c.colors, SilentTerminal(environment.data())), c.expected)
+        << c.environment.front();
+  }
 }
 
 }  // namespace
