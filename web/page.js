@@ -206,6 +206,10 @@ function Boot() {
         else text.textContent = state.errors;
       }
     },
+    // A note of the player's, such as the one on keys dropped in a flood.
+    note(message) {
+      if (current()) Say(message);
+    },
     powerOff(code) {
       if (!current()) return;
       state.exitCode = code;

@@ -56,6 +56,10 @@ EM_ASYNC_JS(void, JsNextFrame, (int ms), {
 EM_JS(void, JsModeSet, (int mode), {
   if (Module.modeSet) Module.modeSet(mode);
 });
+// A note of the player's to show (UTF-8).
+EM_JS(void, JsNote, (const char* text), {
+  if (Module.note) Module.note(UTF8ToString(text));
+});
 EM_JS(void, JsPowerOff, (int exitCode), {
   if (Module.powerOff) Module.powerOff(exitCode);
 });
@@ -183,6 +187,12 @@ bool WebHost::Key(std::string_view domCode, bool down) {
   if (!key) return false;
   // A typematic repeat is one more press: the make code again, as a held key sends.
   player().Key(*key, down);
+  // A flood cut short: the note shows on the page, once a flood.
+  const player::PlayerState state = player().State();
+  if (state.noteSerial != noteSerial_) {
+    noteSerial_ = state.noteSerial;
+    if (state.note == player::Player::kKeysDropped) JsNote(state.note.c_str());
+  }
   return true;
 }
 

@@ -89,6 +89,7 @@ class WebHost : public player::RealTimeHost {
   std::uint64_t shownTextVersion_ = 0;  // of the text page last handed to the page
   bool textValid_ = false;
   std::uint64_t lastYieldNs_ = 0;  // when the browser last had the thread
+  std::uint64_t noteSerial_ = 0;   // the player's last note looked at
 };
 
 }  // namespace host

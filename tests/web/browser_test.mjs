@@ -500,7 +500,8 @@ async function ClipLimitChecks(browser, url) {
 }
 
 // 20,000 taps of a key, then Esc, running, paused (then resumed) and during
-// the fast-forward to #frame=: the flight ends within half a second.
+// the fast-forward to #frame=: the page notes the keys dropped, and the
+// flight ends within half a second.
 async function FloodChecks(browser, url) {
   for (const [state, address] of [["running", ""], ["paused", "?paused"], ["fast-forward", "#frame=100000000"]]) {
     const context = await browser.newContext();
@@ -514,13 +515,14 @@ async function FloodChecks(browser, url) {
       continue;
     }
     await page.locator("#monitor").focus();
-    const took = await page.evaluate(async (paused) => {
+    const [took, noted] = await page.evaluate(async (paused) => {
       const monitor = document.getElementById("monitor");
       const key = (code, type) => monitor.dispatchEvent(new KeyboardEvent(type, { code, bubbles: true, cancelable: true }));
       for (let i = 0; i < 20000; ++i) {
         key("KeyA", "keydown");
         key("KeyA", "keyup");
       }
+      const noted = document.getElementById("status").textContent;
       key("Escape", "keydown");
       key("Escape", "keyup");
       if (paused) document.getElementById("pause").click();
@@ -528,8 +530,9 @@ async function FloodChecks(browser, url) {
       while (!window.vorlund.ended && performance.now() - start < 5000) {
         await new Promise((resolve) => setTimeout(resolve, 5));
       }
-      return window.vorlund.ended ? performance.now() - start : -1;
+      return [window.vorlund.ended ? performance.now() - start : -1, noted];
     }, state === "paused");
+    Check(noted.startsWith("Keys dropped"), `flood, ${state}: the page says "${noted}"`);
     Check(took >= 0 && took < 500, `flood, ${state}: Esc ended the flight ${took.toFixed(0)} ms after it`);
     await context.close();
   }
