@@ -247,6 +247,30 @@ TEST(Player, StartAtShowsFrameNFirstWithoutWaitingForTheFramesBefore) {
   ExpectFramesAsHeadless(run.shows);
 }
 
+// A pause pressed during the fast-forward holds it until the resume; one
+// asked for from the start (--paused) takes hold at the start frame.
+TEST(Player, APauseDuringTheFastForwardHoldsIt) {
+  const std::uint64_t resume = kStartNs + 2'000 * kMs;
+  for (const bool fromStart : {false, true}) {
+    SCOPED_TRACE(fromStart ? "--paused" : "paused during the fast-forward");
+    std::vector<Action> actions;
+    if (!fromStart) actions.push_back({kStartNs, [](Player& p) { p.TogglePause(); }});
+    actions.push_back({resume, [](Player& p) { p.TogglePause(); }});
+    ClockedHost run({fromStart, host::player::kRealTime, 150}, 170, std::move(actions));
+    EXPECT_EQ(host::RunProgram(run, pc::BootConfig{}), 0);
+    ASSERT_GE(run.shows.size(), 2u);
+    EXPECT_EQ(run.shows[0].frame, 150u);
+    EXPECT_EQ(run.shows[1].frame, 151u);
+    if (fromStart) {
+      EXPECT_EQ(run.shows[0].atNs, kStartNs);
+      EXPECT_GE(run.shows[1].atNs, resume);
+    } else {
+      EXPECT_GE(run.shows[0].atNs, resume);
+    }
+    ExpectFramesAsHeadless(run.shows);
+  }
+}
+
 TEST(Player, KeysTypedWhilePausedArriveInOrderAfterIt) {
   const std::uint64_t pause = kStartNs + 200 * kMs;
   const std::uint64_t resume = pause + 2'000 * kMs;

@@ -56,6 +56,9 @@ void Player::Say(std::string note) {
 void Player::TogglePause() {
   paused_ = !paused_;
   steps_ = 0;
+  holdsUnseen_ = paused_ && Unseen();
+  // The fast-forward's pace is measured again from the resume.
+  if (!paused_ && Unseen() && !fastEstimated_) fastSinceNs_ = 0;
   Say(paused_ ? "Paused" : "Resumed");
 }
 
@@ -211,6 +214,7 @@ void Player::Started(pc::KeyboardInput& keyboard, const pc::Screen& /*screen*/) 
   restart_ = false;
   if (booted_) startAt_ = 1;  // a restart shows the flight from its start
   fastSinceNs_ = 0;
+  holdsUnseen_ = false;
   booted_ = true;
 }
 

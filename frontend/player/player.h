@@ -22,6 +22,8 @@
 //   nothing while Unseen() is true. The first picture shown is frame N.
 // - Show State(): paused, the speed, the fast-forward's progress, and the
 //   latest note ("Paused", "Resumed", "Speed 1/2x", "Restart").
+// - A pause during the fast-forward holds it where it is, as during the
+//   flight; a step then runs it on to the start frame.
 //
 // A step is one refresh: the PC runs to its next vertical retrace and is
 // held again. Frames are counted as the screen shows them: frame N is shown
@@ -104,7 +106,9 @@ class Player : public Part {
     bool ending;  // a press that ends the flight
   };
 
-  bool Holds() const { return paused_ && !Unseen() && shown_ >= 1 && steps_ == 0; }
+  // During the fast-forward only a pause asked for there holds it; one from
+  // the start (--paused) takes hold at the start frame.
+  bool Holds() const { return paused_ && steps_ == 0 && (Unseen() ? holdsUnseen_ : shown_ >= 1); }
   bool Keeps() const { return paused_ || Unseen() || keptFirst_ < kept_.size(); }
   // The first call in a wait after the program ran: the releases held back
   // go out.
@@ -123,6 +127,7 @@ class Player : public Part {
   std::string EstimateFastForward();
 
   bool paused_;
+  bool holdsUnseen_ = false;  // paused during the fast-forward, which waits
   std::size_t speed_;
   std::uint64_t startAt_;
   bool rateChanged_ = true;  // the pacer is to be given the speed

@@ -38,7 +38,8 @@ void RealTimeHost::Idle(std::uint64_t deadlineNs) {
 
 void RealTimeHost::IdleUnseen(std::uint64_t deadlineNs) {
   CheckSignals();
-  PartsHold(&pacer_);  // never holds while unseen
+  // A pause asked for during the fast-forward holds it, as the flight.
+  if (PartsHold(&pacer_)) Paused();
   const std::uint64_t now = Now();
   // Should the retrace now due be the first one shown, the next is a
   // refresh after it.

@@ -351,6 +351,11 @@ void WindowHost::WaitHeld(std::uint64_t untilNs) {
 }
 
 void WindowHost::WhileHeld() {
+  if (player().Unseen()) {
+    // Paused in the fast-forward: its progress and the pause over black.
+    LookUnseen();
+    return;
+  }
   if (redrawAll_ && frame().have()) Present();
   ShowPointer(MonotonicNs());
   RefreshOverlay();

@@ -305,6 +305,7 @@ async function Main() {
     await MomentChecks(browser, url);
     await ClipLimitChecks(browser, url);
     await FloodChecks(browser, url);
+    await FastForwardControlChecks(browser, url);
     await ScalerChecks(browser);
     await WebmChecks(browser);
     ValidatorChecks();
@@ -536,6 +537,32 @@ async function FloodChecks(browser, url) {
     Check(took >= 0 && took < 500, `flood, ${state}: Esc ended the flight ${took.toFixed(0)} ms after it`);
     await context.close();
   }
+}
+
+// During the fast-forward to #frame=, Pause holds it, Play goes on and
+// Restart starts the run again, as during the flight.
+async function FastForwardControlChecks(browser, url) {
+  const context = await browser.newContext();
+  const page = await context.newPage();
+  await page.goto(url + "#frame=100000000");
+  if (await WaitFor(page, () => window.vorlund && window.vorlund.frames >= 1000, null, "the fast-forward")) {
+    const frames = () => page.evaluate(() => window.vorlund.frames);
+    await page.click("#pause");
+    await sleep(200);
+    const held = await frames();
+    await sleep(500);
+    const after = await frames();
+    Check(after === held, `fast-forward: Pause holds it (frame ${held}, then ${after})`);
+    await page.click("#pause");
+    await sleep(300);
+    const resumed = await frames();
+    Check(resumed > after, `fast-forward: Play goes on (frame ${after}, then ${resumed})`);
+    await page.click("#restart");
+    const restarted = await WaitFor(page, (before) => window.vorlund.frames < before, resumed,
+      "the restart during the fast-forward", 5000);
+    if (restarted) Check(true, "fast-forward: Restart starts the run again");
+  }
+  await context.close();
 }
 
 // #frame=1000 paused: frame 1000 first, its screenshot equals the native one;
