@@ -1,7 +1,5 @@
 #include "frontend/capture/recorder.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 #include <new>
