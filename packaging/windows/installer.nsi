@@ -74,12 +74,12 @@ SectionEnd
 Section "Uninstall"
   ; Only the files this installer put there, then the folders if empty:
   ; whatever else a user keeps in the folder stays.
+  Delete "$SMPROGRAMS\Vorlund.lnk"
+  DeleteRegKey HKCU "${UNINSTALL_KEY}"
+  DeleteRegKey HKCU "Software\Vorlund"
   !define UNINSTALLING
   !include "${FILES}"
   Delete "$INSTDIR\uninstall.exe"
   RMDir "$INSTDIR\licences"
   RMDir "$INSTDIR"
-  Delete "$SMPROGRAMS\Vorlund.lnk"
-  DeleteRegKey HKCU "${UNINSTALL_KEY}"
-  DeleteRegKey HKCU "Software\Vorlund"
 SectionEnd
