@@ -236,7 +236,8 @@ TEST(Fault, EndingSignalsFinishTheRecording) {
     SCOPED_TRACE(name + " " + std::to_string(signal));
     const std::string dir = MakeTempDir();
     RunSettings settings;
-    settings.killAfterMs = 1000;  // well after the first frame, even on a busy machine
+    settings.killAfterMs = 400;
+    settings.killAfterFileIn = dir;  // after the recording's first frame, however slow the start
     settings.killSignal = signal;
     settings.timeoutMs = 30'000;
     const ProgramRun run = RunVorlund({"--headless", "--record", dir + "/" + name}, settings);

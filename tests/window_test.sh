@@ -68,19 +68,56 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Waits up to $2 seconds for process $1 to end; sets rc.
+# A pause of $1 seconds without starting a process (a loaded machine is slow
+# to start one): a read that times out on a FIFO nobody writes.
+mkfifo "$tmp/nap"
+exec {nap}<>"$tmp/nap"
+nap() { read -r -t "$1" -u "$nap"; }
+
+# Microseconds since the epoch, without starting a process.
+now_us() { echo "${EPOCHREALTIME/./}"; }
+
+# Waits up to $2 seconds for process $1 to end, looking every 10 ms; sets rc,
+# and ended_us to when it was seen to end.
 wait_for_exit() {
-  local i
-  for ((i = 0; i < $2 * 20; i++)); do
+  local deadline=$(($(now_us) + $2 * 1000000))
+  while (($(now_us) < deadline)); do
     if ! kill -0 "$1" 2>/dev/null; then
+      ended_us=$(now_us)
       wait "$1"
       rc=$?
       pid=""
       return 0
     fi
-    sleep 0.05
+    nap 0.01
   done
   fail "vorlund still running after $2 s"
+}
+
+# Waits up to 30 s (a loaded machine is slow) until the folder $1 holds $2
+# recordings being made (temporary files), each of at least $3 bytes: about
+# 20 KB a frame of the flight.
+wait_recording() {
+  local i f n
+  for ((i = 0; i < 600; i++)); do
+    n=0
+    for f in "$1"/.vl-*; do
+      [ -f "$f" ] && (($(stat -c %s "$f") >= $3)) && n=$((n + 1))
+    done
+    ((n >= $2)) && return 0
+    nap 0.05
+  done
+  fail "not $2 recordings of $3 bytes in $1 after 30 s: $(ls -lA "$1")"
+}
+
+# Waits up to 30 s for the file $1 to exist and not be empty.
+wait_for_file() {
+  local i
+  for ((i = 0; i < 600; i++)); do
+    [ -s "$1" ] && return 0
+    nap 0.05
+  done
+  fail "no file $1 after 30 s"
 }
 
 if [ "$mode" = nodisplay ]; then
@@ -144,27 +181,36 @@ red() {
 
 # Waits up to 5 s for the window to show the credit line on the text screen
 # (960 x 720: each cell 12 x 28.8 pixels), checking every cell of it: ink
-# where the line has a character, none where it has a space.
+# where the line has a character, none where it has a space. Sets
+# shown_while_running when the program still ran as the picture that shows
+# it was taken (the window stayed).
 expect_text_screen() {
-  local line="Coded by Pilvo / Vorlund 1997" k cell ok
+  local line="Coded by Pilvo / Vorlund 1997" k ok running
+  local -a cells
   for ((try = 0; try < 25; try++)); do
-    sleep 0.2
+    nap 0.2
+    running=""
+    kill -0 "$pid" 2>/dev/null && running=yes
     grab "$tmp/text.png"
     ok=yes
-    for ((k = 0; k < ${#line}; k++)); do
-      cell=$(convert "$tmp/text.png" -crop "12x28+$((k * 12))+0" +repage -colorspace gray \
-        -format '%[fx:mean]' info:)
+    # The mean of each cell along the line, in one go.
+    mapfile -t cells < <(convert "$tmp/text.png" -crop "$((${#line} * 12))x28+0+0" +repage \
+      -crop 12x28 +repage -colorspace gray -format '%[fx:mean]\n' info:)
+    [ "${#cells[@]}" -eq "${#line}" ] || ok=""
+    for ((k = 0; k < ${#line} && ${#ok} > 0; k++)); do
       if [ "${line:k:1}" = " " ]; then
-        awk -v m="$cell" 'BEGIN { exit !(m < 0.01) }' || ok=""
+        awk -v m="${cells[k]}" 'BEGIN { exit !(m < 0.01) }' || ok=""
       else
-        awk -v m="$cell" 'BEGIN { exit !(m > 0.05) }' || ok=""
+        awk -v m="${cells[k]}" 'BEGIN { exit !(m > 0.05) }' || ok=""
       fi
-      [ -n "$ok" ] || break
     done
     # Below the line only the cursor, on the next one.
     rest=$(convert "$tmp/text.png" -crop "960x640+0+80" +repage -colorspace gray -format '%[fx:maxima]' info:)
     awk -v m="$rest" 'BEGIN { exit !(m < 0.01) }' || ok=""
-    [ -n "$ok" ] && return 0
+    if [ -n "$ok" ]; then
+      shown_while_running=$running
+      return 0
+    fi
   done
   fail "the window does not show the credit line on the text screen"
 }
@@ -303,7 +349,7 @@ case "$mode" in
     xdotool key --window "$win" Escape 2>/dev/null
     expect_text_screen
     # The credit line is out while the text screen still shows.
-    kill -0 "$pid" 2>/dev/null || fail "the window did not stay"
+    [ -n "$shown_while_running" ] || fail "the window did not stay"
     [ "$(od -c <"$tmp/out")" = "$(printf '%s' "$credit" | od -c)" ] || fail "standard output: $(od -c "$tmp/out")"
     xdotool key --window "$win" space 2>/dev/null
     # Well before the 5 s the text screen would stay.
@@ -397,15 +443,12 @@ case "$mode" in
       [ "$WIDTH" -eq 1600 ] && [ "$HEIGHT" -eq 1200 ] || fail "window is ${WIDTH}x${HEIGHT}"
       sleep 1
       xdotool key --window "$win" ctrl+F7 2>/dev/null
-      sleep 1.2
+      # A good many frames recorded, however slowly they come.
+      wait_recording "$tmp/shots" 1 600000
       xdotool key --window "$win" alt+Pause 2>/dev/null
       sleep 0.3
       xdotool key --window "$win" ctrl+F5 2>/dev/null
-      for ((i = 0; i < 100; i++)); do
-        [ -s "$tmp/shots/vorlund-0001.png" ] && break
-        sleep 0.05
-      done
-      [ -s "$tmp/shots/vorlund-0001.png" ] || fail "no screenshot file ($renderer)"
+      wait_for_file "$tmp/shots/vorlund-0001.png"
       sleep 0.5
       grab "$tmp/win.png"
       shot="$tmp/shots/vorlund-0001.png"
@@ -421,11 +464,7 @@ case "$mode" in
         fail "messages not shown or in the screenshot: $paused $recording $notes ($renderer)"
       [ "$(red "$tmp/win.png" 400x100+1200+0)" -gt 50 ] || fail "no recording dot ($renderer)"
       xdotool key --window "$win" ctrl+F7 2>/dev/null
-      for ((i = 0; i < 100; i++)); do
-        [ -s "$tmp/shots/vorlund-0001.gif" ] && break
-        sleep 0.05
-      done
-      [ -s "$tmp/shots/vorlund-0001.gif" ] || fail "no recording ($renderer)"
+      wait_for_file "$tmp/shots/vorlund-0001.gif"
       # 640 x 480: the indicator's place is the top right 160 x 40.
       frames=0
       while read -r n; do
@@ -502,26 +541,24 @@ case "$mode" in
     [ "$(cat "$tmp/err")" = "vorlund: lost the connection to the display" ] || fail "message: $(cat "$tmp/err")"
     ;;
   destroyed | frozen)
-    sleep 0.3
+    wait_recording "$tmp/rec" 1 100000
     xdotool key --window "$win" ctrl+F7 2>/dev/null
-    for ((i = 0; i < 100; i++)); do
-      grep -q "Recording started" "$tmp/err" && break
-      sleep 0.05
-    done
-    sleep 0.5
+    # Both recordings under way, each with a few frames.
+    wait_recording "$tmp/rec" 2 100000
     if [ "$mode" = destroyed ]; then
       xdotool windowclose "$win" 2>/dev/null || fail "xdotool could not destroy the window"
-      wait_for_exit "$pid" 5
+      # Finishing both recordings may take a while on a loaded machine.
+      wait_for_exit "$pid" 30
       [ "$rc" -eq 4 ] || fail "exit $rc, expected 4"
       grep -qx "vorlund: lost the display: the window was destroyed" "$tmp/err" ||
         fail "message: $(cat "$tmp/err")"
     else
       kill -STOP "$xvfb"
       sleep 0.5
-      start=$(date +%s%N)
+      start_us=$(now_us)
       kill -TERM "$pid"
-      wait_for_exit "$pid" 3
-      took=$((($(date +%s%N) - start) / 1000000))
+      wait_for_exit "$pid" 10
+      took=$(((ended_us - start_us) / 1000))
       kill -CONT "$xvfb"
       [ "$rc" -eq 143 ] || fail "exit $rc, expected 143"
       [ "$took" -le 1000 ] || fail "SIGTERM took $took ms"
