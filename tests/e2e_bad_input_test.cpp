@@ -149,7 +149,7 @@ const BadInput kBadInputs[] = {
     {{"--window-id", "0x400007"}, "--window-id and --headless"},
     {{"--window-id", "0"}, "--window-id: not a window id: 0"},
     {{"--window-id", "0x"}, "not a window id"},
-    {{"--window-id", "0x20000000"}, "not a window id"},
+    {{"--window-id", "0x100000000"}, "not a window id"},
     {{"--window-id", "12ab"}, "not a window id"},
     {{"--window-id", "-5"}, "--window-id"},
     {{"--root", "--window-id", "5"}, "--root and --window-id: choose one"},

@@ -12,7 +12,11 @@ void AddSaverOptions(CLI::App& app, SaverSettings& settings, SaverOptions& given
 }
 
 std::uint64_t ReadWindowId(const std::string& text) {
+#ifdef _WIN32
+  constexpr std::uint64_t kLargest = 0xFFFFFFFFu;  // a window handle: 32 bits that count
+#else
   constexpr std::uint64_t kLargest = 0x1FFFFFFFu;
+#endif
   std::uint64_t base = 10;
   std::size_t at = 0;
   if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {

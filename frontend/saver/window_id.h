@@ -7,7 +7,8 @@
 namespace host {
 
 // Decimal, or hex after 0x; zero when `text` is none (an id is 1 to
-// 0x1FFFFFFF: X keeps the top three bits clear).
+// 0x1FFFFFFF: X keeps the top three bits clear; on Windows a window handle,
+// up to 0xFFFFFFFF).
 std::uint64_t ReadWindowId(const std::string& text);
 
 }  // namespace host

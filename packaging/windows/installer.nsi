@@ -33,6 +33,7 @@ VIAddVersionKey "LegalCopyright" "The Vorlund contributors; GPL-2.0-or-later as 
 !define MUI_FINISHPAGE_RUN "$INSTDIR\vorlundw.exe"
 !define MUI_FINISHPAGE_RUN_TEXT "Start Vorlund"
 !insertmacro MUI_PAGE_LICENSE "${STAGE}/LICENSE.txt"
+!insertmacro MUI_PAGE_COMPONENTS
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
 !insertmacro MUI_PAGE_FINISH
@@ -54,7 +55,8 @@ Function un.onInit
   SetShellVarContext current
 FunctionEnd
 
-Section "Vorlund"
+Section "Vorlund" SectionProgram
+  SectionIn RO
   SetOutPath "$INSTDIR"
   !include "${FILES}"
   WriteUninstaller "$INSTDIR\uninstall.exe"
@@ -71,10 +73,30 @@ Section "Vorlund"
   WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoRepair" 1
 SectionEnd
 
+; Offered, not chosen by default: vorlund.scr as this user's screensaver,
+; where the Screen Saver Settings dialog looks for the one in use. The
+; uninstaller gives it up only where it is still this one.
+Section /o "Use as the screensaver" SectionScreensaver
+  WriteRegStr HKCU "Control Panel\Desktop" "SCRNSAVE.EXE" "$INSTDIR\vorlund.scr"
+  WriteRegStr HKCU "Control Panel\Desktop" "ScreenSaveActive" "1"
+SectionEnd
+
+LangString DESC_SectionProgram ${LANG_ENGLISH} "The program, its Start-menu entry and the screensaver file (vorlund.scr)."
+LangString DESC_SectionScreensaver ${LANG_ENGLISH} "Make the flight your screensaver now (Windows' Screen Saver Settings can change it later)."
+!insertmacro MUI_FUNCTION_DESCRIPTION_BEGIN
+  !insertmacro MUI_DESCRIPTION_TEXT ${SectionProgram} $(DESC_SectionProgram)
+  !insertmacro MUI_DESCRIPTION_TEXT ${SectionScreensaver} $(DESC_SectionScreensaver)
+!insertmacro MUI_FUNCTION_DESCRIPTION_END
+
 Section "Uninstall"
   ; Only the files this installer put there, then the folders if empty:
   ; whatever else a user keeps in the folder stays.
   Delete "$SMPROGRAMS\Vorlund.lnk"
+  ; The screensaver given up only where it is still this one (its settings
+  ; go with Software\Vorlund).
+  ReadRegStr $0 HKCU "Control Panel\Desktop" "SCRNSAVE.EXE"
+  StrCmp $0 "$INSTDIR\vorlund.scr" 0 +2
+    DeleteRegValue HKCU "Control Panel\Desktop" "SCRNSAVE.EXE"
   DeleteRegKey HKCU "${UNINSTALL_KEY}"
   DeleteRegKey HKCU "Software\Vorlund"
   !define UNINSTALLING

@@ -39,6 +39,17 @@ set_target_properties(vorlundw PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINAR
 vorlund_resources(vorlundw)
 add_dependencies(vorlund vorlundw)
 
+# vorlund.scr, the screensaver Windows runs: a launcher of vorlund.exe with
+# the saver's options and its own settings dialog.
+if(TARGET vorlund-saver)
+  add_executable(vorlund-scr WIN32 frontend/saver/windows/screensaver.cpp)
+  target_link_options(vorlund-scr PRIVATE -municode)
+  set_target_properties(vorlund-scr PROPERTIES OUTPUT_NAME vorlund SUFFIX .scr
+                        RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+  vorlund_resources(vorlund-scr)
+  add_dependencies(vorlund vorlund-scr)
+endif()
+
 # The window module's one DLL goes beside it, as in the zip, so that the
 # build folder runs as it is.
 find_package(SDL2 CONFIG QUIET)  # its imported target, here too
