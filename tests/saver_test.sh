@@ -37,7 +37,7 @@ fail() {
   exit 1
 }
 cleanup() {
-  for p in "${pids[@]}"; do kill -KILL "$p" 2>/dev/null; done
+  for p in "${pids[@]}"; do { kill -KILL "$p" && wait "$p"; } 2>/dev/null; done
   if [ -n "$user" ]; then
     for p in $(pgrep -u "$user"); do kill -KILL "$p" 2>/dev/null; done
     userdel "$user" 2>/dev/null

@@ -5,7 +5,7 @@
 //   few pixels ends the run with 0, as a screensaver ends.
 // - --window-id HWND: the picture in a child window of HWND (the preview of
 //   the screensaver settings), following its size; the run ends with 0 when
-//   that window goes.
+//   that window goes (and the child with it).
 // Each picture is 4:3 letterboxed (or square pixels) at its window's size, by
 // the window's scaler. It lives in the module vorlund-saver.dll and shows the
 // real-time host only its table (frontend/player/front_end_module.h).
@@ -267,7 +267,11 @@ class Win32SaverHost : public player::FrontEndModule {
     std::vector<capture::RowRun> runs =
         screen.scaler.Draw(frame().pixels(), frame().palette(), screen.pixels.data(), pitch);
     if (showFps_) runs.push_back(DrawRate(screen, pitch));
-    HDC dc = GetDC(screen.window);
+    // The preview is drawn through its parent's DC over the child's area,
+    // children not clipped: Wine shows nothing another process draws into a
+    // child of a window of its own, and Windows draws the same either way.
+    HWND drawn = fullScreen_ ? screen.window : parent_;
+    HDC dc = fullScreen_ ? GetDC(drawn) : GetDCEx(drawn, nullptr, DCX_CACHE);
     if (dc == nullptr) return;
     if (screen.redrawAll) {
       const RECT all{0, 0, screen.size.w, screen.size.h};
@@ -290,7 +294,7 @@ class Win32SaverHost : public player::FrontEndModule {
                                                    static_cast<std::size_t>(picture.w),
                         &info, DIB_RGB_COLORS);
     }
-    ReleaseDC(screen.window, dc);
+    ReleaseDC(drawn, dc);
     screen.redrawAll = false;
   }
 
