@@ -93,17 +93,18 @@ class Win32SaverHost : public player::FrontEndModule {
       return {};
     }
     if (parent_ == nullptr || IsWindow(parent_) == 0) {
-      return Request::End(kExitNoDisplay, "cannot draw in --window-id " +
-                                              std::to_string(reinterpret_cast<std::uintptr_t>(parent_)) +
-                                              ": there is no such window");
+      return Request::End(kExitNoDisplay,
+                          "cannot draw in --window-id " +
+                              std::to_string(reinterpret_cast<std::uintptr_t>(parent_)) +
+                              ": there is no such window");
     }
     RECT area{};
     GetClientRect(parent_, &area);
     parentSize_ = {area.right - area.left, area.bottom - area.top};
     auto screen = std::make_unique<Screen>();
-    screen->window = CreateWindowExW(0, kClass, L"", WS_CHILD | WS_VISIBLE | WS_DISABLED, 0, 0,
-                                     parentSize_.w, parentSize_.h, parent_, nullptr,
-                                     GetModuleHandleW(nullptr), nullptr);
+    screen->window =
+        CreateWindowExW(0, kClass, L"", WS_CHILD | WS_VISIBLE | WS_DISABLED, 0, 0, parentSize_.w,
+                        parentSize_.h, parent_, nullptr, GetModuleHandleW(nullptr), nullptr);
     if (screen->window == nullptr) {
       return Request::End(kExitNoDisplay, "cannot make a window in the preview (error " +
                                               std::to_string(GetLastError()) + ")");
@@ -130,10 +131,10 @@ class Win32SaverHost : public player::FrontEndModule {
     auto* host = reinterpret_cast<Win32SaverHost*>(self);  // NOLINT(performance-no-int-to-ptr)
     auto screen = std::make_unique<Screen>();
     screen->size = {rect->right - rect->left, rect->bottom - rect->top};
-    screen->window = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, kClass, L"Vorlund",
-                                     WS_POPUP | WS_VISIBLE, rect->left, rect->top, screen->size.w,
-                                     screen->size.h, nullptr, nullptr, GetModuleHandleW(nullptr),
-                                     nullptr);
+    screen->window =
+        CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, kClass, L"Vorlund", WS_POPUP | WS_VISIBLE,
+                        rect->left, rect->top, screen->size.w, screen->size.h, nullptr, nullptr,
+                        GetModuleHandleW(nullptr), nullptr);
     if (screen->window != nullptr) host->screens_.push_back(std::move(screen));
     return TRUE;
   }
@@ -165,7 +166,8 @@ class Win32SaverHost : public player::FrontEndModule {
         if (!fullScreen_) return 0;
         POINT at{};
         GetCursorPos(&at);
-        if (std::abs(at.x - pointerAt_.x) > kMoveSlack || std::abs(at.y - pointerAt_.y) > kMoveSlack) {
+        if (std::abs(at.x - pointerAt_.x) > kMoveSlack ||
+            std::abs(at.y - pointerAt_.y) > kMoveSlack) {
           ending_ = true;
         }
         return 0;
@@ -212,9 +214,8 @@ class Win32SaverHost : public player::FrontEndModule {
     Events();
     const std::uint64_t now = MonotonicNs();
     if (untilNs <= now) return;
-    MsgWaitForMultipleObjects(0, nullptr, FALSE,
-                              static_cast<DWORD>((untilNs - now + 999'999) / 1'000'000),
-                              QS_ALLINPUT);
+    MsgWaitForMultipleObjects(
+        0, nullptr, FALSE, static_cast<DWORD>((untilNs - now + 999'999) / 1'000'000), QS_ALLINPUT);
     Events();
   }
 
@@ -257,8 +258,8 @@ class Win32SaverHost : public player::FrontEndModule {
     if (picture.w <= 0 || picture.h <= 0) return;
     if (picture != screen.picture) {
       screen.picture = picture;
-      screen.pixels.assign(static_cast<std::size_t>(picture.w) * static_cast<std::size_t>(picture.h),
-                           0);
+      screen.pixels.assign(
+          static_cast<std::size_t>(picture.w) * static_cast<std::size_t>(picture.h), 0);
       screen.redrawAll = true;
     }
     screen.scaler.Configure({picture.w, picture.h}, filter_);
@@ -288,8 +289,8 @@ class Win32SaverHost : public player::FrontEndModule {
       if (run.end <= run.first) continue;
       // With a top-down picture, the rows are counted from its top.
       SetDIBitsToDevice(dc, picture.x, picture.y + run.first, static_cast<DWORD>(picture.w),
-                        static_cast<DWORD>(run.end - run.first), 0, 0,
-                        static_cast<UINT>(run.first), static_cast<UINT>(run.end - run.first),
+                        static_cast<DWORD>(run.end - run.first), 0, 0, static_cast<UINT>(run.first),
+                        static_cast<UINT>(run.end - run.first),
                         screen.pixels.data() + static_cast<std::size_t>(run.first) *
                                                    static_cast<std::size_t>(picture.w),
                         &info, DIB_RGB_COLORS);

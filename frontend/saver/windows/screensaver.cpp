@@ -7,8 +7,8 @@
 //   /c, /c:HWND, none the settings dialog: filter, aspect and speed
 //   /a                (a password, Windows 9x only): nothing
 // The settings are kept per user in the registry, under
-// HKEY_CURRENT_USER\Software\Vorlund\Screensaver, and only values from the lists below ever reach the command
-// line.
+// HKEY_CURRENT_USER\Software\Vorlund\Screensaver, and only values from the lists below ever reach
+// the command line.
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
 #endif
@@ -43,7 +43,10 @@ constexpr std::array<Setting, 3> kSettings = {{
     {L"aspect", L"Shape", {{{L"4:3", L"4:3, as a VGA monitor"}, {L"square", L"Square pixels"}}}},
     {L"speed",
      L"Speed",
-     {{{L"1", L"Real time"}, {L"0.5", L"Half speed"}, {L"0.25", L"Quarter speed"}, {L"2", L"Double"}}}},
+     {{{L"1", L"Real time"},
+       {L"0.5", L"Half speed"},
+       {L"0.25", L"Quarter speed"},
+       {L"2", L"Double"}}}},
 }};
 
 int CountOf(const Setting& setting) {
@@ -191,9 +194,9 @@ int Settings(HWND owner) {
   HFONT font = Font();
   auto add = [&](const wchar_t* kind, const wchar_t* text, DWORD more, int x, int y, int w, int h,
                  int id) {
-    HWND control = CreateWindowExW(0, kind, text, WS_CHILD | WS_VISIBLE | more, x, y, w, h, window,
-                                   reinterpret_cast<HMENU>(static_cast<std::intptr_t>(id)),
-                                   instance, nullptr);
+    HWND control =
+        CreateWindowExW(0, kind, text, WS_CHILD | WS_VISIBLE | more, x, y, w, h, window,
+                        reinterpret_cast<HMENU>(static_cast<std::intptr_t>(id)), instance, nullptr);
     SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
     return control;
   };
