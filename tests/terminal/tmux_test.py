@@ -246,8 +246,12 @@ def ended(want_code, credit=True):
         failures.append("stty -g differs after the run")
     if os.path.exists(out) and open(out, "rb").read() != (CREDIT if credit else b""):
         failures.append(f"standard output is {open(out, 'rb').read()!r}")
-    after = tmux("capture-pane", "-t", "t", "-p")
-    if "\u2580" in after or "\u2584" in after:
+    # tmux may still be reading the last of the output (leaving the picture's
+    # screen) when the shell has moved on: the picture must go, soon.
+    def picture_gone():
+        after = tmux("capture-pane", "-t", "t", "-p")
+        return "\u2580" not in after and "\u2584" not in after
+    if not wait_for(picture_gone, 10):
         failures.append("the picture is still on the screen after the end")
 
 
@@ -437,6 +441,9 @@ try:
         sys.exit(2)
 finally:
     if case != "notty":
+        if failures:
+            print("--- the pane at the end:")
+            print(tmux("capture-pane", "-t", "t", "-p", check=False).rstrip())
         tmux("kill-server", check=False)
 
 for f in failures[:10]:
