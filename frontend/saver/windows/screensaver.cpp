@@ -216,6 +216,7 @@ int Settings(HWND owner) {
   add(L"BUTTON", L"OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 140, buttons, 80, 26, IDOK);
   add(L"BUTTON", L"Cancel", BS_PUSHBUTTON | WS_TABSTOP, 225, buttons, 80, 26, IDCANCEL);
   ShowWindow(window, SW_SHOW);
+  SetFocus(GetDlgItem(window, kListId));
   MSG message;
   while (GetMessageW(&message, nullptr, 0, 0) > 0) {
     if (IsDialogMessageW(window, &message) == 0) {
