@@ -1,5 +1,5 @@
 // Long runs, labelled "long" and registered only with -DVORLUND_LONG_TESTS=ON
-// (see README): a million frames keep flat memory, and frame 1,000,000 is the
+// (see docs/hardening.md): a million frames keep flat memory, and frame 1,000,000 is the
 // model's frame 1,000,000 (see tests/support/frame_model.h), captured by the
 // program itself through --capture-range and also taken in process.
 #include <gtest/gtest.h>

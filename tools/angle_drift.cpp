@@ -3,7 +3,7 @@
 // rate. The sum is formed exactly as the program forms it; the comparison is
 // exact, in integers: every double here is a multiple of 2^-57, the spacing
 // of doubles near 0.05.
-// Usage: angle_drift           prints the table for the README
+// Usage: angle_drift           prints the table for docs/hardening.md
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
