@@ -158,8 +158,14 @@ case "$mode" in
     sleep 0.3
     black "$window" 7x100+0+0 || fail "no bar at the left of the preview"
     black "$window" 7x100+143+0 || fail "no bar at the right of the preview"
-    logo=$(mean "$window" 133x25+8+0)
-    awk -v m="$logo" 'BEGIN { exit !(m > 0.03) }' || fail "no logo at the top of the preview ($logo)"
+    # The logo pulses: it shows at some moment within 5 s.
+    logo=""
+    for ((i = 0; i < 50; i++)); do
+      m=$(mean "$window" 133x25+8+0)
+      awk -v m="$m" 'BEGIN { exit !(m > 0.03) }' && { logo=yes; break; }
+      sleep 0.1
+    done
+    [ -n "$logo" ] || fail "no logo at the top of the preview"
     quiet_end "$pid" TERM
     for signal in INT HUP; do
       "$vorlund" --window-id "$window" --show-fps >"$tmp/out" 2>"$tmp/err" &
