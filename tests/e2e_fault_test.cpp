@@ -682,7 +682,9 @@ Ended FloodTerminal(const std::vector<std::string>& args, bool resume, long& end
   winsize size{40, 120, 0, 0};
   const pid_t pid = forkpty(&master, nullptr, nullptr, &size);
   if (pid == 0) {
+    // A modern terminal, drawn at truecolor though it answers nothing here.
     setenv("TERM", "xterm-256color", 1);
+    setenv("COLORTERM", "truecolor", 1);
     unsetenv("DISPLAY");
     unsetenv("WAYLAND_DISPLAY");
     std::vector<char*> argv{const_cast<char*>(VORLUND_BINARY), const_cast<char*>("--terminal")};
