@@ -176,8 +176,6 @@ case "$mode" in
     done
     ;;
   root)
-    root=$(xwininfo -root 2>/dev/null | awk '/Window id:/ {print $4}')
-    [ -n "$root" ] || root=root
     "$vorlund" --root >"$tmp/out" 2>"$tmp/err" &
     pid=$!
     pids+=("$pid")
