@@ -10,7 +10,7 @@
 #   root       --root draws on the root window, or in the window that
 #              XSCREENSAVER_WINDOW names when it is set
 #   destroyed  the window destroyed by its owner ends the run at once: exit
-#              0, nothing written
+#              0, nothing written; so does the X server going away
 #   config     the options file parses, and every option it names is taken
 #   daemon     xscreensaver itself, as an ordinary user made for the test
 #              (it refuses to run as root), with vorlund the only hack:
@@ -202,6 +202,17 @@ case "$mode" in
     end=$(date +%s%N)
     [ "$rc" -eq 0 ] || fail "exit $rc after the window was destroyed, expected 0"
     [ $(((end - start) / 1000000)) -lt 100 ] || fail "$(((end - start) / 1000000)) ms to end"
+    [ ! -s "$tmp/out" ] && [ ! -s "$tmp/err" ] || fail "wrote: $(cat "$tmp/out" "$tmp/err")"
+    # A display that goes away is a hack's end too, not a lost display.
+    "$vorlund" --root >"$tmp/out" 2>"$tmp/err" &
+    pid=$!
+    pids+=("$pid")
+    shows_flight root 400x200+200+350 || fail "no flight on the root window"
+    kill -KILL "$xvfb"
+    xvfb=""
+    rc=0
+    wait "$pid" || rc=$?
+    [ "$rc" -eq 0 ] || fail "exit $rc after the display went away, expected 0"
     [ ! -s "$tmp/out" ] && [ ! -s "$tmp/err" ] || fail "wrote: $(cat "$tmp/out" "$tmp/err")"
     ;;
   daemon)

@@ -42,7 +42,7 @@ void (*lostDisplay)() = nullptr;
 
 extern "C" int OnXIoError(Display* /*display*/) {
   if (lostDisplay != nullptr) lostDisplay();
-  std::_Exit(kExitNoDisplay);  // Xlib exits should this return
+  std::_Exit(0);  // Xlib exits should this return
 }
 
 std::string Hex(std::uint64_t id) {
@@ -84,9 +84,10 @@ Request SaverHost::Prepare() {
     return Request::End(kExitNoDisplay, std::string("cannot open the display ") + name);
   }
   XSetErrorHandler(OnXError);
+  // A display that goes away ends a hack as its daemon's SIGTERM does:
+  // quietly, with 0, the outputs finished.
   lostDisplay = [] {
-    if (instance != nullptr)
-      instance->EndRunNow(kExitNoDisplay, "lost the connection to the display");
+    if (instance != nullptr) instance->EndRunNow(0, "");
   };
   XSetIOErrorHandler(OnXIoError);
   std::string what = "--window-id " + Hex(windowId_);
