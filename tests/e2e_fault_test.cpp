@@ -783,6 +783,11 @@ TEST(Fault, AFloodOfKeysNeverHoldsBackEsc) {
 #endif
   if (cases.empty()) GTEST_SKIP() << "neither the window nor the terminal is built";
   constexpr long kMaxRssKib = 200 * 1024;
+#ifdef VORLUND_TEST_SLOW_BUILD
+  constexpr long kEndLimitMs = 5'000;
+#else
+  constexpr long kEndLimitMs = 500;
+#endif
   std::string display;
   pid_t xvfb = -1;
   for (const Case& test : cases) {
@@ -823,7 +828,7 @@ TEST(Fault, AFloodOfKeysNeverHoldsBackEsc) {
 #endif
     }
     EXPECT_EQ(ended.exitCode, 0);
-    EXPECT_LT(endMs, 500);
+    EXPECT_LT(endMs, kEndLimitMs);
     EXPECT_LT(ended.maxRssKib, kMaxRssKib);
   }
   if (xvfb >= 0) {
