@@ -11,6 +11,8 @@
 
 #include <string>
 
+#include "frontend/platform/windows/own_folder.h"
+
 namespace {
 
 // The command line after the program's own name, as Windows passed it, so
@@ -23,21 +25,6 @@ const wchar_t* Arguments(const wchar_t* line) {
   }
   while (*line == L' ' || *line == L'\t') ++line;
   return line;
-}
-
-std::wstring OwnFolder() {
-  std::wstring path(MAX_PATH, L'\0');
-  for (;;) {
-    const DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-    if (n == 0) return L"";
-    if (n < path.size()) {
-      path.resize(n);
-      break;
-    }
-    path.resize(path.size() * 2);
-  }
-  const std::size_t slash = path.find_last_of(L"\\/");
-  return slash == std::wstring::npos ? L"" : path.substr(0, slash + 1);
 }
 
 void Fail(const std::wstring& text) {

@@ -20,6 +20,8 @@
 #include <cwctype>
 #include <string>
 
+#include "frontend/platform/windows/own_folder.h"
+
 namespace {
 
 constexpr wchar_t kKey[] = L"Software\\Vorlund\\Screensaver";
@@ -79,21 +81,6 @@ void Keep(const Setting& setting, int index) {
   RegSetValueExW(key, setting.name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value),
                  static_cast<DWORD>((std::wcslen(value) + 1) * sizeof(wchar_t)));
   RegCloseKey(key);
-}
-
-std::wstring OwnFolder() {
-  std::wstring path(MAX_PATH, L'\0');
-  for (;;) {
-    const DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-    if (n == 0) return L"";
-    if (n < path.size()) {
-      path.resize(n);
-      break;
-    }
-    path.resize(path.size() * 2);
-  }
-  const std::size_t slash = path.find_last_of(L"\\/");
-  return slash == std::wstring::npos ? L"" : path.substr(0, slash + 1);
 }
 
 // Runs vorlund.exe with `options` and the kept settings; its exit code.
