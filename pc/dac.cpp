@@ -1,5 +1,7 @@
 #include "pc/dac.h"
 
+#include <algorithm>
+
 namespace pc {
 
 void Dac::WriteIndex(std::uint8_t index) {
@@ -20,22 +22,32 @@ void Dac::WriteData(std::uint8_t value) {
   }
 }
 
-std::uint32_t Dac::WriteEntry(std::uint8_t index, std::uint8_t red, std::uint8_t green,
-                              std::uint8_t blue) {
-  // Without branches: a ramp changes its entries in no order that a branch
-  // could learn.
-  Rgb6& entry = entries[index];
-  auto& widened = wide[index];
-  std::uint32_t changed = 0;
-  const std::uint8_t values[3] = {red, green, blue};
-  for (std::size_t c = 0; c < 3; ++c) {
-    const auto six = static_cast<std::uint8_t>(values[c] & 0x3Fu);
-    changed += entry[c] != six ? 1u : 0u;
-    entry[c] = six;
-    widened[c] = Expand6To8(six);
+std::uint64_t Dac::WriteEntries(std::uint8_t first, const std::uint8_t* rgb, std::size_t count) {
+  static_assert(sizeof(entries) == 256 * 3 && sizeof(wide) == 256 * 3);
+  // The entries as the 768 bytes they are, so that a run of them is one loop
+  // over bytes, without branches, that the compiler does many bytes at a time.
+  auto* sixes = reinterpret_cast<std::uint8_t*>(entries.data());
+  auto* widened = reinterpret_cast<std::uint8_t*>(wide.data());
+  std::uint64_t changed = 0;
+  std::size_t index = first;
+  while (count > 0) {
+    const std::size_t run = std::min(count, entries.size() - index);  // up to entry 255
+    std::uint32_t runChanged = 0;
+    std::uint8_t* six = sixes + 3 * index;
+    std::uint8_t* eight = widened + 3 * index;
+    for (std::size_t i = 0; i < 3 * run; ++i) {
+      const auto value = static_cast<std::uint8_t>(rgb[i] & 0x3Fu);
+      runChanged += six[i] != value ? 1u : 0u;
+      six[i] = value;
+      eight[i] = Expand6To8(value);
+    }
+    changed += runChanged;
+    rgb += 3 * run;
+    count -= run;
+    index = (index + run) % entries.size();
   }
   changes += changed;
-  writeIndex = static_cast<std::uint8_t>(index + 1u);
+  writeIndex = static_cast<std::uint8_t>(index);
   component = 0;
   return changed;
 }

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace pc {
@@ -37,10 +38,10 @@ struct Dac {
 
   void WriteIndex(std::uint8_t index);
   void WriteData(std::uint8_t value);
-  // The same as WriteIndex(index) and three WriteData: one whole entry.
-  // Returns how many of its components changed.
-  std::uint32_t WriteEntry(std::uint8_t index, std::uint8_t red, std::uint8_t green,
-                           std::uint8_t blue);
+  // The same as WriteIndex and three WriteData for each of `count` entries
+  // from `first` on, the index wrapping at 256, their red, green and blue in
+  // turn in `rgb` (3 x `count` values). Returns how many components changed.
+  std::uint64_t WriteEntries(std::uint8_t first, const std::uint8_t* rgb, std::size_t count);
   // Load all 256 entries at once, as the BIOS does on a mode set.
   void Load(const std::array<Rgb6, 256>& palette);
 };

@@ -64,54 +64,37 @@ void Machine::Out(std::uint16_t port, std::uint8_t value) {
   Advance(kPortAccessNs);
 }
 
-void Machine::OutSequence(const PortWrite* writes, std::size_t count) {
-  const PortWrite* end = writes + count;
-  const bool dacOnly = std::all_of(writes, end, [](const PortWrite& write) {
-    return write.port == kDacWriteIndexPort || write.port == kDacDataPort;
-  });
-  if (portTrace != nullptr || !dacOnly) {
-    for (const PortWrite* write = writes; write != end; ++write) Out(write->port, write->value);
-    return;
-  }
-  while (writes != end) {
+void Machine::OutDacEntries(std::uint8_t first, const std::uint8_t* rgb, std::size_t count) {
+  constexpr std::uint64_t kWritesPerEntry = 4;
+  std::size_t done = 0;
+  while (done < count) {
+    const auto index = static_cast<std::uint8_t>((first + done) % 256u);
+    const std::uint8_t* values = rgb + 3 * done;
     // Out moves the clock on after each write, telling the host of a retrace
     // that starts within it: the writes up to and including the one that
-    // reaches the next retrace go before the host hears of it.
-    const std::uint64_t retrace = NextRetrace(nowNs);
-    const std::uint64_t untilRetrace =
-        std::max<std::uint64_t>(1, (retrace - nowNs + kPortAccessNs - 1) / kPortAccessNs);
-    const auto left = static_cast<std::uint64_t>(end - writes);
-    const PortWrite* stop = writes + static_cast<std::ptrdiff_t>(std::min(untilRetrace, left));
-    OutBetweenRetraces(writes, stop);
-    writes = stop;
-  }
-}
-
-// Only DAC writes come here (OutSequence sees to it).
-void Machine::OutBetweenRetraces(const PortWrite* first, const PortWrite* end) {
-  const std::uint64_t startNs = nowNs;
-  std::uint64_t paletteChanges = 0;
-  const PortWrite* write = first;
-  while (write != end) {
-    if (end - write >= 4 && write[0].port == kDacWriteIndexPort && write[1].port == kDacDataPort &&
-        write[2].port == kDacDataPort && write[3].port == kDacDataPort) {
-      paletteChanges +=
-          dac.WriteEntry(write[0].value, write[1].value, write[2].value, write[3].value);
-      write += 4;
+    // reaches the next retrace go before the host hears of it. Whole entries
+    // up to there go straight into the DAC and the clock moves on once; an
+    // entry that a retrace starts within goes write by write.
+    std::size_t whole = 0;
+    if (portTrace == nullptr) {
+      const std::uint64_t retrace = NextRetrace(nowNs);
+      const std::uint64_t untilRetrace =
+          std::max<std::uint64_t>(1, (retrace - nowNs + kPortAccessNs - 1) / kPortAccessNs);
+      whole = static_cast<std::size_t>(
+          std::min<std::uint64_t>(count - done, untilRetrace / kWritesPerEntry));
+    }
+    if (whole == 0) {
+      Out(kDacWriteIndexPort, index);
+      for (std::size_t c = 0; c < 3; ++c) Out(kDacDataPort, values[c]);
+      ++done;
       continue;
     }
-    // A part of an entry as Out does it, the clock held back to where it is due.
-    if (write->port == kDacWriteIndexPort) {
-      dac.WriteIndex(write->value);
-    } else {
-      const std::uint64_t before = dac.changes;
-      dac.WriteData(write->value);
-      paletteChanges += dac.changes - before;
-    }
-    ++write;
+    const std::uint64_t startNs = nowNs;
+    const std::uint64_t changed = dac.WriteEntries(index, values, whole);
+    if (changed != 0) PaletteChanged(changed);
+    AdvanceTo(startNs + static_cast<std::uint64_t>(whole) * kWritesPerEntry * kPortAccessNs);
+    done += whole;
   }
-  if (paletteChanges != 0) PaletteChanged(paletteChanges);
-  AdvanceTo(startNs + static_cast<std::uint64_t>(end - first) * kPortAccessNs);
 }
 
 void Machine::MoveToVideoMemory(std::uint32_t offset, const std::uint8_t* source,
@@ -262,8 +245,8 @@ std::uint8_t In(std::uint16_t port) {
 void Out(std::uint16_t port, std::uint8_t value) {
   machine.Out(port, value);
 }
-void OutSequence(const PortWrite* writes, std::size_t count) {
-  machine.OutSequence(writes, count);
+void OutDacEntries(std::uint8_t first, const std::uint8_t* rgb, std::size_t count) {
+  machine.OutDacEntries(first, rgb, count);
 }
 void Interrupt(std::uint8_t vector, Registers& regs) {
   machine.Interrupt(vector, regs);

@@ -84,10 +84,10 @@ struct Machine {
 
   std::uint8_t In(std::uint16_t port);
   void Out(std::uint16_t port, std::uint8_t value);
-  // Out for each of `count` writes in turn, with the same effect on every
-  // device, the clock and the host; runs of whole DAC entries (3C8h, then
-  // 3C9h three times) go straight to the DAC between retraces.
-  void OutSequence(const PortWrite* writes, std::size_t count);
+  // For each of `count` entries from `first` on (the index wrapping at 256):
+  // Out(3C8h, index), then Out(3C9h, ...) with its red, green and blue from
+  // `rgb`, with the same effect on the DAC, the clock and the host.
+  void OutDacEntries(std::uint8_t first, const std::uint8_t* rgb, std::size_t count);
   void Interrupt(std::uint8_t vector, Registers& regs);
   void MoveToVideoMemory(std::uint32_t offset, const std::uint8_t* source, std::uint32_t dwords);
 
@@ -113,9 +113,6 @@ struct Machine {
   void DosConsoleOut(std::uint8_t character);
   void PixelsChanged() { ++screen_.pixelsVersion; }
   void PaletteChanged(std::uint64_t times = 1) { screen_.paletteVersion += times; }
-  // DAC writes [first, end), of which at most the last reaches a retrace:
-  // whole entries straight into the DAC, then the clock moves on.
-  void OutBetweenRetraces(const PortWrite* first, const PortWrite* end);
   bool CheckBreak();
 };
 
@@ -129,8 +126,9 @@ void Boot(Host& host, const BootConfig& config);
 // The program's view of the PC.
 std::uint8_t In(std::uint16_t port);
 void Out(std::uint16_t port, std::uint8_t value);
-// `count` port writes in order, as that many Out calls.
-void OutSequence(const PortWrite* writes, std::size_t count);
+// `count` DAC entries from `first` on, each as the index to 3C8h and then its
+// red, green and blue (three values of `rgb` each) to 3C9h: 4 x `count` Out calls.
+void OutDacEntries(std::uint8_t first, const std::uint8_t* rgb, std::size_t count);
 void Interrupt(std::uint8_t vector, Registers& regs);
 // REP MOVSD of `dwords` 32-bit words from `source` to A000h:`offset`.
 void MoveToVideoMemory(std::uint32_t offset, const std::uint8_t* source, std::uint32_t dwords);

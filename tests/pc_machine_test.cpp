@@ -143,50 +143,64 @@ class PaletteWatcher : public FakeHost {
   std::uint64_t bootVersion = 0;  // versions only grow: counted from the boot
 };
 
-// A run of port writes handed over at once leaves the DAC, the clock and what
-// the host sees at each retrace exactly as the same writes one by one do.
-TEST(MachinePortSequence, DacRunsMatchTheWritesOneByOne) {
+// DAC entries handed over at once leave the DAC, the clock and what the host
+// sees at each retrace exactly as the same writes one by one do.
+TEST(MachineDacEntries, MatchTheWritesOneByOne) {
   using Writes = std::vector<PortWrite>;
-  // Entries i to i + n - 1, each as index then red, green, blue.
-  const auto run = [](std::uint8_t first, std::uint32_t n, std::uint8_t seed) {
+  // One step of a case: port writes, made one by one in both plays; or `n`
+  // entries from `first` on (index, then red, green, blue), at once in the
+  // fast play; or a read of port 3DAh.
+  struct Step {
     Writes writes;
-    for (std::uint32_t k = 0; k < n; ++k) {
-      writes.push_back({kDacWriteIndexPort, static_cast<std::uint8_t>(first + k)});
-      for (std::uint32_t c = 0; c < 3; ++c) {
-        writes.push_back({kDacDataPort, static_cast<std::uint8_t>(seed + k * 5 + c * 70)});
-      }
-    }
-    return writes;
+    std::uint8_t first = 0;
+    std::uint32_t n = 0;
+    std::uint8_t seed = 0;
+    bool read = false;
   };
-  const auto join = [](Writes a, const Writes& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
+  const auto entries = [](std::uint8_t first, std::uint32_t n, std::uint8_t seed) {
+    return Step{{}, first, n, seed, false};
   };
+  const Step read{{}, 0, 0, 0, true};
   const Writes data7 = {{kDacDataPort, 1},   {kDacDataPort, 2}, {kDacDataPort, 3},
                         {kDacDataPort, 4},   {kDacDataPort, 5}, {kDacDataPort, 6},
                         {kDacDataPort, 0xC7}};
   struct Case {
     const char* name;
-    std::vector<Writes> parts;  // a read of port 3DAh between parts
-    std::uint64_t startNs;      // where the clock stands first
+    std::vector<Step> steps;
+    std::uint64_t startNs;  // where the clock stands first
+    std::size_t retraces;   // how many the host sees
   };
   const std::uint64_t retrace = NextRetraceStart(100'000'000);
   const Case cases[] = {
-      {"the logo ramp", {run(64, 65, 0)}, 1000},
-      {"the same values again", {join(run(64, 65, 0), run(64, 65, 0))}, 1000},
-      {"a run across a retrace", {run(0, 256, 3)}, retrace - 130'500},
-      {"a run that ends on a retrace", {run(10, 3, 3)}, retrace - 12'000},
-      {"a run that starts on a retrace", {run(10, 3, 3)}, retrace},
-      {"index only, then data without an index", {join({{kDacWriteIndexPort, 40}}, data7)}, 1000},
-      {"an entry cut short by a new index",
-       {join(join(Writes{{kDacWriteIndexPort, 3}, {kDacDataPort, 9}}, run(5, 2, 1)), data7)},
-       1000},
-      {"a read-back in the middle", {run(20, 10, 9), run(30, 10, 9)}, retrace - 20'000},
-      {"the index wraps at 255",
-       {join(run(254, 3, 40), join({{kDacWriteIndexPort, 255}}, data7))},
-       1000},
-      {"another port among them", {join(run(1, 2, 2), join({{0x3C7, 4}}, run(3, 2, 2)))}, 1000},
-      {"nothing", {{}}, 1000},
+      {"the logo ramp", {entries(64, 65, 0)}, 1000, 0},
+      {"the same values again", {entries(64, 65, 0), entries(64, 65, 0)}, 1000, 0},
+      {"a run across a retrace", {entries(0, 256, 3)}, retrace - 130'500, 1},
+      {"a retrace in the first write of an entry", {entries(0, 256, 3)}, retrace - 128'500, 1},
+      {"a retrace between two entries", {entries(0, 256, 3)}, retrace - 128'000, 1},
+      {"a run that ends on a retrace", {entries(10, 3, 3)}, retrace - 12'000, 1},
+      {"a run that starts on a retrace", {entries(10, 3, 3)}, retrace, 0},
+      {"index only and data without an index, then a run",
+       {Step{{{kDacWriteIndexPort, 40}, data7[0], data7[1]}}, entries(41, 2, 5), Step{data7}},
+       1000,
+       0},
+      {"an entry cut short, then a run",
+       {Step{{{kDacWriteIndexPort, 3}, {kDacDataPort, 9}}}, entries(5, 2, 1), Step{data7}},
+       1000,
+       0},
+      {"a read-back in the middle",
+       {entries(20, 10, 9), read, entries(30, 10, 9)},
+       retrace - 20'000,
+       1},
+      {"the index wraps at 255, and data goes on after it",
+       {entries(254, 3, 40), Step{data7}},
+       1000,
+       0},
+      {"all 256 and more", {entries(7, 300, 11)}, 1000, 0},
+      {"another port between runs",
+       {entries(1, 2, 2), Step{{{0x3C7, 4}}}, entries(3, 2, 2)},
+       1000,
+       0},
+      {"nothing", {entries(9, 0, 0)}, 1000, 0},
   };
   for (const Case& c : cases) {
     struct Outcome {
@@ -200,13 +214,22 @@ TEST(MachinePortSequence, DacRunsMatchTheWritesOneByOne) {
       Boot(host, BootConfig{});
       host.bootVersion = machine.screen().paletteVersion;
       machine.nowNs = c.startNs;
-      for (std::size_t p = 0; p < c.parts.size(); ++p) {
-        if (p > 0) In(kInputStatus1Port);
-        const Writes& writes = c.parts[p];
+      for (const Step& step : c.steps) {
+        if (step.read) In(kInputStatus1Port);
+        for (const PortWrite& write : step.writes) Out(write.port, write.value);
+        std::vector<std::uint8_t> rgb;
+        for (std::uint32_t k = 0; k < step.n; ++k) {
+          for (std::uint32_t i = 0; i < 3; ++i) {
+            rgb.push_back(static_cast<std::uint8_t>(step.seed + k * 5 + i * 70));
+          }
+        }
         if (atOnce) {
-          OutSequence(writes.data(), writes.size());
-        } else {
-          for (const PortWrite& write : writes) Out(write.port, write.value);
+          OutDacEntries(step.first, rgb.data(), step.n);
+          continue;
+        }
+        for (std::uint32_t k = 0; k < step.n; ++k) {
+          Out(kDacWriteIndexPort, static_cast<std::uint8_t>(step.first + k));
+          for (std::uint32_t i = 0; i < 3; ++i) Out(kDacDataPort, rgb[3 * k + i]);
         }
       }
       return Outcome{machine.dac, machine.nowNs, machine.screen().paletteVersion - host.bootVersion,
@@ -214,6 +237,7 @@ TEST(MachinePortSequence, DacRunsMatchTheWritesOneByOne) {
     };
     const Outcome plain = play(false);
     const Outcome fast = play(true);
+    EXPECT_EQ(plain.seen.size(), c.retraces) << c.name;
     EXPECT_EQ(fast.dac.entries, plain.dac.entries) << c.name;
     EXPECT_EQ(fast.dac.wide, plain.dac.wide) << c.name;
     EXPECT_EQ(fast.dac.changes, plain.dac.changes) << c.name;

@@ -30,16 +30,16 @@ void SetPaletteRamp(std::uint8_t r1, std::uint8_t g1, std::uint8_t b1, std::uint
         static_cast<std::int32_t>(end[c]) - static_cast<std::int32_t>(start[c]) + 1;
     step[c] = Div(spread * 256, count);
   }
-  // The port writes in order, handed to the bus as one sequence.
-  std::array<pc::PortWrite, 256 * 4> writes;
+  // Each entry is its index to 3C8h, then red, green and blue to 3C9h; the
+  // writes go to the bus as one run.
+  std::array<std::uint8_t, 256 * 3> rgb;
   std::size_t n = 0;
   for (unsigned i = first; i <= last; ++i) {
-    writes[n++] = {0x3C8, static_cast<std::uint8_t>(i)};
     for (int c = 0; c < 3; ++c) {
-      writes[n++] = {0x3C9, static_cast<std::uint8_t>(
-                                static_cast<std::uint32_t>(Div(accumulator[c], 256)) & 0xFFu)};
+      rgb[n++] =
+          static_cast<std::uint8_t>(static_cast<std::uint32_t>(Div(accumulator[c], 256)) & 0xFFu);
       accumulator[c] += step[c];
     }
   }
-  pc::OutSequence(writes.data(), n);
+  pc::OutDacEntries(first, rgb.data(), static_cast<std::size_t>(count));
 }
