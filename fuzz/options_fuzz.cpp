@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "frontend/app/options.h"
-#include "frontend/base/exit_codes.h"
+#include "frontend/platform/exit_codes.h"
 #include "fuzz/fuzz_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

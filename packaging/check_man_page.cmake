@@ -1,6 +1,6 @@
 # Checks that the man page keeps up with the program: every option that
 # `vorlund --help` lists, every exit code, and the version.
-# cmake -DVORLUND=path/to/vorlund -DMAN=man/vorlund.6 -DEXIT_CODES=frontend/base/exit_codes.h -P this
+# cmake -DVORLUND=path/to/vorlund -DMAN=man/vorlund.6 -DEXIT_CODES=frontend/platform/exit_codes.h -P this
 execute_process(COMMAND ${VORLUND} --help OUTPUT_VARIABLE help RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "vorlund --help failed: ${rc}")

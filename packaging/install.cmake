@@ -174,7 +174,7 @@ if(VORLUND_TESTS)
   add_test(NAME Packaging.ManPageCoversEveryOptionAndExitCode
            COMMAND ${CMAKE_COMMAND} -DVORLUND=$<TARGET_FILE:vorlund>
                    -DMAN=${CMAKE_SOURCE_DIR}/man/vorlund.6
-                   -DEXIT_CODES=${CMAKE_SOURCE_DIR}/frontend/base/exit_codes.h
+                   -DEXIT_CODES=${CMAKE_SOURCE_DIR}/frontend/platform/exit_codes.h
                    -P ${CMAKE_SOURCE_DIR}/packaging/check_man_page.cmake)
   find_program(VORLUND_GROFF groff)
   if(VORLUND_GROFF)

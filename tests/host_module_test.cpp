@@ -11,7 +11,7 @@
 #include "frontend/app/options.h"
 #include "frontend/app/run.h"
 #include "frontend/app/standard_parts.h"
-#include "frontend/base/exit_codes.h"
+#include "frontend/platform/exit_codes.h"
 #include "frontend/keys/keymap.h"
 #include "frontend/platform/host_clock.h"
 #include "frontend/player/front_end_module.h"

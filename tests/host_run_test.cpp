@@ -8,7 +8,7 @@
 
 #include "frontend/app/headless.h"
 #include "frontend/app/run.h"
-#include "frontend/base/exit_codes.h"
+#include "frontend/platform/exit_codes.h"
 #include "pc/machine.h"
 
 namespace {

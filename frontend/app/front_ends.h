@@ -10,7 +10,7 @@
 #include "frontend/app/options.h"
 #include "frontend/app/standard_parts.h"
 #include "frontend/base/composed_host.h"
-#include "frontend/base/result.h"
+#include "frontend/platform/result.h"
 
 namespace host {
 

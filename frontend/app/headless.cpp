@@ -1,6 +1,6 @@
 #include "frontend/app/headless.h"
 
-#include "frontend/base/exit_codes.h"
+#include "frontend/platform/exit_codes.h"
 
 namespace host {
 

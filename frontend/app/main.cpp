@@ -8,7 +8,7 @@
 #include "frontend/app/front_ends.h"
 #include "frontend/app/options.h"
 #include "frontend/app/run.h"
-#include "frontend/base/exit_codes.h"
+#include "frontend/platform/exit_codes.h"
 #include "frontend/base/host_streams.h"
 #include "frontend/platform/process.h"
 #include "frontend/platform/signals.h"

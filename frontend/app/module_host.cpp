@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <utility>
 
-#include "frontend/base/exit_codes.h"
+#include "frontend/platform/exit_codes.h"
 #include "frontend/base/run_end.h"
 #include "frontend/platform/signals.h"
 

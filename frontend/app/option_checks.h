@@ -6,7 +6,7 @@
 #include <string>
 
 #include "frontend/app/options.h"
-#include "frontend/base/result.h"
+#include "frontend/platform/result.h"
 
 namespace host {
 

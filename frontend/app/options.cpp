@@ -5,7 +5,7 @@
 
 #include "frontend/app/option_checks.h"
 #include "frontend/app/option_table.h"
-#include "frontend/base/exit_codes.h"
+#include "frontend/platform/exit_codes.h"
 #include "frontend/base/option_reading.h"
 #include "frontend/capture/capture_options.h"
 #include "frontend/keys/key_options.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "frontend/base/result.h"
+#include "frontend/platform/result.h"
 #include "frontend/capture/capture_settings.h"
 #include "frontend/keys/key_settings.h"
 #include "frontend/player/player_settings.h"

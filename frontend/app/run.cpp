@@ -6,7 +6,7 @@
 
 #include "driver/program.h"
 #include "driver/reset.h"
-#include "frontend/base/exit_codes.h"
+#include "frontend/platform/exit_codes.h"
 
 namespace host {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "frontend/base/exit_codes.h"
+#include "frontend/platform/exit_codes.h"
 #include "frontend/base/status_line.h"
 #include "frontend/platform/standard_streams.h"
 

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-#include "frontend/base/result.h"
+#include "frontend/platform/result.h"
 #include "frontend/platform/module_table.h"
 
 namespace host {

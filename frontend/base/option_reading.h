@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "frontend/base/status.h"
+#include "frontend/platform/result.h"
 
 namespace host {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "frontend/base/status.h"
+#include "frontend/platform/result.h"
 #include "frontend/capture/capture_settings.h"
 
 namespace host::capture {

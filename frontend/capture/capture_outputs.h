@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "frontend/base/status.h"
+#include "frontend/platform/result.h"
 #include "frontend/capture/capture_events.h"
 #include "frontend/capture/capture_settings.h"
 #include "frontend/capture/recorder.h"

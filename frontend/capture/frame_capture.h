@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "frontend/base/status.h"
+#include "frontend/platform/result.h"
 #include "pc/screen.h"
 
 namespace host::capture {

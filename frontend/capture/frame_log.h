@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "frontend/base/status.h"
+#include "frontend/platform/result.h"
 #include "frontend/capture/output_files.h"
 
 namespace host::capture {

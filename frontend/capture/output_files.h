@@ -13,7 +13,7 @@
 #include <cstddef>
 #include <string>
 
-#include "frontend/base/status.h"
+#include "frontend/platform/result.h"
 
 namespace host::capture {
 

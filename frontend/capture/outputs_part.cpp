@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "frontend/base/exit_codes.h"
+#include "frontend/platform/exit_codes.h"
 #include "frontend/platform/signals.h"
 
 namespace host::capture {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "frontend/base/status.h"
+#include "frontend/platform/result.h"
 #include "frontend/capture/output_files.h"
 #include "pc/dac.h"
 

@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "frontend/base/status.h"
+#include "frontend/platform/result.h"
 #include "frontend/capture/media_encoder.h"
 #include "frontend/capture/view_geometry.h"
 

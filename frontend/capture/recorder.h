@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include "frontend/base/status.h"
+#include "frontend/platform/result.h"
 #include "frontend/capture/capture_events.h"
 #include "frontend/capture/frame_scaler.h"
 #include "frontend/capture/media_encoder.h"

@@ -9,7 +9,7 @@
 #include <new>
 #include <system_error>
 
-#include "frontend/base/status.h"
+#include "frontend/platform/result.h"
 
 namespace host::capture {
 

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "frontend/base/status.h"
+#include "frontend/platform/result.h"
 #include "frontend/capture/media_encoder.h"
 #include "pc/screen.h"
 

@@ -3,7 +3,7 @@
 
 #include <CLI/CLI.hpp>
 
-#include "frontend/base/status.h"
+#include "frontend/platform/result.h"
 #include "frontend/keys/key_settings.h"
 
 namespace host::keys {

@@ -26,7 +26,7 @@
 #include <string_view>
 #include <vector>
 
-#include "frontend/base/result.h"
+#include "frontend/platform/result.h"
 
 namespace host::keys {
 

@@ -4,7 +4,7 @@
 #include <CLI/CLI.hpp>
 #include <string>
 
-#include "frontend/base/status.h"
+#include "frontend/platform/result.h"
 #include "frontend/player/player_settings.h"
 
 namespace host::player {

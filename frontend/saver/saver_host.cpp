@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "frontend/base/exit_codes.h"
+#include "frontend/platform/exit_codes.h"
 #include "frontend/overlay/canvas.h"
 #include "frontend/platform/host_clock.h"
 #include "frontend/saver/window_id.h"

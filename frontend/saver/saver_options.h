@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "frontend/base/status.h"
+#include "frontend/platform/result.h"
 #include "frontend/saver/saver_settings.h"
 #include "frontend/saver/window_id.h"
 

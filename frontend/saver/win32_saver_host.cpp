@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "frontend/base/exit_codes.h"
+#include "frontend/platform/exit_codes.h"
 #include "frontend/capture/frame_scaler.h"
 #include "frontend/capture/view_geometry.h"
 #include "frontend/overlay/canvas.h"

@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "frontend/base/exit_codes.h"
+#include "frontend/platform/exit_codes.h"
 #include "frontend/overlay/player_help.h"
 #include "frontend/platform/host_clock.h"
 #include "frontend/terminal/cell_stream.h"

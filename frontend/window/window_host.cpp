@@ -6,7 +6,7 @@
 #include <limits>
 #include <string>
 
-#include "frontend/base/exit_codes.h"
+#include "frontend/platform/exit_codes.h"
 #include "frontend/platform/host_clock.h"
 #include "frontend/window/gl_choice.h"
 #include "frontend/window/x11_window.h"

@@ -1,8 +1,10 @@
-// The outcome of something that can fail below the top level: a value, or an
-// Error, which carries a one-line message (without the "vorlund: " prefix) and
-// the exit code the top ends with. Nothing below the top prints or exits; a
+// The outcome of something that can fail, on every floor below the top level:
+// a value, or an Error, which carries a one-line message (without the
+// "vorlund: " prefix) and the exit code the top ends with, and, when the
+// system said why, its errno value. Nothing below the top prints or exits; a
 // Result must be looked at ([[nodiscard]]). It takes no exceptions, so the page
-// uses it too.
+// uses it too. It lives with the platform, the lowest floor that fails, so
+// that the platform, the base, the rooms and the top share this one type.
 //
 // The one place the program's stack is unwound instead is the end of a native
 // run (base/run_end.h): a part or the host that ends the run from within the
@@ -10,23 +12,31 @@
 // has no way to return an error to.
 #pragma once
 
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <type_traits>
 #include <variant>
 
-#include "frontend/base/exit_codes.h"
+#include "frontend/platform/exit_codes.h"
 
 namespace host {
 
 struct Error {
   int exitCode = kExitInternal;
   std::string message;
+  // The errno value the system gave (the same on every system), or 0.
+  int cause = 0;
 
   // The command line asks for what cannot be: exit 2.
   static Error Usage(std::string message) { return {kExitUsage, std::move(message)}; }
   // A file could not be made or written: exit 3.
   static Error Output(std::string message) { return {kExitOutput, std::move(message)}; }
+  // What the system said (errno `cause`), as it says it: "Permission denied".
+  static Error System(int cause, int exitCode = kExitOutput) {
+    return {exitCode, std::strerror(cause), cause};
+  }
   // The same failure with `prefix` before its message ("--record x.gif: ...").
   Error Prefixed(std::string_view prefix) const {
     Error error = *this;
@@ -38,6 +48,9 @@ struct Error {
 template <typename T>
 class [[nodiscard]] Result {
  public:
+  Result()
+    requires std::is_default_constructible_v<T>
+  = default;
   Result(T value) : state_(std::move(value)) {}
   Result(Error error) : state_(std::move(error)) {}
 
@@ -49,6 +62,7 @@ class [[nodiscard]] Result {
   const Error& error() const { return *std::get_if<Error>(&state_); }
   const std::string& message() const { return error().message; }
   int exitCode() const { return error().exitCode; }
+  int cause() const { return error().cause; }
 
  private:
   std::variant<T, Error> state_;
@@ -67,6 +81,7 @@ class [[nodiscard]] Result<void> {
   const Error& error() const { return error_; }
   const std::string& message() const { return error_.message; }
   int exitCode() const { return error_.exitCode; }
+  int cause() const { return error_.cause; }
   // The same failure with `prefix` before its message; success stays success.
   Result Prefixed(std::string_view prefix) const {
     return failed_ ? Result(error_.Prefixed(prefix)) : Result();
@@ -76,5 +91,8 @@ class [[nodiscard]] Result<void> {
   bool failed_ = false;
   Error error_;
 };
+
+// The outcome of a step that has no value of its own.
+using Status = Result<void>;
 
 }  // namespace host
