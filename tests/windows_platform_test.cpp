@@ -28,7 +28,7 @@ class Folder {
     path_ = windows::Utf8(std::wstring(temp, n)) +
             "vorlund test \xC3\xA4\xE5\x86\x99\xE7\x9C\x9F " +
             std::to_string(GetCurrentProcessId());
-    EXPECT_EQ(MakeFolder(path_), 0) << path_;
+    EXPECT_TRUE(MakeFolder(path_).ok()) << path_;
   }
   ~Folder() {
     WIN32_FIND_DATAW found;
@@ -74,12 +74,12 @@ std::string Contents(const std::string& path) {
 
 // A file made by the safe create, holding `text`, closed.
 std::string Made(const std::string& dir, const std::string& text) {
-  std::string path;
-  int fd = -1;
-  EXPECT_EQ(CreateTemporaryFile(dir, path, fd), 0);
-  EXPECT_EQ(WriteFileAll(fd, text.data(), text.size()), 0);
-  EXPECT_EQ(CloseFile(fd), 0);
-  return path;
+  const Result<TemporaryFile> made = CreateTemporaryFile(dir);
+  EXPECT_TRUE(made.ok());
+  if (!made.ok()) return "";
+  EXPECT_TRUE(WriteFileAll(made.value().fd, text.data(), text.size()).ok());
+  EXPECT_TRUE(CloseFile(made.value().fd).ok());
+  return made.value().path;
 }
 
 TEST(WindowsFiles, TheSafeCreateAndItsRenamesWorkUnderNonAsciiNames) {
@@ -93,10 +93,10 @@ TEST(WindowsFiles, TheSafeCreateAndItsRenamesWorkUnderNonAsciiNames) {
 
   // Claiming a name never replaces what has it; replacing does, whole.
   const std::string shot = folder.path() + "/vorlund-0001 \xC3\xA9t\xC3\xA9.png";
-  EXPECT_EQ(RenameNoReplace(first, shot), 0);
-  EXPECT_EQ(RenameNoReplace(second, shot), EEXIST);
+  EXPECT_TRUE(RenameNoReplace(first, shot).ok());
+  EXPECT_EQ(RenameNoReplace(second, shot).cause(), EEXIST);
   EXPECT_EQ(Contents(shot), "first");
-  EXPECT_EQ(RenameReplacing(second, shot), 0);
+  EXPECT_TRUE(RenameReplacing(second, shot).ok());
   EXPECT_EQ(Contents(shot), "second");
   EXPECT_EQ(folder.Names(), std::vector<std::string>{"vorlund-0001 \xC3\xA9t\xC3\xA9.png"});
 }
@@ -104,7 +104,7 @@ TEST(WindowsFiles, TheSafeCreateAndItsRenamesWorkUnderNonAsciiNames) {
 TEST(WindowsFiles, WhatAPathIs) {
   Folder folder;
   const std::string file = folder.path() + "/plain";
-  RenameNoReplace(Made(folder.path(), "x"), file);
+  ASSERT_TRUE(RenameNoReplace(Made(folder.path(), "x"), file).ok());
   struct Case {
     std::string path;
     PathKind kind;
@@ -123,61 +123,66 @@ TEST(WindowsFiles, WhatAPathIs) {
       {"COM1", PathKind::kOther, 0},
   };
   for (const Case& c : cases) {
-    int error = -1;
-    EXPECT_EQ(KindOf(c.path, error), c.kind) << c.path;
-    EXPECT_EQ(error, c.error) << c.path;
+    // Missing is an answer; what cannot be told is a failure with its cause.
+    const Result<PathKind> kind = KindOf(c.path);
+    EXPECT_EQ(kind.value_or(PathKind::kMissing), c.kind) << c.path;
+    EXPECT_EQ(kind.ok() ? (kind.value() == PathKind::kMissing ? ENOENT : 0) : kind.cause(), c.error)
+        << c.path;
   }
-  EXPECT_EQ(MakeFolder(folder.path()), EEXIST);
-  EXPECT_EQ(MakeFolder(file + "/below"), ENOTDIR);
-  std::string path;
-  int fd = -1;
-  EXPECT_EQ(CreateTemporaryFile(file, path, fd), ENOTDIR);
+  EXPECT_EQ(MakeFolder(folder.path()).cause(), EEXIST);
+  EXPECT_EQ(MakeFolder(file + "/below").cause(), ENOTDIR);
+  const Result<TemporaryFile> below = CreateTemporaryFile(file);
+  ASSERT_FALSE(below.ok());
+  EXPECT_EQ(below.cause(), ENOTDIR);
   // Nothing is ever created over a device's name.
-  EXPECT_NE(RenameReplacing(Made(folder.path(), "y"), folder.path() + "/aux.png"), 0);
-  EXPECT_NE(RenameNoReplace(Made(folder.path(), "z"), folder.path() + "/LPT1"), 0);
+  EXPECT_FALSE(RenameReplacing(Made(folder.path(), "y"), folder.path() + "/aux.png").ok());
+  EXPECT_FALSE(RenameNoReplace(Made(folder.path(), "z"), folder.path() + "/LPT1").ok());
 }
 
 TEST(WindowsFiles, WritesAndReadsByPosition) {
   Folder folder;
-  std::string path;
-  int fd = -1;
-  ASSERT_EQ(CreateTemporaryFile(folder.path(), path, fd), 0);
-  ASSERT_EQ(WriteFileAt(fd, 0, "abcdef", 6), 0);
-  ASSERT_EQ(WriteFileAt(fd, 2, "XY", 2), 0);  // moov moved to the front, say
-  std::uint64_t size = 0;
-  ASSERT_EQ(FileSize(fd, size), 0);
-  EXPECT_EQ(size, 6u);
+  const Result<TemporaryFile> made = CreateTemporaryFile(folder.path());
+  ASSERT_TRUE(made.ok());
+  const int fd = made.value().fd;
+  ASSERT_TRUE(WriteFileAt(fd, 0, "abcdef", 6).ok());
+  ASSERT_TRUE(WriteFileAt(fd, 2, "XY", 2).ok());  // moov moved to the front, say
+  const Result<std::uint64_t> size = FileSize(fd);
+  ASSERT_TRUE(size.ok());
+  EXPECT_EQ(size.value(), 6u);
   char bytes[8] = {};
-  std::size_t got = 0;
-  ASSERT_EQ(ReadFileAt(fd, 1, bytes, sizeof bytes, got), 0);
-  EXPECT_EQ(std::string(bytes, got), "bXYef");
-  ASSERT_EQ(ReadFileAt(fd, 6, bytes, sizeof bytes, got), 0);
-  EXPECT_EQ(got, 0u) << "the end";
-  EXPECT_EQ(CloseFile(fd), 0);
+  Result<std::size_t> got = ReadFileAt(fd, 1, bytes, sizeof bytes);
+  ASSERT_TRUE(got.ok());
+  EXPECT_EQ(std::string(bytes, got.value()), "bXYef");
+  got = ReadFileAt(fd, 6, bytes, sizeof bytes);
+  ASSERT_TRUE(got.ok());
+  EXPECT_EQ(got.value(), 0u) << "the end";
+  EXPECT_TRUE(CloseFile(fd).ok());
 }
 
 TEST(WindowsModules, OnlyWholeDllsOfThisMachinePass) {
   Folder folder;
   const std::string video = std::string(VORLUND_TEST_MODULE_DIR) + "/vorlund-video.dll";
-  ASSERT_EQ(ModuleFileProblem(video), "");
+  ASSERT_TRUE(CheckModuleFile(video).ok());
   std::string dll = Contents(video);
   ASSERT_GT(dll.size(), 4096u);
   const auto write = [&](const std::string& name, const std::string& bytes) {
     const std::string path = folder.path() + "/" + name;
-    RenameReplacing(Made(folder.path(), bytes), path);
+    EXPECT_TRUE(RenameReplacing(Made(folder.path(), bytes), path).ok());
     return path;
   };
-  EXPECT_EQ(ModuleFileProblem(write("text.dll", "not a library")), "not a DLL (no MZ header)");
-  EXPECT_EQ(ModuleFileProblem(write("short.dll", dll.substr(0, dll.size() / 2))),
+  const auto problem = [](const std::string& path) { return CheckModuleFile(path).message(); };
+  EXPECT_EQ(problem(write("text.dll", "not a library")), "not a DLL (no MZ header)");
+  EXPECT_EQ(problem(write("short.dll", dll.substr(0, dll.size() / 2))),
             "damaged or truncated: a section lies outside the file");
   std::string program = Contents(std::string(VORLUND_TEST_MODULE_DIR) + "/vorlund.exe");
-  EXPECT_EQ(ModuleFileProblem(write("program.dll", program)), "not a DLL");
-  EXPECT_EQ(ModuleFileProblem(folder.path() + "/none.dll"), "No such file or directory");
+  EXPECT_EQ(problem(write("program.dll", program)), "not a DLL");
+  EXPECT_EQ(problem(folder.path() + "/none.dll"), "No such file or directory");
 
-  std::string error;
-  EXPECT_NE(LoadSharedLibrary(video, error), nullptr) << error;
-  EXPECT_EQ(LoadSharedLibrary(folder.path() + "/text.dll", error), nullptr);
-  EXPECT_NE(error.find("text.dll: "), std::string::npos) << error;
+  const Result<void*> loaded = LoadSharedLibrary(video);
+  EXPECT_TRUE(loaded.ok()) << loaded.message();
+  const Result<void*> text = LoadSharedLibrary(folder.path() + "/text.dll");
+  ASSERT_FALSE(text.ok());
+  EXPECT_NE(text.message().find("text.dll: "), std::string::npos) << text.message();
 }
 
 TEST(WindowsText, Utf8AndUtf16RoundTrip) {

@@ -192,9 +192,10 @@ bool WriteIco(const Box& box, const std::vector<int>& sizes, const std::string& 
 void MakeFolders(const std::string& path) {
   for (std::size_t slash = path.find('/', 1); slash != std::string::npos;
        slash = path.find('/', slash + 1)) {
-    host::MakeFolder(path.substr(0, slash));
+    // A folder that is there already will do; a real failure shows when writing.
+    static_cast<void>(host::MakeFolder(path.substr(0, slash)));
   }
-  host::MakeFolder(path);
+  static_cast<void>(host::MakeFolder(path));
 }
 
 }  // namespace

@@ -2,8 +2,8 @@
 
 #include "frontend/app/headless.h"
 #include "frontend/app/module_host.h"
-#include "frontend/platform/exit_codes.h"
 #include "frontend/base/modules.h"
+#include "frontend/platform/exit_codes.h"
 #include "frontend/platform/shared_library.h"
 #include "frontend/platform/standard_streams.h"
 

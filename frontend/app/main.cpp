@@ -8,8 +8,8 @@
 #include "frontend/app/front_ends.h"
 #include "frontend/app/options.h"
 #include "frontend/app/run.h"
-#include "frontend/platform/exit_codes.h"
 #include "frontend/base/host_streams.h"
+#include "frontend/platform/exit_codes.h"
 #include "frontend/platform/process.h"
 #include "frontend/platform/signals.h"
 #include "frontend/platform/standard_streams.h"
@@ -17,9 +17,9 @@
 
 int main(int argc, char** argv) {
   host::PrepareProcess();
-  if (const std::string error = host::TakeStandardStreams(); !error.empty()) {
-    std::fprintf(stderr, "vorlund: %s\n", error.c_str());
-    return host::kExitInternal;
+  if (const host::Status taken = host::TakeStandardStreams(); !taken.ok()) {
+    std::fprintf(stderr, "vorlund: %s\n", taken.message().c_str());
+    return taken.exitCode();
   }
   host::Options options;
   const std::vector<std::string> arguments = host::ProgramArguments(argc, argv);

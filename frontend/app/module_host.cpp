@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <utility>
 
-#include "frontend/platform/exit_codes.h"
 #include "frontend/base/run_end.h"
+#include "frontend/platform/exit_codes.h"
 #include "frontend/platform/signals.h"
 
 namespace host {
@@ -176,8 +176,9 @@ Request ModuleHost::Prepare() {
   table_.prepare(frontEnd_, &outcome);
   Request prepared = RequestOf(outcome);
   if (watchSignals_ && !prepared.ends()) {
-    StartSignalWatchdog(kSignalGraceNs,
-                        [](int signal) { EndRunFromAnotherThread(SignalExitCode(signal)); });
+    // Without a watchdog the run goes on, as it would have before.
+    static_cast<void>(StartSignalWatchdog(
+        kSignalGraceNs, [](int signal) { EndRunFromAnotherThread(SignalExitCode(signal)); }));
   }
   return prepared;
 }

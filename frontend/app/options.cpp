@@ -5,11 +5,11 @@
 
 #include "frontend/app/option_checks.h"
 #include "frontend/app/option_table.h"
-#include "frontend/platform/exit_codes.h"
 #include "frontend/base/option_reading.h"
 #include "frontend/capture/capture_options.h"
 #include "frontend/keys/key_options.h"
 #include "frontend/keys/keymap.h"
+#include "frontend/platform/exit_codes.h"
 #include "frontend/player/player_options.h"
 #include "frontend/saver/saver_options.h"
 #include "frontend/terminal/terminal_options.h"

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "frontend/platform/result.h"
 #include "frontend/capture/capture_settings.h"
 #include "frontend/keys/key_settings.h"
+#include "frontend/platform/result.h"
 #include "frontend/player/player_settings.h"
 #include "frontend/saver/saver_settings.h"
 #include "frontend/terminal/terminal_settings.h"

@@ -15,16 +15,15 @@ struct Loaded {
   std::string path;
 };
 
-// The module loaded from `name`; no handle, with the reason in `error`, when
-// it cannot be.
-const Loaded& Load(const std::string& name, std::string& error) {
+// The module loaded from `name`, or why it cannot be.
+Result<const Loaded*> Load(const std::string& name) {
   static std::map<std::string, Loaded> modules;
   Loaded& loaded = modules[name];
-  if (loaded.handle != nullptr) return loaded;
-  const std::vector<std::string> folders = ModuleFolders(error);
-  if (folders.empty()) return loaded;
+  if (loaded.handle != nullptr) return &loaded;
+  const Result<std::vector<std::string>> folders = ModuleFolders();
+  if (!folders.ok()) return folders.error();
   std::string reason;
-  for (const std::string& dir : folders) {
+  for (const std::string& dir : folders.value()) {
     std::string path = dir;
     path += '/';
     path += name;
@@ -32,28 +31,31 @@ const Loaded& Load(const std::string& name, std::string& error) {
     if (!PathExists(path)) continue;
     // The first one found is the one: a damaged module is not passed over
     // for another.
-    if (const std::string problem = ModuleFileProblem(path); !problem.empty()) {
-      reason = Printable(path) + ": " + problem;
+    if (const Status checked = CheckModuleFile(path); !checked.ok()) {
+      reason = Printable(path) + ": " + checked.message();
       break;
     }
-    loaded.handle = LoadSharedLibrary(path, reason);
-    if (loaded.handle == nullptr) reason = Printable(reason);  // the loader names the path
+    const Result<void*> library = LoadSharedLibrary(path);
+    if (!library.ok()) {
+      reason = Printable(library.message());  // the loader names the path
+      break;
+    }
+    loaded.handle = library.value();
     loaded.path = std::move(path);
-    break;
+    return &loaded;
   }
-  if (loaded.handle == nullptr) {
-    error = reason.empty() ? name + kModuleSuffix + " was not found (built without it?)" : reason;
-  }
-  return loaded;
+  if (reason.empty()) reason = name + kModuleSuffix + " was not found (built without it?)";
+  return Error{kExitInternal, reason};
 }
 
 }  // namespace
 
 Result<const VorlundModuleHeader*> ModuleTable(const std::string& name, std::uint32_t kind,
                                                std::uint32_t version, std::uint32_t size) {
-  std::string error;
-  const Loaded& loaded = Load(name, error);
-  if (loaded.handle == nullptr) return Error::Usage(error);
+  const Result<const Loaded*> found = Load(name);
+  // Whatever the reason, a module that cannot be had is refused as a bad option.
+  if (!found.ok()) return Error::Usage(found.message());
+  const Loaded& loaded = *found.value();
   const auto entry = reinterpret_cast<VorlundModuleFunction>(
       SharedLibrarySymbol(loaded.handle, VORLUND_MODULE_ENTRY));
   const VorlundModuleHeader* header = entry != nullptr ? entry() : nullptr;

@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <string>
 
-#include "frontend/platform/result.h"
 #include "frontend/platform/module_table.h"
+#include "frontend/platform/result.h"
 
 namespace host {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "frontend/platform/result.h"
 #include "frontend/capture/capture_settings.h"
+#include "frontend/platform/result.h"
 
 namespace host::capture {
 

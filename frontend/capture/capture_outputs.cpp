@@ -98,9 +98,9 @@ Status CaptureOutputs::Prepare(const CaptureSettings& options, bool realTime) {
     }
   }
   // A --screenshot-dir that is a file is refused now, not at the first Ctrl+F5.
-  int unused = 0;
-  const PathKind kind =
-      options.screenshotDir.empty() ? PathKind::kMissing : KindOf(options.screenshotDir, unused);
+  const PathKind kind = options.screenshotDir.empty()
+                            ? PathKind::kMissing
+                            : KindOf(options.screenshotDir).value_or(PathKind::kMissing);
   if (kind == PathKind::kFile || kind == PathKind::kOther) {
     return Status::Output("--screenshot-dir: " + Printable(options.screenshotDir) +
                           " is not a folder");

@@ -11,11 +11,11 @@
 #include <thread>
 #include <vector>
 
-#include "frontend/platform/result.h"
 #include "frontend/capture/capture_events.h"
 #include "frontend/capture/capture_settings.h"
 #include "frontend/capture/recorder.h"
 #include "frontend/capture/screenshot.h"
+#include "frontend/platform/result.h"
 #include "pc/screen.h"
 
 namespace host::capture {

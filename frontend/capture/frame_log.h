@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
-#include "frontend/platform/result.h"
 #include "frontend/capture/output_files.h"
+#include "frontend/platform/result.h"
 
 namespace host::capture {
 

@@ -26,7 +26,7 @@ int WriteGifBytes(GifFileType* gif, const std::uint8_t* bytes, int size) {
 }
 
 bool GifEncoder::Flush() {
-  writeErrno_ = WriteFileAll(fd_, pending_.data(), pending_.size());
+  writeErrno_ = WriteFileAll(fd_, pending_.data(), pending_.size()).cause();
   if (writeErrno_ != 0) return false;
   pending_.clear();
   return true;

@@ -12,13 +12,6 @@
 #include "frontend/platform/files.h"
 
 namespace host::capture {
-namespace {
-
-Status Cause(int error) {
-  return Status::Output(std::strerror(error));
-}
-
-}  // namespace
 
 OutputFile::OutputFile(OutputFile&& other) noexcept
     : dir_(std::move(other.dir_)),
@@ -40,33 +33,26 @@ OutputFile& OutputFile::operator=(OutputFile&& other) noexcept {
 
 Status OutputFile::Create(const std::string& dir, OutputFile& file) {
   file.Discard();
-  std::string path;
-  int fd = -1;
-  if (const int error = CreateTemporaryFile(dir, path, fd); error != 0) {
-    return error == kNotRegularFile ? Status::Output("not a regular file") : Cause(error);
-  }
+  Result<TemporaryFile> made = CreateTemporaryFile(dir);
+  if (!made.ok()) return made.error();
   file.dir_ = dir;
-  file.path_ = std::move(path);
-  file.fd_ = fd;
+  file.path_ = std::move(made.value().path);
+  file.fd_ = made.value().fd;
   return {};
 }
 
 Status OutputFile::Write(const void* data, std::size_t size) {
-  if (const int error = WriteFileAll(fd_, data, size); error != 0) return Cause(error);
-  return {};
+  return WriteFileAll(fd_, data, size);
 }
 
 Status OutputFile::Close() {
   if (fd_ < 0) return {};
-  if (const int error = CloseFile(std::exchange(fd_, -1)); error != 0) return Cause(error);
-  return {};
+  return CloseFile(std::exchange(fd_, -1));
 }
 
 Status OutputFile::CommitAs(const std::string& finalPath) {
   Status status = Close();
-  if (status.ok()) {
-    if (const int error = RenameReplacing(path_, finalPath); error != 0) status = Cause(error);
-  }
+  if (status.ok()) status = RenameReplacing(path_, finalPath);
   if (!status.ok()) {
     Discard();
     return status;
@@ -86,26 +72,27 @@ Status OutputFile::CommitNumbered(const std::string& extension, std::string& cla
   std::lock_guard lock(mutex);
   unsigned& hint = hints[dir_ + "/" + extension];
   if (hint == 0) hint = 1;
-  int error = 0;
+  Status renamed;
   for (unsigned n = hint; n < 100'000'000; ++n) {
     char name[32];
     std::snprintf(name, sizeof name, "vorlund-%04u.", n);
     const std::string path = dir_ + "/" + name + extension;
-    error = RenameNoReplace(path_, path);
-    if (error == 0) {
+    renamed = RenameNoReplace(path_, path);
+    if (renamed.ok()) {
       hint = n + 1;
       claimed = path;
       path_.clear();
       return {};
     }
-    if (error != EEXIST) break;
+    if (renamed.cause() != EEXIST) break;
   }
   Discard();
-  return Cause(error);
+  return renamed;
 }
 
 void OutputFile::Discard() {
-  if (fd_ >= 0) CloseFile(std::exchange(fd_, -1));
+  // Nothing it wrote is kept, so a failure to close loses nothing.
+  if (fd_ >= 0) static_cast<void>(CloseFile(std::exchange(fd_, -1)));
   if (!path_.empty()) RemoveFile(path_);
   path_.clear();
 }
@@ -133,24 +120,21 @@ std::string FolderOf(const std::string& path) {
 }
 
 Status CheckOutputDir(const std::string& dir, bool create) {
-  int error = 0;
-  const PathKind kind = KindOf(dir, error);
-  if (kind == PathKind::kMissing) {
+  const Result<PathKind> kind = KindOf(dir);
+  if (!kind.ok() || kind.value() == PathKind::kMissing) {
     if (!create) {
-      return Status::Output("cannot use folder " + Printable(dir) + ": " + std::strerror(error));
+      const std::string why = kind.ok() ? std::strerror(ENOENT) : kind.message();
+      return Status::Output("cannot use folder " + Printable(dir) + ": " + why);
     }
     // Another run may make it at the same moment: a folder is all we need.
-    error = MakeFolder(dir);
-    if (error != 0) {
-      if (error != EEXIST) {
-        return Status::Output("cannot create folder " + Printable(dir) + ": " +
-                              std::strerror(error));
-      }
-      if (KindOf(dir, error) != PathKind::kFolder) {
+    if (Status made = MakeFolder(dir); !made.ok()) {
+      if (made.cause() != EEXIST)
+        return made.Prefixed("cannot create folder " + Printable(dir) + ": ");
+      if (KindOf(dir).value_or(PathKind::kMissing) != PathKind::kFolder) {
         return Status::Output(Printable(dir) + " is not a folder");
       }
     }
-  } else if (kind != PathKind::kFolder) {
+  } else if (kind.value() != PathKind::kFolder) {
     return Status::Output(Printable(dir) + " is not a folder");
   }
   // Permissions alone do not tell (root, read-only mounts): make a file.
@@ -166,17 +150,16 @@ Status CheckOutputFile(const std::string& path) {
       std::string_view(kPathSeparators).find(path.back()) != std::string_view::npos) {
     return Status::Output("cannot write '" + Printable(path) + "': not a file name");
   }
-  int error = 0;
-  const PathKind kind = KindOf(path, error);
-  if (kind == PathKind::kFolder) {
+  const Result<PathKind> kind = KindOf(path);
+  if (!kind.ok()) {
+    // A name too long, a file where a folder should be: it would fail at the end.
+    return kind.error().Prefixed("cannot write " + Printable(path) + ": ");
+  }
+  if (kind.value() == PathKind::kFolder) {
     return Status::Output("cannot write " + Printable(path) + ": it is a folder");
   }
-  if (kind == PathKind::kOther) {
+  if (kind.value() == PathKind::kOther) {
     return Status::Output("cannot write " + Printable(path) + ": it is not a regular file");
-  }
-  if (kind == PathKind::kMissing && error != ENOENT) {
-    // A name too long, a file where a folder should be: it would fail at the end.
-    return Status::Output("cannot write " + Printable(path) + ": " + std::strerror(error));
   }
   const std::string dir = FolderOf(path);
   OutputFile probe;

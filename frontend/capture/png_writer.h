@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "frontend/platform/result.h"
 #include "frontend/capture/output_files.h"
+#include "frontend/platform/result.h"
 #include "pc/dac.h"
 
 namespace host::capture {

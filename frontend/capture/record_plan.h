@@ -10,9 +10,9 @@
 #include <optional>
 #include <string>
 
-#include "frontend/platform/result.h"
 #include "frontend/capture/media_encoder.h"
 #include "frontend/capture/view_geometry.h"
+#include "frontend/platform/result.h"
 
 namespace host::capture {
 

@@ -16,12 +16,12 @@
 #include <thread>
 #include <vector>
 
-#include "frontend/platform/result.h"
 #include "frontend/capture/capture_events.h"
 #include "frontend/capture/frame_scaler.h"
 #include "frontend/capture/media_encoder.h"
 #include "frontend/capture/output_files.h"
 #include "frontend/capture/record_plan.h"
+#include "frontend/platform/result.h"
 #include "pc/screen.h"
 
 namespace host::capture {

@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "frontend/platform/result.h"
 #include "frontend/capture/media_encoder.h"
+#include "frontend/platform/result.h"
 #include "pc/screen.h"
 
 namespace host::capture {

@@ -133,9 +133,9 @@ using WriteBytes = std::uint8_t*;
 int WriteFile(void* opaque, WriteBytes bytes, int size) {
   auto* file = static_cast<FileAccess*>(opaque);
   if (size <= 0) return 0;
-  const int error = host::WriteFileAt(file->fd, static_cast<std::uint64_t>(file->position), bytes,
-                                      static_cast<std::size_t>(size));
-  if (error != 0) return AVERROR(error);
+  const host::Status written = host::WriteFileAt(
+      file->fd, static_cast<std::uint64_t>(file->position), bytes, static_cast<std::size_t>(size));
+  if (!written.ok()) return AVERROR(written.cause());
   file->position += size;
   return size;
 }
@@ -143,10 +143,10 @@ int WriteFile(void* opaque, WriteBytes bytes, int size) {
 int ReadFile(void* opaque, std::uint8_t* bytes, int size) {
   auto* file = static_cast<FileAccess*>(opaque);
   if (size <= 0 || file->position < 0) return AVERROR(EINVAL);
-  std::size_t got = 0;
-  const int error = host::ReadFileAt(file->fd, static_cast<std::uint64_t>(file->position), bytes,
-                                     static_cast<std::size_t>(size), got);
-  if (error != 0) return AVERROR(error);
+  const host::Result<std::size_t> read = host::ReadFileAt(
+      file->fd, static_cast<std::uint64_t>(file->position), bytes, static_cast<std::size_t>(size));
+  if (!read.ok()) return AVERROR(read.cause());
+  const std::size_t got = read.value();
   if (got == 0) return AVERROR_EOF;
   file->position += static_cast<std::int64_t>(got);
   return static_cast<int>(got);
@@ -154,11 +154,12 @@ int ReadFile(void* opaque, std::uint8_t* bytes, int size) {
 
 std::int64_t SeekFile(void* opaque, std::int64_t offset, int whence) {
   auto* file = static_cast<FileAccess*>(opaque);
-  std::uint64_t size = 0;
+  host::Result<std::uint64_t> size = std::uint64_t{0};
   switch (whence & ~AVSEEK_FORCE) {
     case AVSEEK_SIZE:
-      if (const int error = host::FileSize(file->fd, size); error != 0) return AVERROR(error);
-      return static_cast<std::int64_t>(size);
+      size = host::FileSize(file->fd);
+      if (!size.ok()) return AVERROR(size.cause());
+      return static_cast<std::int64_t>(size.value());
     case SEEK_SET:
       file->position = offset;
       return file->position;
@@ -166,8 +167,9 @@ std::int64_t SeekFile(void* opaque, std::int64_t offset, int whence) {
       file->position += offset;
       return file->position;
     case SEEK_END:
-      if (const int error = host::FileSize(file->fd, size); error != 0) return AVERROR(error);
-      file->position = static_cast<std::int64_t>(size) + offset;
+      size = host::FileSize(file->fd);
+      if (!size.ok()) return AVERROR(size.cause());
+      file->position = static_cast<std::int64_t>(size.value()) + offset;
       return file->position;
     default:
       return AVERROR(EINVAL);

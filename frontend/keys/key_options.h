@@ -3,8 +3,8 @@
 
 #include <CLI/CLI.hpp>
 
-#include "frontend/platform/result.h"
 #include "frontend/keys/key_settings.h"
+#include "frontend/platform/result.h"
 
 namespace host::keys {
 

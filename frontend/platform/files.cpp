@@ -52,10 +52,10 @@ std::string PicturesDirFromUserDirs(const std::string& file, const std::string& 
 
 }  // namespace
 
-int CreateTemporaryFile(const std::string& dir, std::string& path, int& fd) {
+Result<TemporaryFile> CreateTemporaryFile(const std::string& dir) {
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::string name;
-    if (const int error = RandomName(name); error != 0) return error;
+    if (const int error = RandomName(name); error != 0) return Error::System(error);
     std::string candidate = dir;
     candidate += '/';
     candidate += name;
@@ -66,83 +66,80 @@ int CreateTemporaryFile(const std::string& dir, std::string& path, int& fd) {
         candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
     if (opened < 0) {
       if (errno == EEXIST) continue;
-      return errno;
+      return Error::System(errno);
     }
     struct stat info {};
     if (fstat(opened, &info) != 0 || !S_ISREG(info.st_mode)) {
       ::close(opened);
-      return kNotRegularFile;
+      return Error::Output("not a regular file");
     }
     const int flags = fcntl(opened, F_GETFL);
     if (flags < 0 || fcntl(opened, F_SETFL, flags & ~O_NONBLOCK) != 0) {
       const int error = errno;
       ::close(opened);
       unlink(candidate.c_str());
-      return error;
+      return Error::System(error);
     }
-    path = std::move(candidate);
-    fd = opened;
-    return 0;
+    return TemporaryFile{std::move(candidate), opened};
   }
-  return EEXIST;
+  return Error::System(EEXIST);
 }
 
-int WriteFileAll(int fd, const void* data, std::size_t size) {
+Status WriteFileAll(int fd, const void* data, std::size_t size) {
   const auto* bytes = static_cast<const std::uint8_t*>(data);
   while (size > 0) {
     const ssize_t n = write(fd, bytes, size);
     if (n < 0) {
       if (errno == EINTR) continue;
-      return errno;
+      return Error::System(errno);
     }
-    if (n == 0) return EIO;
+    if (n == 0) return Error::System(EIO);
     bytes += n;
     size -= static_cast<std::size_t>(n);
   }
-  return 0;
+  return {};
 }
 
-int WriteFileAt(int fd, std::uint64_t offset, const void* data, std::size_t size) {
+Status WriteFileAt(int fd, std::uint64_t offset, const void* data, std::size_t size) {
   const auto* bytes = static_cast<const std::uint8_t*>(data);
   while (size > 0) {
     const ssize_t n = pwrite(fd, bytes, size, static_cast<off_t>(offset));
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return errno;
-    if (n == 0) return EIO;
+    if (n < 0) return Error::System(errno);
+    if (n == 0) return Error::System(EIO);
     bytes += n;
     offset += static_cast<std::uint64_t>(n);
     size -= static_cast<std::size_t>(n);
   }
-  return 0;
+  return {};
 }
 
-int ReadFileAt(int fd, std::uint64_t offset, void* data, std::size_t size, std::size_t& got) {
+Result<std::size_t> ReadFileAt(int fd, std::uint64_t offset, void* data, std::size_t size) {
   for (;;) {
     const ssize_t n = pread(fd, data, size, static_cast<off_t>(offset));
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return errno;
-    got = static_cast<std::size_t>(n);
-    return 0;
+    if (n < 0) return Error::System(errno);
+    return static_cast<std::size_t>(n);
   }
 }
 
-int FileSize(int fd, std::uint64_t& size) {
+Result<std::uint64_t> FileSize(int fd) {
   struct stat info {};
-  if (fstat(fd, &info) != 0) return errno;
-  size = static_cast<std::uint64_t>(info.st_size);
-  return 0;
+  if (fstat(fd, &info) != 0) return Error::System(errno);
+  return static_cast<std::uint64_t>(info.st_size);
 }
 
-int CloseFile(int fd) {
-  if (::close(fd) != 0 && errno != EINTR) return errno;
-  return 0;
+Status CloseFile(int fd) {
+  if (::close(fd) != 0 && errno != EINTR) return Error::System(errno);
+  return {};
 }
 
-int RenameReplacing(const std::string& from, const std::string& to) {
-  return std::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+Status RenameReplacing(const std::string& from, const std::string& to) {
+  if (std::rename(from.c_str(), to.c_str()) != 0) return Error::System(errno);
+  return {};
 }
 
-int RenameNoReplace(const std::string& from, const std::string& to) {
+Status RenameNoReplace(const std::string& from, const std::string& to) {
   int result = renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
   if (result != 0 && (errno == EINVAL || errno == ENOSYS)) {
     // A file system without RENAME_NOREPLACE: a hard link fails on an
@@ -150,26 +147,27 @@ int RenameNoReplace(const std::string& from, const std::string& to) {
     result = link(from.c_str(), to.c_str());
     if (result == 0) unlink(from.c_str());
   }
-  return result == 0 ? 0 : errno;
+  if (result != 0) return Error::System(errno);
+  return {};
 }
 
 void RemoveFile(const std::string& path) {
   unlink(path.c_str());
 }
 
-PathKind KindOf(const std::string& path, int& error) {
+Result<PathKind> KindOf(const std::string& path) {
   struct stat info {};
   if (stat(path.c_str(), &info) != 0) {
-    error = errno;
-    return PathKind::kMissing;
+    if (errno == ENOENT) return PathKind::kMissing;
+    return Error::System(errno);
   }
-  error = 0;
   if (S_ISDIR(info.st_mode)) return PathKind::kFolder;
   return S_ISREG(info.st_mode) ? PathKind::kFile : PathKind::kOther;
 }
 
-int MakeFolder(const std::string& path) {
-  return mkdir(path.c_str(), 0777) == 0 ? 0 : errno;
+Status MakeFolder(const std::string& path) {
+  if (mkdir(path.c_str(), 0777) != 0) return Error::System(errno);
+  return {};
 }
 
 std::string PicturesFolder(std::string& source) {

@@ -103,20 +103,20 @@ const char* Check(int fd, std::uint64_t fileSize) {
 
 }  // namespace
 
-std::string ModuleFileProblem(const std::string& path) {
+Status CheckModuleFile(const std::string& path) {
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return std::strerror(errno);
+  if (fd < 0) return Error::System(errno, kExitInternal);
   struct stat info {};
-  std::string why;
+  Status checked;
   if (fstat(fd, &info) != 0) {
-    why = std::strerror(errno);
+    checked = Error::System(errno, kExitInternal);
   } else if (!S_ISREG(info.st_mode)) {
-    why = "not a regular file";
+    checked = Error{kExitInternal, "not a regular file"};
   } else if (const char* problem = Check(fd, static_cast<std::uint64_t>(info.st_size))) {
-    why = problem;
+    checked = Error{kExitInternal, problem};
   }
   close(fd);
-  return why;
+  return checked;
 }
 
 }  // namespace host

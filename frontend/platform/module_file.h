@@ -6,12 +6,14 @@
 
 #include <string>
 
+#include "frontend/platform/result.h"
+
 namespace host {
 
-// Empty when `path` is a regular file holding a shared object for this
+// Succeeds when `path` is a regular file holding a shared object for this
 // machine whose headers and the parts they point to all lie within it (ELF:
 // program headers, segments and section headers; Windows' PE: the headers and
-// sections); otherwise why not, without the path.
-std::string ModuleFileProblem(const std::string& path);
+// sections); otherwise the failure says why not, without the path.
+Status CheckModuleFile(const std::string& path);
 
 }  // namespace host

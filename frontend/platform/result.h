@@ -15,8 +15,8 @@
 #include <cstring>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <type_traits>
+#include <utility>
 #include <variant>
 
 #include "frontend/platform/exit_codes.h"
@@ -48,8 +48,7 @@ struct Error {
 template <typename T>
 class [[nodiscard]] Result {
  public:
-  Result()
-    requires std::is_default_constructible_v<T>
+  Result() requires std::is_default_constructible_v<T>
   = default;
   Result(T value) : state_(std::move(value)) {}
   Result(Error error) : state_(std::move(error)) {}
@@ -58,6 +57,8 @@ class [[nodiscard]] Result {
   // Only when ok().
   T& value() { return *std::get_if<T>(&state_); }
   const T& value() const { return *std::get_if<T>(&state_); }
+  // The value, or `fallback` on failure.
+  T value_or(T fallback) const { return ok() ? value() : std::move(fallback); }
   // Only when not ok().
   const Error& error() const { return *std::get_if<Error>(&state_); }
   const std::string& message() const { return error().message; }

@@ -9,36 +9,37 @@
 
 namespace host {
 
-std::string ExecutableDir(std::string& error) {
+Result<std::string> ExecutableDir() {
   std::vector<char> path(4096);
   const ssize_t n = readlink("/proc/self/exe", path.data(), path.size());
   if (n < 0) {
-    error = std::string("cannot find the program's own folder (/proc/self/exe: ") +
-            std::strerror(errno) + "), so no module is loaded";
-    return "";
+    const int cause = errno;
+    return Error{kExitInternal,
+                 std::string("cannot find the program's own folder (/proc/self/exe: ") +
+                     std::strerror(cause) + "), so no module is loaded",
+                 cause};
   }
   const std::string exe(path.data(), static_cast<std::size_t>(n));
   const std::size_t slash = exe.rfind('/');  // found: the path starts with one
   if (static_cast<std::size_t>(n) == path.size() || !exe.starts_with('/')) {
-    error =
-        "cannot find the program's own folder (/proc/self/exe is not a usable path), so no "
-        "module is loaded";
-    return "";
+    return Error{kExitInternal,
+                 "cannot find the program's own folder (/proc/self/exe is not a usable path), "
+                 "so no module is loaded"};
   }
-  return slash == 0 ? "/" : exe.substr(0, slash);
+  return slash == 0 ? std::string("/") : exe.substr(0, slash);
 }
 
-std::vector<std::string> ModuleFolders(std::string& error) {
-  const std::string dir = ExecutableDir(error);
-  if (dir.empty()) return {};
-  return {dir, dir + "/../lib/vorlund"};
+Result<std::vector<std::string>> ModuleFolders() {
+  const Result<std::string> dir = ExecutableDir();
+  if (!dir.ok()) return dir.error();
+  return std::vector<std::string>{dir.value(), dir.value() + "/../lib/vorlund"};
 }
 
-void* LoadSharedLibrary(const std::string& path, std::string& error) {
+Result<void*> LoadSharedLibrary(const std::string& path) {
   void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (library == nullptr) {
     const char* why = dlerror();
-    error = why != nullptr ? why : path;  // dlerror names the path
+    return Error{kExitInternal, why != nullptr ? why : path};  // dlerror names the path
   }
   return library;
 }

@@ -5,17 +5,18 @@
 #include <string>
 #include <vector>
 
+#include "frontend/platform/result.h"
+
 namespace host {
 
-// The folder of the running executable, from the kernel's record of it; empty
-// with the reason in `error` when it cannot be read (no /proc, say).
-std::string ExecutableDir(std::string& error);
+// The folder of the running executable, from the kernel's record of it; a
+// failure names the reason it cannot be read (no /proc, say).
+Result<std::string> ExecutableDir();
 
 // The folders modules are loaded from, in order: the executable's own, and
 // on Linux ../lib/vorlund beside it (an installed program's private
-// folder); empty with the reason in `error` when the executable's own folder
-// cannot be found.
-std::vector<std::string> ModuleFolders(std::string& error);
+// folder); a failure when the executable's own folder cannot be found.
+Result<std::vector<std::string>> ModuleFolders();
 
 // A module's file name is its name and this.
 #ifdef _WIN32
@@ -25,8 +26,8 @@ inline constexpr char kModuleSuffix[] = ".so";
 #endif
 
 // Loads the shared library at `path`, its symbols resolved now and kept to
-// itself; nullptr with the loader's one-line reason in `error`.
-void* LoadSharedLibrary(const std::string& path, std::string& error);
+// itself; a failure carries the loader's one-line reason, which names the path.
+Result<void*> LoadSharedLibrary(const std::string& path);
 
 // The address of `symbol` in a library LoadSharedLibrary returned, or nullptr.
 void* SharedLibrarySymbol(void* library, const char* symbol);

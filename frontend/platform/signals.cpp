@@ -74,10 +74,10 @@ int SignalExitCode(int signal) {
   return 128 + signal;
 }
 
-bool StartSignalWatchdog(std::uint64_t graceNs, void (*late)(int signal)) {
-  if (watchdogWrite >= 0) return true;
+Status StartSignalWatchdog(std::uint64_t graceNs, void (*late)(int signal)) {
+  if (watchdogWrite >= 0) return {};
   int fds[2];
-  if (pipe2(fds, O_CLOEXEC) != 0) return false;
+  if (pipe2(fds, O_CLOEXEC) != 0) return Error::System(errno, kExitInternal);
   fcntl(fds[1], F_SETFL, O_NONBLOCK);
   watchdog = {fds[0], graceNs, late};
   // The thread takes no signal: they stay the main thread's to note.
@@ -86,12 +86,12 @@ bool StartSignalWatchdog(std::uint64_t graceNs, void (*late)(int signal)) {
   sigfillset(&all);
   pthread_sigmask(SIG_SETMASK, &all, &before);
   pthread_t thread{};
-  const bool started = pthread_create(&thread, nullptr, RunWatchdog, nullptr) == 0;
+  const int started = pthread_create(&thread, nullptr, RunWatchdog, nullptr);
   pthread_sigmask(SIG_SETMASK, &before, nullptr);
-  if (!started) {
+  if (started != 0) {
     close(fds[0]);
     close(fds[1]);
-    return false;
+    return Error::System(started, kExitInternal);
   }
   pthread_detach(thread);
   watchdogWrite = fds[1];
@@ -100,7 +100,7 @@ bool StartSignalWatchdog(std::uint64_t graceNs, void (*late)(int signal)) {
     const char byte = 1;
     [[maybe_unused]] const ssize_t written = write(watchdogWrite, &byte, 1);
   }
-  return true;
+  return {};
 }
 
 bool EndedBySignal(int exitCode) {

@@ -15,6 +15,8 @@
 
 #include <cstdint>
 
+#include "frontend/platform/result.h"
+
 namespace host {
 
 void InstallSignalHandlers();
@@ -26,8 +28,8 @@ int SignalExitCode(int signal);
 // it, so a recording left without a frame does not change the exit code.
 bool EndedBySignal(int exitCode);
 // Starts a thread that, `graceNs` after the first ending signal, calls
-// `late` with it unless the process has ended by then. False when no thread
-// could be had (the run then goes on without).
-bool StartSignalWatchdog(std::uint64_t graceNs, void (*late)(int signal));
+// `late` with it unless the process has ended by then. A failure when no
+// thread could be had (the run may go on without).
+Status StartSignalWatchdog(std::uint64_t graceNs, void (*late)(int signal));
 
 }  // namespace host

@@ -28,21 +28,21 @@ ssize_t FilterWrite(void*, const char* data, std::size_t size) {
 
 }  // namespace
 
-int WriteAll(int fd, const void* data, std::size_t size) {
-  if (StandardStreamClosed(fd)) return EBADF;
+Status WriteAll(int fd, const void* data, std::size_t size) {
+  if (StandardStreamClosed(fd)) return Error::System(EBADF);
   const auto* bytes = static_cast<const char*>(data);
   while (size > 0) {
     const ssize_t n = write(fd, bytes, size);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return errno;
-    if (n == 0) return EIO;
+    if (n < 0) return Error::System(errno);
+    if (n == 0) return Error::System(EIO);
     bytes += n;
     size -= static_cast<std::size_t>(n);
   }
-  return 0;
+  return {};
 }
 
-std::string TakeStandardStreams() {
+Status TakeStandardStreams() {
   for (int fd = 0; fd < 3; ++fd) {
     if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
     // open() takes the lowest free number, and the lower ones are open by now.
@@ -50,12 +50,14 @@ std::string TakeStandardStreams() {
     if (taken != fd) {
       const int cause = errno;
       if (taken >= 0) close(taken);
-      return std::string("cannot open /dev/null in place of a closed standard stream: ") +
-             (taken >= 0 ? "it did not take the stream's number" : std::strerror(cause));
+      return Error{kExitInternal,
+                   std::string("cannot open /dev/null in place of a closed standard stream: ") +
+                       (taken >= 0 ? "it did not take the stream's number" : std::strerror(cause)),
+                   taken >= 0 ? 0 : cause};
     }
     closedAtStart[fd] = true;
   }
-  return "";
+  return {};
 }
 
 bool StandardStreamClosed(int fd) {

@@ -10,21 +10,23 @@
 #include <string>
 #include <string_view>
 
+#include "frontend/platform/result.h"
+
 namespace host {
 
 inline constexpr int kStandardInput = 0;
 inline constexpr int kStandardOutput = 1;
 inline constexpr int kStandardError = 2;
 
-// Takes every closed standard stream (0, 1, 2) with /dev/null. On failure,
-// returns one line naming the cause: then nothing else may be opened and the
-// run must stop. Empty when all is well.
-std::string TakeStandardStreams();
+// Takes every closed standard stream (0, 1, 2) with /dev/null. On failure
+// (one line naming the cause, exit code kExitInternal) nothing else may be
+// opened and the run must stop.
+Status TakeStandardStreams();
 // Whether standard stream `fd` (0, 1 or 2) was closed when the program started.
 bool StandardStreamClosed(int fd);
-// Writes all of `data` to `fd`: 0, or the errno of the failure (EBADF for a
-// stream that was closed at the start, EIO for a write that takes nothing).
-int WriteAll(int fd, const void* data, std::size_t size);
+// Writes all of `data` to `fd`; a failure's cause is EBADF for a stream that
+// was closed at the start, EIO for a write that takes nothing.
+Status WriteAll(int fd, const void* data, std::size_t size);
 
 // Whether standard stream `fd` is a terminal (on Windows: a console).
 bool IsTerminal(int fd);

@@ -10,8 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "frontend/platform/exit_codes.h"
 #include "frontend/overlay/canvas.h"
+#include "frontend/platform/exit_codes.h"
 #include "frontend/platform/host_clock.h"
 #include "frontend/saver/window_id.h"
 #include "pc/video.h"

@@ -23,10 +23,10 @@
 #include <string>
 #include <vector>
 
-#include "frontend/platform/exit_codes.h"
 #include "frontend/capture/frame_scaler.h"
 #include "frontend/capture/view_geometry.h"
 #include "frontend/overlay/canvas.h"
+#include "frontend/platform/exit_codes.h"
 #include "frontend/platform/host_clock.h"
 #include "frontend/player/front_end_module.h"
 

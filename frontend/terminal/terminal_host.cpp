@@ -9,8 +9,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "frontend/platform/exit_codes.h"
 #include "frontend/overlay/player_help.h"
+#include "frontend/platform/exit_codes.h"
 #include "frontend/platform/host_clock.h"
 #include "frontend/terminal/cell_stream.h"
 #include "frontend/terminal/terminal_detect.h"

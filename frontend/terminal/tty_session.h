@@ -20,8 +20,8 @@
 #include <memory>
 #include <string>
 
-#include "frontend/platform/result.h"
 #include "frontend/platform/host_clock.h"
+#include "frontend/platform/result.h"
 #include "frontend/terminal/frame_writer.h"
 #include "frontend/terminal/terminal_layout.h"
 

@@ -80,10 +80,10 @@ int PathErrno(const std::string& path, int error) {
 
 }  // namespace
 
-int CreateTemporaryFile(const std::string& dir, std::string& path, int& fd) {
+Result<TemporaryFile> CreateTemporaryFile(const std::string& dir) {
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::string name;
-    if (const int error = RandomName(name); error != 0) return error;
+    if (const int error = RandomName(name); error != 0) return Error::System(error);
     std::string candidate = dir;
     candidate += '/';
     candidate += name;
@@ -94,45 +94,43 @@ int CreateTemporaryFile(const std::string& dir, std::string& path, int& fd) {
     if (file == INVALID_HANDLE_VALUE) {
       const int error = LastErrno();
       if (error == EEXIST) continue;
-      return PathErrno(candidate, error);
+      return Error::System(PathErrno(candidate, error));
     }
     if (GetFileType(file) != FILE_TYPE_DISK) {
       CloseHandle(file);
-      return kNotRegularFile;
+      return Error::Output("not a regular file");
     }
     const int opened = _open_osfhandle(reinterpret_cast<std::intptr_t>(file), _O_RDWR | _O_BINARY);
     if (opened < 0) {
       CloseHandle(file);
       DeleteFileW(windows::WidePath(candidate).c_str());
-      return EMFILE;
+      return Error::System(EMFILE);
     }
-    path = std::move(candidate);
-    fd = opened;
-    return 0;
+    return TemporaryFile{std::move(candidate), opened};
   }
-  return EEXIST;
+  return Error::System(EEXIST);
 }
 
-int WriteFileAll(int fd, const void* data, std::size_t size) {
+Status WriteFileAll(int fd, const void* data, std::size_t size) {
   const HANDLE file = HandleOf(fd);
-  if (file == INVALID_HANDLE_VALUE) return EBADF;
+  if (file == INVALID_HANDLE_VALUE) return Error::System(EBADF);
   const auto* bytes = static_cast<const std::uint8_t*>(data);
   while (size > 0) {
     DWORD n = 0;
     const auto chunk = static_cast<DWORD>(std::min<std::size_t>(size, 1u << 30));
-    if (!WriteFile(file, bytes, chunk, &n, nullptr)) return LastErrno();
-    if (n == 0) return EIO;
+    if (!WriteFile(file, bytes, chunk, &n, nullptr)) return Error::System(LastErrno());
+    if (n == 0) return Error::System(EIO);
     bytes += n;
     size -= n;
   }
-  return 0;
+  return {};
 }
 
 // By position: the file's own position moves too on Windows, so a file is
 // either written in order or by position, never both.
-int WriteFileAt(int fd, std::uint64_t offset, const void* data, std::size_t size) {
+Status WriteFileAt(int fd, std::uint64_t offset, const void* data, std::size_t size) {
   const HANDLE file = HandleOf(fd);
-  if (file == INVALID_HANDLE_VALUE) return EBADF;
+  if (file == INVALID_HANDLE_VALUE) return Error::System(EBADF);
   const auto* bytes = static_cast<const std::uint8_t*>(data);
   while (size > 0) {
     OVERLAPPED at{};
@@ -140,84 +138,80 @@ int WriteFileAt(int fd, std::uint64_t offset, const void* data, std::size_t size
     at.OffsetHigh = static_cast<DWORD>(offset >> 32);
     DWORD n = 0;
     const auto chunk = static_cast<DWORD>(std::min<std::size_t>(size, 1u << 30));
-    if (!WriteFile(file, bytes, chunk, &n, &at)) return LastErrno();
-    if (n == 0) return EIO;
+    if (!WriteFile(file, bytes, chunk, &n, &at)) return Error::System(LastErrno());
+    if (n == 0) return Error::System(EIO);
     bytes += n;
     offset += n;
     size -= n;
   }
-  return 0;
+  return {};
 }
 
-int ReadFileAt(int fd, std::uint64_t offset, void* data, std::size_t size, std::size_t& got) {
+Result<std::size_t> ReadFileAt(int fd, std::uint64_t offset, void* data, std::size_t size) {
   const HANDLE file = HandleOf(fd);
-  if (file == INVALID_HANDLE_VALUE) return EBADF;
+  if (file == INVALID_HANDLE_VALUE) return Error::System(EBADF);
   OVERLAPPED at{};
   at.Offset = static_cast<DWORD>(offset);
   at.OffsetHigh = static_cast<DWORD>(offset >> 32);
   DWORD n = 0;
   const auto chunk = static_cast<DWORD>(std::min<std::size_t>(size, 1u << 30));
   if (!ReadFile(file, data, chunk, &n, &at)) {
-    if (GetLastError() != ERROR_HANDLE_EOF) return LastErrno();
+    if (GetLastError() != ERROR_HANDLE_EOF) return Error::System(LastErrno());
     n = 0;
   }
-  got = n;
-  return 0;
+  return std::size_t{n};
 }
 
-int FileSize(int fd, std::uint64_t& size) {
+Result<std::uint64_t> FileSize(int fd) {
   LARGE_INTEGER value{};
-  if (!GetFileSizeEx(HandleOf(fd), &value)) return LastErrno();
-  size = static_cast<std::uint64_t>(value.QuadPart);
-  return 0;
+  if (!GetFileSizeEx(HandleOf(fd), &value)) return Error::System(LastErrno());
+  return static_cast<std::uint64_t>(value.QuadPart);
 }
 
-int CloseFile(int fd) {
-  return _close(fd) == 0 ? 0 : errno;
+Status CloseFile(int fd) {
+  if (_close(fd) != 0) return Error::System(errno);
+  return {};
 }
 
-int RenameReplacing(const std::string& from, const std::string& to) {
-  if (IsDeviceName(to)) return EACCES;
+Status RenameReplacing(const std::string& from, const std::string& to) {
+  if (IsDeviceName(to)) return Error::System(EACCES);
   if (!MoveFileExW(windows::WidePath(from).c_str(), windows::WidePath(to).c_str(),
                    MOVEFILE_REPLACE_EXISTING)) {
-    return LastErrno();
+    return Error::System(LastErrno());
   }
-  return 0;
+  return {};
 }
 
-int RenameNoReplace(const std::string& from, const std::string& to) {
-  if (IsDeviceName(to)) return EEXIST;
+Status RenameNoReplace(const std::string& from, const std::string& to) {
+  if (IsDeviceName(to)) return Error::System(EEXIST);
   if (!MoveFileExW(windows::WidePath(from).c_str(), windows::WidePath(to).c_str(), 0)) {
-    return LastErrno();
+    return Error::System(LastErrno());
   }
-  return 0;
+  return {};
 }
 
 void RemoveFile(const std::string& path) {
   DeleteFileW(windows::WidePath(path).c_str());
 }
 
-PathKind KindOf(const std::string& path, int& error) {
-  if (IsDeviceName(path)) {
-    error = 0;
-    return PathKind::kOther;
-  }
+Result<PathKind> KindOf(const std::string& path) {
+  if (IsDeviceName(path)) return PathKind::kOther;
   WIN32_FILE_ATTRIBUTE_DATA data{};
   if (!GetFileAttributesExW(windows::WidePath(path).c_str(), GetFileExInfoStandard, &data)) {
-    error = PathErrno(path, LastErrno());
-    return PathKind::kMissing;
+    const int error = PathErrno(path, LastErrno());
+    if (error == ENOENT) return PathKind::kMissing;
+    return Error::System(error);
   }
-  error = 0;
   if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return PathKind::kFolder;
   if ((data.dwFileAttributes & FILE_ATTRIBUTE_DEVICE) != 0) return PathKind::kOther;
   return PathKind::kFile;
 }
 
-int MakeFolder(const std::string& path) {
+Status MakeFolder(const std::string& path) {
   if (!CreateDirectoryW(windows::WidePath(path).c_str(), nullptr)) {
-    return PathErrno(path, LastErrno());
+    return Error::System(PathErrno(path, LastErrno()));
   }
-  return 0;
+  return {};
 }
 
 std::string PicturesFolder(std::string& source) {
@@ -227,8 +221,7 @@ std::string PicturesFolder(std::string& source) {
     dir = windows::Utf8(wide);
   }
   CoTaskMemFree(wide);
-  int error = 0;
-  if (dir.empty() || KindOf(dir, error) != PathKind::kFolder) return "";
+  if (dir.empty() || KindOf(dir).value_or(PathKind::kMissing) != PathKind::kFolder) return "";
   source = "the Pictures folder";
   return dir;
 }

@@ -62,22 +62,24 @@ const char* Check(HANDLE file, std::uint64_t fileSize) {
 
 }  // namespace
 
-std::string ModuleFileProblem(const std::string& path) {
+Status CheckModuleFile(const std::string& path) {
   const HANDLE file = CreateFileW(windows::WidePath(path).c_str(), GENERIC_READ,
                                   FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                   FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return std::strerror(windows::ErrnoOf(GetLastError()));
-  std::string why;
+  if (file == INVALID_HANDLE_VALUE) {
+    return Error::System(windows::ErrnoOf(GetLastError()), kExitInternal);
+  }
+  Status checked;
   LARGE_INTEGER size{};
   if (GetFileType(file) != FILE_TYPE_DISK) {
-    why = "not a regular file";
+    checked = Error{kExitInternal, "not a regular file"};
   } else if (!GetFileSizeEx(file, &size)) {
-    why = std::strerror(windows::ErrnoOf(GetLastError()));
+    checked = Error::System(windows::ErrnoOf(GetLastError()), kExitInternal);
   } else if (const char* problem = Check(file, static_cast<std::uint64_t>(size.QuadPart))) {
-    why = problem;
+    checked = Error{kExitInternal, problem};
   }
   CloseHandle(file);
-  return why;
+  return checked;
 }
 
 }  // namespace host

@@ -7,14 +7,14 @@
 
 namespace host {
 
-std::string ExecutableDir(std::string& error) {
+Result<std::string> ExecutableDir() {
   std::wstring path(MAX_PATH, L'\0');
   for (;;) {
     const DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
     if (n == 0) {
-      error = "cannot find the program's own folder (" + windows::ErrorText(GetLastError()) +
-              "), so no module is loaded";
-      return "";
+      return Error{kExitInternal, "cannot find the program's own folder (" +
+                                      windows::ErrorText(GetLastError()) +
+                                      "), so no module is loaded"};
     }
     if (n < path.size()) {
       path.resize(n);
@@ -24,25 +24,27 @@ std::string ExecutableDir(std::string& error) {
   }
   const std::size_t slash = path.find_last_of(L"\\/");
   if (slash == std::wstring::npos) {
-    error = "cannot find the program's own folder (its path has no folder), so no module is loaded";
-    return "";
+    return Error{kExitInternal,
+                 "cannot find the program's own folder (its path has no folder), so no module "
+                 "is loaded"};
   }
   return windows::Utf8(path.substr(0, slash));
 }
 
-std::vector<std::string> ModuleFolders(std::string& error) {
-  const std::string dir = ExecutableDir(error);
-  if (dir.empty()) return {};
-  return {dir};
+Result<std::vector<std::string>> ModuleFolders() {
+  Result<std::string> dir = ExecutableDir();
+  if (!dir.ok()) return dir.error();
+  return std::vector<std::string>{std::move(dir.value())};
 }
 
-void* LoadSharedLibrary(const std::string& path, std::string& error) {
+Result<void*> LoadSharedLibrary(const std::string& path) {
   // Only a full path: LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR needs one, and a bare
   // name would be searched for.
   const std::wstring wide = windows::WidePath(path);
   HMODULE library = LoadLibraryExW(wide.c_str(), nullptr,
                                    LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32);
-  if (library == nullptr) error = path + ": " + windows::ErrorText(GetLastError());
+  if (library == nullptr)
+    return Error{kExitInternal, path + ": " + windows::ErrorText(GetLastError())};
   return reinterpret_cast<void*>(library);
 }
 

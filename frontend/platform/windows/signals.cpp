@@ -111,18 +111,19 @@ int SignalExitCode(int signal) {
   return 128 + signal;
 }
 
-bool StartSignalWatchdog(std::uint64_t graceNs, void (*late)(int signal)) {
-  if (watchdogStarted.exchange(true)) return true;
-  if (ended == nullptr) return false;
+Status StartSignalWatchdog(std::uint64_t graceNs, void (*late)(int signal)) {
+  if (watchdogStarted.exchange(true)) return {};
+  if (ended == nullptr) return Error{kExitInternal, "no event to end the watchdog's wait"};
   watchdog = {graceNs, late};
   HANDLE thread = CreateThread(nullptr, 64 * 1024, RunWatchdog, nullptr,
                                STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
   if (thread == nullptr) {
     watchdogStarted = false;
-    return false;
+    return Error{kExitInternal,
+                 "no thread for the watchdog: " + windows::ErrorText(GetLastError())};
   }
   CloseHandle(thread);
-  return true;
+  return {};
 }
 
 bool EndedBySignal(int exitCode) {

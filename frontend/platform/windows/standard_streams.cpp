@@ -48,24 +48,33 @@ int WriteConsoleText(HANDLE console, const char* bytes, std::size_t size) {
 
 }  // namespace
 
-int WriteAll(int fd, const void* data, std::size_t size) {
-  if (StandardStreamClosed(fd)) return EBADF;
+Status WriteAll(int fd, const void* data, std::size_t size) {
+  if (StandardStreamClosed(fd)) return Error::System(EBADF);
   const HANDLE handle = HandleOf(fd);
-  if (reinterpret_cast<std::intptr_t>(handle) < 0 || handle == nullptr) return EBADF;
+  if (reinterpret_cast<std::intptr_t>(handle) < 0 || handle == nullptr) {
+    return Error::System(EBADF);
+  }
   const auto* bytes = static_cast<const char*>(data);
-  if (fd >= 0 && fd < 3 && IsConsole(handle)) return WriteConsoleText(handle, bytes, size);
+  if (fd >= 0 && fd < 3 && IsConsole(handle)) {
+    if (const int error = WriteConsoleText(handle, bytes, size); error != 0) {
+      return Error::System(error);
+    }
+    return {};
+  }
   while (size > 0) {
     DWORD n = 0;
     const auto chunk = static_cast<DWORD>(std::min<std::size_t>(size, 1u << 30));
-    if (!WriteFile(handle, bytes, chunk, &n, nullptr)) return windows::ErrnoOf(GetLastError());
-    if (n == 0) return EIO;
+    if (!WriteFile(handle, bytes, chunk, &n, nullptr)) {
+      return Error::System(windows::ErrnoOf(GetLastError()));
+    }
+    if (n == 0) return Error::System(EIO);
     bytes += n;
     size -= n;
   }
-  return 0;
+  return {};
 }
 
-std::string TakeStandardStreams() {
+Status TakeStandardStreams() {
   for (int fd = 0; fd < 3; ++fd) {
     const HANDLE handle = HandleOf(fd);
     // -1 for a number not open, -2 for one the runtime has no handle for.
@@ -79,12 +88,14 @@ std::string TakeStandardStreams() {
     if (taken != fd) {
       const int cause = errno;
       if (taken >= 0) _close(taken);
-      return std::string("cannot open NUL in place of a closed standard stream: ") +
-             (taken >= 0 ? "it did not take the stream's number" : std::strerror(cause));
+      return Error{kExitInternal,
+                   std::string("cannot open NUL in place of a closed standard stream: ") +
+                       (taken >= 0 ? "it did not take the stream's number" : std::strerror(cause)),
+                   taken >= 0 ? 0 : cause};
     }
     closedAtStart[fd] = true;
   }
-  return "";
+  return {};
 }
 
 bool StandardStreamClosed(int fd) {
