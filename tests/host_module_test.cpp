@@ -102,9 +102,10 @@ TEST(ModuleTable, WhatTheFrontEndAsksComesBackAcrossTheTable) {
     script = &seen;
     Options options;
     StandardParts parts(options);
-    ModuleHost frontEnd(Table(), options, parts.outputs, {},
-                        player::FrameCache::Compare::kVersions);
-    ASSERT_TRUE(frontEnd.made()) << frontEnd.error();
+    Result<std::unique_ptr<ModuleHost>> made = ModuleHost::Make(
+        Table(), options, parts.outputs, {}, player::FrameCache::Compare::kVersions);
+    ASSERT_TRUE(made.ok()) << made.message();
+    ModuleHost& frontEnd = *made.value();
     parts.JoinFront(frontEnd);
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();

@@ -24,14 +24,13 @@ Result<std::unique_ptr<ComposedHost>> FromModule(const char* module, const Optio
   // The window draws at a cost worth a comparison of the picture; its
   // presentations go to --frame-log.
   const bool window = std::string(module) == VORLUND_WINDOW_MODULE;
-  auto host = std::make_unique<ModuleHost>(
+  Result<std::unique_ptr<ModuleHost>> host = ModuleHost::Make(
       *table.value(), options, parts.outputs, window ? options.frameLog : std::string(),
       window ? player::FrameCache::Compare::kContents : player::FrameCache::Compare::kVersions);
-  if (!host->made())
-    return Error{kExitNoDisplay, module + std::string(kModuleSuffix) + ": " + host->error()};
+  if (!host.ok()) return host.error().Prefixed(module + std::string(kModuleSuffix) + ": ");
   // A display server that stops answering holds the window's thread in Xlib.
-  if (window || std::string(module) == VORLUND_SAVER_MODULE) host->WatchSignals();
-  return std::unique_ptr<ComposedHost>(std::move(host));
+  if (window || std::string(module) == VORLUND_SAVER_MODULE) host.value()->WatchSignals();
+  return std::unique_ptr<ComposedHost>(std::move(host.value()));
 }
 
 // Why the terminal cannot be drawn in at all, judged before a byte goes to

@@ -127,11 +127,20 @@ ModuleHost::ModuleHost(const VorlundFrontEndTable& table, const Options& options
   };
   calls_.forgetPicture = [](VorlundHost* host) { HostOf(host).kept().Forget(); };
   calls_.blankPicture = [](VorlundHost* host) { HostOf(host).kept().Blank(); };
+}
 
+Result<std::unique_ptr<ModuleHost>> ModuleHost::Make(const VorlundFrontEndTable& table,
+                                                     const Options& options,
+                                                     capture::OutputsPart& outputs,
+                                                     std::string frameLog,
+                                                     player::FrameCache::Compare compare) {
+  std::unique_ptr<ModuleHost> host(
+      new ModuleHost(table, options, outputs, std::move(frameLog), compare));
   const VorlundFrontEndSettings settings = SettingsOf(options);
   VorlundModuleError error{};
-  frontEnd_ = table_.create(&settings, &calls_, &error);
-  if (frontEnd_ == nullptr) error_ = error.text;
+  host->frontEnd_ = table.create(&settings, &host->calls_, &error);
+  if (host->frontEnd_ == nullptr) return Error{kExitNoDisplay, error.text};
+  return host;
 }
 
 ModuleHost::~ModuleHost() {

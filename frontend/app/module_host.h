@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <exception>
+#include <memory>
 #include <string>
 
 #include "frontend/app/options.h"
@@ -20,21 +21,20 @@ namespace host {
 
 class ModuleHost : public player::RealTimeHost {
  public:
-  // The front end made by `table`. The run's standard parts join the host
-  // before it runs (app/); `outputs` among them, for the screenshot and
-  // recording keys. `frameLog`, when given, is written from the presentations
-  // the front end reports (the window's --frame-log); `compare` is how the
-  // picture of the last retrace is told unchanged.
-  ModuleHost(const VorlundFrontEndTable& table, const Options& options,
-             capture::OutputsPart& outputs, std::string frameLog,
-             player::FrameCache::Compare compare);
+  // The front end made by `table`, or the module's reason it could not be
+  // made. The run's standard parts join the host before it runs (app/);
+  // `outputs` among them, for the screenshot and recording keys. `frameLog`,
+  // when given, is written from the presentations the front end reports (the
+  // window's --frame-log); `compare` is how the picture of the last retrace
+  // is told unchanged.
+  static Result<std::unique_ptr<ModuleHost>> Make(const VorlundFrontEndTable& table,
+                                                  const Options& options,
+                                                  capture::OutputsPart& outputs,
+                                                  std::string frameLog,
+                                                  player::FrameCache::Compare compare);
   ~ModuleHost() override;
   ModuleHost(const ModuleHost&) = delete;
   ModuleHost& operator=(const ModuleHost&) = delete;
-
-  // Whether the module made its front end; when not, `error` says why.
-  bool made() const { return frontEnd_ != nullptr; }
-  const std::string& error() const { return error_; }
 
   // A front end whose thread may be stuck where no signal reaches it (in
   // Xlib, on a display server that stopped answering): once prepared, a
@@ -52,6 +52,10 @@ class ModuleHost : public player::RealTimeHost {
   [[noreturn]] void PowerOff(int exitCode) override;
 
  private:
+  ModuleHost(const VorlundFrontEndTable& table, const Options& options,
+             capture::OutputsPart& outputs, std::string frameLog,
+             player::FrameCache::Compare compare);
+
   void Sleep(std::uint64_t untilNs) override;
   void WaitHeld(std::uint64_t untilNs) override;
   void Look() override;
@@ -87,7 +91,6 @@ class ModuleHost : public player::RealTimeHost {
   const VorlundFrontEndTable& table_;
   VorlundHostCalls calls_{};
   VorlundFrontEnd* frontEnd_ = nullptr;
-  std::string error_;
   std::string frameLogPath_;
   capture::FrameLog frameLog_;
   std::exception_ptr ended_;  // how a host call ended the run

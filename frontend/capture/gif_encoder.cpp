@@ -129,30 +129,26 @@ std::uint16_t GifEncoder::DelayOf(std::uint64_t k) {
   return static_cast<std::uint16_t>(start(k + 1) - start(k));
 }
 
-bool GifEncoder::Failed(int code, std::string& error) {
-  if (writeErrno_ != 0) {
-    error = std::strerror(writeErrno_);
-  } else {
-    const char* reason = GifErrorString(code);
-    error = std::string("giflib: ") + (reason != nullptr ? reason : "GIF error");
-  }
-  return false;
+Status GifEncoder::Failed(int code) const {
+  if (writeErrno_ != 0) return Error::System(writeErrno_);
+  const char* reason = GifErrorString(code);
+  return Status::Output(std::string("giflib: ") + (reason != nullptr ? reason : "GIF error"));
 }
 
-bool GifEncoder::Open(int fd, std::string& error) {
+Status GifEncoder::Open(int fd) {
   fd_ = fd;
   pending_.reserve(kFlushBytes + 1024);
   int code = 0;
   gif_ = EGifOpen(this, WriteGifCallback, &code);
-  if (gif_ == nullptr) return Failed(code, error);
+  if (gif_ == nullptr) return Failed(code);
   colours_ = GifMakeMapObject(256, nullptr);
-  if (colours_ == nullptr) return Failed(E_GIF_ERR_NOT_ENOUGH_MEM, error);
+  if (colours_ == nullptr) return Failed(E_GIF_ERR_NOT_ENOUGH_MEM);
   EGifSetGifVersion(gif_, true);
   // The pixel aspect field: (38 + 15) / 64, the nearest to 5:6.
   if (native_) gif_->AspectByte = 38;
   if (EGifPutScreenDesc(gif_, static_cast<int>(scale_.width()), static_cast<int>(scale_.height()),
                         8, 0, nullptr) == GIF_ERROR) {
-    return Failed(gif_->Error, error);
+    return Failed(gif_->Error);
   }
   // NETSCAPE2.0 application extension: loop forever.
   static const GifByteType kLoopName[] = {'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0'};
@@ -161,12 +157,12 @@ bool GifEncoder::Open(int fd, std::string& error) {
       EGifPutExtensionBlock(gif_, sizeof kLoopName, kLoopName) == GIF_ERROR ||
       EGifPutExtensionBlock(gif_, sizeof kLoopForever, kLoopForever) == GIF_ERROR ||
       EGifPutExtensionTrailer(gif_) == GIF_ERROR) {
-    return Failed(gif_->Error, error);
+    return Failed(gif_->Error);
   }
-  return true;
+  return {};
 }
 
-bool GifEncoder::Write(const VideoFrame& frame, const std::uint32_t*, std::string& error) {
+Status GifEncoder::Write(const VideoFrame& frame, const std::uint32_t* /*picture*/) {
   const std::uint16_t delay = DelayOf(written_++);
   if (hasWaiting_) {
     bool same = true;
@@ -176,17 +172,17 @@ bool GifEncoder::Write(const VideoFrame& frame, const std::uint32_t*, std::strin
     // The same picture: it shows longer (within the 16 bits of a delay).
     if (same && waitingDelay_ + delay <= 0xFFFFu) {
       waitingDelay_ += delay;
-      return true;
+      return {};
     }
-    if (!PutWaiting(error)) return false;
+    if (Status put = PutWaiting(); !put.ok()) return put;
   }
   waiting_ = frame;
   waitingDelay_ = delay;
   hasWaiting_ = true;
-  return true;
+  return {};
 }
 
-bool GifEncoder::PutWaiting(std::string& error) {
+Status GifEncoder::PutWaiting() {
   const VideoFrame& frame = waiting_;
   // The source rectangle whose colours changed, and whether any pixel in it
   // kept its colour.
@@ -292,7 +288,7 @@ bool GifEncoder::PutWaiting(std::string& error) {
   const std::size_t extensionSize = EGifGCBToExtension(&control, extension);
   if (EGifPutExtension(gif_, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(extensionSize), extension) ==
       GIF_ERROR) {
-    return Failed(gif_->Error, error);
+    return Failed(gif_->Error);
   }
   colours_->ColorCount = entries;
   colours_->BitsPerPixel = bits;
@@ -302,30 +298,32 @@ bool GifEncoder::PutWaiting(std::string& error) {
   if (EGifPutImageDesc(gif_, static_cast<int>(outLeft), static_cast<int>(outTop),
                        static_cast<int>(outWidth), static_cast<int>(outHeight), false,
                        colours_) == GIF_ERROR) {
-    return Failed(gif_->Error, error);
+    return Failed(gif_->Error);
   }
   for (std::uint32_t y = outTop; y < outTop + outHeight; ++y) {
     if (EGifPutLine(gif_, const_cast<std::uint8_t*>(drawn) + y * width + outLeft,
                     static_cast<int>(outWidth)) == GIF_ERROR) {
-      return Failed(gif_->Error, error);
+      return Failed(gif_->Error);
     }
   }
   shown_ = frame;
   shownValid_ = true;
   hasWaiting_ = false;
-  if (writeErrno_ != 0) return Failed(E_GIF_ERR_WRITE_FAILED, error);
-  return true;
+  if (writeErrno_ != 0) return Failed(E_GIF_ERR_WRITE_FAILED);
+  return {};
 }
 
-bool GifEncoder::Close(std::string& error) {
-  if (hasWaiting_ && !PutWaiting(error)) return false;
+Status GifEncoder::Close() {
+  if (hasWaiting_) {
+    if (Status put = PutWaiting(); !put.ok()) return put;
+  }
   int code = 0;
   GifFileType* gif = gif_;
   gif_ = nullptr;
-  if (EGifCloseFile(gif, &code) == GIF_ERROR) return Failed(code, error);
+  if (EGifCloseFile(gif, &code) == GIF_ERROR) return Failed(code);
   if (writeErrno_ == 0) Flush();
-  if (writeErrno_ != 0) return Failed(E_GIF_ERR_WRITE_FAILED, error);
-  return true;
+  if (writeErrno_ != 0) return Failed(E_GIF_ERR_WRITE_FAILED);
+  return {};
 }
 
 }  // namespace host::capture

@@ -37,19 +37,20 @@ class GifEncoder : public MediaEncoder {
   // allows no other).
   explicit GifEncoder(const EncoderSettings& settings);
   ~GifEncoder() override;
-  bool Open(int fd, std::string& error) override;
-  bool Write(const VideoFrame& frame, const std::uint32_t* picture, std::string& error) override;
-  bool Close(std::string& error) override;
+  Status Open(int fd) override;
+  Status Write(const VideoFrame& frame, const std::uint32_t* picture) override;
+  Status Close() override;
   unsigned FrameStep() const override { return 2; }
 
   // The delay of the k-th frame of the GIF (from 0), in hundredths of a second.
   static std::uint16_t DelayOf(std::uint64_t k);
 
  private:
-  bool Failed(int code, std::string& error);
+  // giflib's failure `code`, or the write's that caused it.
+  Status Failed(int code) const;
   bool Flush();
   // Writes the pending frame over what the canvas shows.
-  bool PutWaiting(std::string& error);
+  Status PutWaiting();
   int fd_ = -1;
   ScalePattern scale_;
   bool native_ = false;

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "frontend/capture/media_formats.h"
+#include "frontend/platform/result.h"
 #include "pc/dac.h"
 #include "pc/video.h"
 
@@ -43,13 +44,14 @@ class MediaEncoder {
   virtual ~MediaEncoder() = default;
   // Starts writing into `fd`: an empty file, open for reading and writing,
   // that stays the caller's (the encoder writes it, never closes it, and
-  // never opens a file by name).
-  virtual bool Open(int fd, std::string& error) = 0;
+  // never opens a file by name). A failure's message is the cause alone
+  // ("giflib: ...", "No space left on device").
+  virtual Status Open(int fd) = 0;
   // One frame; `picture` is the scaled picture when the settings ask for one
   // (rows width * 4 bytes apart), else nullptr.
-  virtual bool Write(const VideoFrame& frame, const std::uint32_t* picture, std::string& error) = 0;
+  virtual Status Write(const VideoFrame& frame, const std::uint32_t* picture) = 0;
   // Writes what is left and closes the file; the file plays only after this.
-  virtual bool Close(std::string& error) = 0;
+  virtual Status Close() = 0;
   // Every how many presented frames one is encoded (the GIF takes every second).
   virtual unsigned FrameStep() const { return 1; }
 };

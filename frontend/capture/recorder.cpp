@@ -40,20 +40,18 @@ class ModuleEncoder : public MediaEncoder {
   ModuleEncoder(const ModuleEncoder&) = delete;
   ModuleEncoder& operator=(const ModuleEncoder&) = delete;
 
-  bool Open(int fd, std::string& error) override {
-    return Said(table_.open(encoder_, fd, &error_), error);
+  Status Open(int fd) override { return Said(table_.open(encoder_, fd, &error_)); }
+  Status Write(const VideoFrame& frame, const std::uint32_t* picture) override {
+    return Said(table_.write(encoder_, frame.pixels.data(), frame.palette.data()->data(), picture,
+                             &error_));
   }
-  bool Write(const VideoFrame& frame, const std::uint32_t* picture, std::string& error) override {
-    return Said(
-        table_.write(encoder_, frame.pixels.data(), frame.palette.data()->data(), picture, &error_),
-        error);
-  }
-  bool Close(std::string& error) override { return Said(table_.close(encoder_, &error_), error); }
+  Status Close() override { return Said(table_.close(encoder_, &error_)); }
 
  private:
-  bool Said(int done, std::string& error) const {
-    if (done == 0) error = error_.text;
-    return done != 0;
+  // What the module's function said: done, or the reason in its text.
+  Status Said(int done) const {
+    if (done == 0) return Status::Output(error_.text);
+    return {};
   }
 
   const VorlundVideoTable& table_;
@@ -151,13 +149,11 @@ Status Recorder::Begin(const Target& target, const RecordPlan& plan) {
   Result<std::unique_ptr<MediaEncoder>> encoder = CreateEncoder(settings);
   if (!encoder.ok()) return encoder.error();
   encoder_ = std::move(encoder.value());
-  std::string error;
   const std::string dir = target.path.empty() ? target.dir : FolderOf(target.path);
   if (Status status = OutputFile::Create(dir, file_); !status.ok()) {
     return status.Prefixed("cannot write in " + Printable(dir) + ": ");
   }
-  const Status opened =
-      Guarded([&] { return encoder_->Open(file_.fd(), error) ? Status() : Status::Output(error); });
+  const Status opened = Guarded([&] { return encoder_->Open(file_.fd()); });
   if (!opened.ok()) return opened.Prefixed("cannot write " + Shown() + ": ");
   dropWhenFull_ = settings.realTime;
   step_ = encoder_->FrameStep();
@@ -253,14 +249,10 @@ void Recorder::Work() {
 }
 
 void Recorder::Encode() {
-  std::string error;
-  bool ok = EncodeQueued(error);
-  ok = Save(ok, error);
-  Announce(ok, error);
+  Announce(Save(EncodeQueued()));
 }
 
-bool Recorder::EncodeQueued(std::string& error) {
-  bool ok = true;
+Status Recorder::EncodeQueued() {
   for (;;) {
     std::unique_ptr<VideoFrame> frame;
     {
@@ -270,36 +262,20 @@ bool Recorder::EncodeQueued(std::string& error) {
       frame = std::move(queue_.front());
       queue_.erase(queue_.begin());
     }
-    const Status written =
-        Guarded([&] { return Record(*frame, error) ? Status() : Status::Output(error); });
+    Status written = Guarded([&] { return Record(*frame); });
     std::lock_guard lock(mutex_);
     spare_.push_back(std::move(frame));  // within the capacity reserved at the start
     changed_.notify_all();
-    if (!written.ok()) {
-      ok = false;
-      error = written.message();
-      break;
-    }
+    if (!written.ok()) return written;
   }
-  if (ok) {
-    if (const Status flushed =
-            Guarded([&] { return FlushBlend(error) ? Status() : Status::Output(error); });
-        !flushed.ok()) {
-      ok = false;
-      error = flushed.message();
-    }
-  }
-  if (std::lock_guard lock(mutex_); ok && outOfMemory_) {
-    ok = false;
-    error = std::strerror(ENOMEM);
-  }
-  return ok;
+  if (Status flushed = Guarded([&] { return FlushBlend(); }); !flushed.ok()) return flushed;
+  if (std::lock_guard lock(mutex_); outOfMemory_) return Error::System(ENOMEM);
+  return {};
 }
 
-bool Recorder::Save(bool ok, std::string& error) {
-  if (!ok) {
-    error = "cannot write " + Shown() + ": " + error;
-  } else if (encoded_ == 0) {
+Status Recorder::Save(const Status& encoded) {
+  Status saved = encoded.Prefixed("cannot write " + Shown() + ": ");
+  if (saved.ok() && encoded_ == 0) {
     // Nothing was asked of it that failed (the run ended before its first
     // frame): no file, a note, and the run's exit code stays.
     encoder_.reset();
@@ -309,37 +285,29 @@ bool Recorder::Save(bool ok, std::string& error) {
                 target_.origin + "no frame was recorded for " + Shown() + ": nothing was saved");
     changed_.notify_all();
     noted_ = true;  // said already: Announce has nothing to add
-    return false;
-  } else if (const Status closed =
-                 Guarded([&] { return encoder_->Close(error) ? Status() : Status::Output(error); });
-             !closed.ok()) {
-    ok = false;
-    error = "cannot write " + Shown() + ": " + closed.message();
+    return Status::Output("no frame was recorded");
+  }
+  if (saved.ok()) {
+    saved = Guarded([&] { return encoder_->Close(); }).Prefixed("cannot write " + Shown() + ": ");
   }
   encoder_.reset();
   saved_ = target_.path;
-  std::string& saved = saved_;
-  if (ok && target_.path.empty()) {
-    if (Status status = Guarded([&] { return file_.CommitNumbered(extension_, saved); });
-        !status.ok()) {
-      ok = false;
-      error = "cannot save in " + Printable(target_.dir) + ": " + status.message();
-    }
-  } else if (ok) {
-    if (Status status = file_.CommitAs(target_.path); !status.ok()) {
-      ok = false;
-      error = "cannot write " + Shown() + ": " + status.message();
-    }
+  if (saved.ok() && target_.path.empty()) {
+    saved = Guarded([&] {
+              return file_.CommitNumbered(extension_, saved_);
+            }).Prefixed("cannot save in " + Printable(target_.dir) + ": ");
+  } else if (saved.ok()) {
+    saved = file_.CommitAs(target_.path).Prefixed("cannot write " + Shown() + ": ");
   }
-  committed_ = ok;
-  return ok;
+  committed_ = saved.ok();
+  return saved;
 }
 
-void Recorder::Announce(bool ok, const std::string& error) {
+void Recorder::Announce(const Status& outcome) {
   if (noted_) return;
   const std::string& saved = saved_;
   std::lock_guard lock(mutex_);
-  if (ok) {
+  if (outcome.ok()) {
     // Each recorded frame stands for `step_` refreshes of the VGA, or 1/fps s.
     const std::uint64_t lengthNs =
         plan_.fps == 70 ? pc::TimeOfDot(encoded_ * step_ * pc::kDotsPerFrame)
@@ -355,19 +323,19 @@ void Recorder::Announce(bool ok, const std::string& error) {
     }
   } else {
     file_.Discard();
-    events_.Add(CaptureEvent::Kind::kRecordingFailed, true, target_.origin + error);
+    events_.Add(CaptureEvent::Kind::kRecordingFailed, true, target_.origin + outcome.message());
     failed_ = true;
   }
   changed_.notify_all();
 }
 
-bool Recorder::Put(const VideoFrame& frame, const std::uint32_t* picture, std::string& error) {
-  if (!encoder_->Write(frame, picture, error)) return false;
+Status Recorder::Put(const VideoFrame& frame, const std::uint32_t* picture) {
+  if (Status written = encoder_->Write(frame, picture); !written.ok()) return written;
   ++encoded_;
-  return true;
+  return {};
 }
 
-bool Recorder::Record(const VideoFrame& frame, std::string& error) {
+Status Recorder::Record(const VideoFrame& frame) {
   const EncoderSettings& settings = plan_.encoder;
   const std::uint32_t* picture = nullptr;
   if (settings.scaled) {
@@ -378,7 +346,7 @@ bool Recorder::Record(const VideoFrame& frame, std::string& error) {
     picture = picture_.data();
   }
   const std::uint64_t i = source_++;
-  if (!plan_.blend) return Put(frame, picture, error);
+  if (!plan_.blend) return Put(frame, picture);
   // The frame's share of each output frame it shows in: of the one under way,
   // and of the next when it shows past the end of that one.
   const auto d = pc::kDotsPerFrame * static_cast<std::uint64_t>(plan_.fps);
@@ -393,13 +361,13 @@ bool Recorder::Record(const VideoFrame& frame, std::string& error) {
       }
       blendShares_ += share;
     }
-    if ((i + 1) * d < (blendOutput_ + 1) * pc::kDotClockHz) return true;
-    if (!FlushBlend(error)) return false;
+    if ((i + 1) * d < (blendOutput_ + 1) * pc::kDotClockHz) return {};
+    if (Status flushed = FlushBlend(); !flushed.ok()) return flushed;
   }
 }
 
-bool Recorder::FlushBlend(std::string& error) {
-  if (!plan_.blend || blendShares_ == 0) return true;
+Status Recorder::FlushBlend() {
+  if (!plan_.blend || blendShares_ == 0) return {};
   // Whole output frames have 256 shares; the last one of a recording may
   // have fewer, and is made of those.
   const std::uint32_t shares = blendShares_;
@@ -411,7 +379,7 @@ bool Recorder::FlushBlend(std::string& error) {
   for (std::uint32_t& pixel : blended_) pixel |= 0xFF000000u;
   blendShares_ = 0;
   ++blendOutput_;
-  return Put(kMixedFrame, blended_.data(), error);
+  return Put(kMixedFrame, blended_.data());
 }
 
 bool Recorder::Wait() {

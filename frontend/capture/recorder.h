@@ -69,18 +69,18 @@ class Recorder {
   // The encoder thread: the queued frames, then the file saved and the
   // outcome among the events.
   void Encode();
-  // Encodes the queued frames until the recording closes; false with the
-  // reason in `error`.
-  bool EncodeQueued(std::string& error);
-  // Finishes the encoder and names the file, after `ok` frames; false with
-  // the whole line in `error`.
-  bool Save(bool ok, std::string& error);
+  // Encodes the queued frames until the recording closes; a failure's
+  // message is the cause alone.
+  Status EncodeQueued();
+  // Finishes the encoder and names the file, after the frames were
+  // `encoded`; a failure's message is the whole line.
+  Status Save(const Status& encoded);
   // The saved file, its length and dropped frames, or the failure, as events.
-  void Announce(bool ok, const std::string& error);
+  void Announce(const Status& outcome);
   // Draws `frame` and hands the output frames it makes to the encoder.
-  bool Record(const VideoFrame& frame, std::string& error);
-  bool Put(const VideoFrame& frame, const std::uint32_t* picture, std::string& error);
-  bool FlushBlend(std::string& error);
+  Status Record(const VideoFrame& frame);
+  Status Put(const VideoFrame& frame, const std::uint32_t* picture);
+  Status FlushBlend();
   std::string Shown() const;
 
   CaptureEvents& events_;

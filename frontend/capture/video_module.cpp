@@ -35,6 +35,7 @@ extern "C" {
 #include "frontend/capture/media_formats.h"
 #include "frontend/capture/video_table.h"
 #include "frontend/platform/files.h"
+#include "frontend/platform/result.h"
 #include "pc/vga_timing.h"
 #include "pc/video.h"
 
@@ -291,24 +292,23 @@ class FfmpegEncoder {
   FfmpegEncoder(const FfmpegEncoder&) = delete;
   FfmpegEncoder& operator=(const FfmpegEncoder&) = delete;
 
-  bool Open(int fd, std::string& error);
+  host::Status Open(int fd);
   // 320 x 200 palette indices and 256 RGB colours, or (when scaled) the
   // picture, width x height XRGB.
-  bool Write(const std::uint8_t* pixels, const std::uint8_t* palette, const std::uint32_t* picture,
-             std::string& error);
-  bool Close(std::string& error);
+  host::Status Write(const std::uint8_t* pixels, const std::uint8_t* palette,
+                     const std::uint32_t* picture);
+  host::Status Close();
 
  private:
   AVDictionary* Configure(AVRational rate);
-  bool Drain(bool flushing, std::string& error);
+  host::Status Drain(bool flushing);
   void Release();
-  bool Fail(const char* what, int code, std::string& error) {
+  static host::Status Fail(const char* what, int code) {
     // The library's own last error line names what "Generic error in an
     // external library" does not (x264: "malloc of size 4100081 failed").
     const std::string said = host::capture::LastLibraryError();
-    error = std::string(what) + ": " +
-            (code == AVERROR_EXTERNAL && !said.empty() ? said : Reason(code));
-    return false;
+    return host::Status::Output(std::string(what) + ": " +
+                                (code == AVERROR_EXTERNAL && !said.empty() ? said : Reason(code)));
   }
   bool Yuv() const {
     return settings_.format == MediaFormat::kMp4 || settings_.format == MediaFormat::kWebm;
@@ -397,7 +397,7 @@ AVDictionary* FfmpegEncoder::Configure(AVRational rate) {
   return options;
 }
 
-bool FfmpegEncoder::Open(int fd, std::string& error) {
+host::Status FfmpegEncoder::Open(int fd) {
   host::capture::ForgetLibraryError();
   fd_ = fd;
   // The module only makes encoders whose codec the library has.
@@ -413,10 +413,10 @@ bool FfmpegEncoder::Open(int fd, std::string& error) {
     pixels = AV_PIX_FMT_PAL8;
   }
   int code = avformat_alloc_output_context2(&format_, nullptr, codecs.muxer, nullptr);
-  if (code < 0 || format_ == nullptr) return Fail("libavformat", code, error);
+  if (code < 0 || format_ == nullptr) return Fail("libavformat", code);
   format_->flags |= AVFMT_FLAG_BITEXACT;
   codec_ = avcodec_alloc_context3(encoder);
-  if (codec_ == nullptr) return Fail("libavcodec", AVERROR(ENOMEM), error);
+  if (codec_ == nullptr) return Fail("libavcodec", AVERROR(ENOMEM));
   codec_->width = width;
   codec_->height = height;
   codec_->pix_fmt = pixels;
@@ -431,49 +431,48 @@ bool FfmpegEncoder::Open(int fd, std::string& error) {
   if (code == AVERROR_EXTERNAL && host::capture::LastLibraryError().empty()) {
     // x264 says nothing when a thread of its own cannot be started, and
     // names every other cause (memory, a setting) itself.
-    error = std::string(codecs.encoder) + ": cannot start its threads";
-    return false;
+    return host::Status::Output(std::string(codecs.encoder) + ": cannot start its threads");
   }
-  if (code < 0) return Fail(codecs.encoder, code, error);
+  if (code < 0) return Fail(codecs.encoder, code);
 
   stream_ = avformat_new_stream(format_, nullptr);
-  if (stream_ == nullptr) return Fail("libavformat", AVERROR(ENOMEM), error);
+  if (stream_ == nullptr) return Fail("libavformat", AVERROR(ENOMEM));
   stream_->time_base = codec_->time_base;
   stream_->avg_frame_rate = rate;
   stream_->r_frame_rate = rate;
   stream_->sample_aspect_ratio = codec_->sample_aspect_ratio;
   stream_->disposition = AV_DISPOSITION_DEFAULT;  // the only track: Matroska's FlagDefault 1
   code = avcodec_parameters_from_context(stream_->codecpar, codec_);
-  if (code < 0) return Fail("libavcodec", code, error);
+  if (code < 0) return Fail("libavcodec", code);
 
   frame_ = av_frame_alloc();
   packet_ = av_packet_alloc();
-  if (frame_ == nullptr || packet_ == nullptr) return Fail("libavcodec", AVERROR(ENOMEM), error);
+  if (frame_ == nullptr || packet_ == nullptr) return Fail("libavcodec", AVERROR(ENOMEM));
   frame_->format = pixels;
   frame_->width = width;
   frame_->height = height;
   code = av_frame_get_buffer(frame_, 0);
-  if (code < 0) return Fail("libavcodec", code, error);
+  if (code < 0) return Fail("libavcodec", code);
 
   format_->opaque = &fd_;
   format_->io_open = OpenAgain;
   format_->io_close2 = CloseAgain;
   format_->pb = OpenFileAccess(fd_, true);
-  if (format_->pb == nullptr) return Fail("libavformat", AVERROR(ENOMEM), error);
+  if (format_->pb == nullptr) return Fail("libavformat", AVERROR(ENOMEM));
   AVDictionary* muxerOptions = nullptr;
   if (settings_.format == MediaFormat::kMp4)
     av_dict_set(&muxerOptions, "movflags", "+faststart", 0);
   code = avformat_write_header(format_, &muxerOptions);
   av_dict_free(&muxerOptions);
-  if (code < 0) return Fail("libavformat", code, error);
-  return true;
+  if (code < 0) return Fail("libavformat", code);
+  return {};
 }
 
-bool FfmpegEncoder::Write(const std::uint8_t* pixels, const std::uint8_t* palette,
-                          const std::uint32_t* picture, std::string& error) {
+host::Status FfmpegEncoder::Write(const std::uint8_t* pixels, const std::uint8_t* palette,
+                                  const std::uint32_t* picture) {
   host::capture::ForgetLibraryError();
   int code = av_frame_make_writable(frame_);
-  if (code < 0) return Fail("libavcodec", code, error);
+  if (code < 0) return Fail("libavcodec", code);
   const auto width = static_cast<std::size_t>(settings_.width);
   if (Yuv()) {
     XrgbToYuv420(picture, settings_.width, settings_.height, matrix_, frame_);
@@ -508,34 +507,34 @@ bool FfmpegEncoder::Write(const std::uint8_t* pixels, const std::uint8_t* palett
   }
   frame_->pts = pts_++;
   code = avcodec_send_frame(codec_, frame_);
-  if (code < 0) return Fail("libavcodec", code, error);
-  return Drain(false, error);
+  if (code < 0) return Fail("libavcodec", code);
+  return Drain(false);
 }
 
-bool FfmpegEncoder::Drain(bool flushing, std::string& error) {
+host::Status FfmpegEncoder::Drain(bool flushing) {
   for (;;) {
     int code = avcodec_receive_packet(codec_, packet_);
-    if (code == AVERROR(EAGAIN) || code == AVERROR_EOF) return true;
-    if (code < 0) return Fail("libavcodec", code, error);
+    if (code == AVERROR(EAGAIN) || code == AVERROR_EOF) return {};
+    if (code < 0) return Fail("libavcodec", code);
     av_packet_rescale_ts(packet_, codec_->time_base, stream_->time_base);
     packet_->stream_index = stream_->index;
     code = av_interleaved_write_frame(format_, packet_);
     if (code >= 0 && format_->pb->error < 0) code = format_->pb->error;
-    if (code < 0) return Fail(flushing ? "finishing" : "writing", code, error);
+    if (code < 0) return Fail(flushing ? "finishing" : "writing", code);
   }
 }
 
-bool FfmpegEncoder::Close(std::string& error) {
+host::Status FfmpegEncoder::Close() {
   host::capture::ForgetLibraryError();
   int code = avcodec_send_frame(codec_, nullptr);
-  if (code < 0) return Fail("libavcodec", code, error);
-  if (!Drain(true, error)) return false;
+  if (code < 0) return Fail("libavcodec", code);
+  if (host::Status drained = Drain(true); !drained.ok()) return drained;
   code = av_write_trailer(format_);
-  if (code < 0) return Fail("finishing", code, error);
+  if (code < 0) return Fail("finishing", code);
   avio_flush(format_->pb);
-  if (format_->pb->error < 0) return Fail("finishing", format_->pb->error, error);
+  if (format_->pb->error < 0) return Fail("finishing", format_->pb->error);
   CloseFileAccess(format_->pb);
-  return true;
+  return {};
 }
 
 void FfmpegEncoder::Release() {
@@ -566,11 +565,14 @@ void SetError(VorlundModuleError* error, const std::string& text) {
   error->text[n] = '\0';
 }
 
+// `step()`, a Status, as the table says it: 1, or 0 with the reason in `error`.
 template <typename Step>
 int Guarded(VorlundModuleError* error, Step&& step) {
   std::string reason;
   try {
-    if (step(reason)) return 1;
+    const host::Status done = step();
+    if (done.ok()) return 1;
+    reason = done.message();
   } catch (const std::bad_alloc&) {
     reason = std::strerror(ENOMEM);
   } catch (const std::system_error& e) {
@@ -625,27 +627,25 @@ VorlundVideoEncoder* Create(const VorlundVideoSettings* settings, VorlundModuleE
   // Failures come back as one-line reasons naming the libraries' own words;
   // their logging would only add lines of its own.
   VorlundVideoEncoder* made = nullptr;
-  Guarded(error, [&](std::string&) {
+  Guarded(error, [&] {
     host::capture::KeepLibraryLog();
     made = new VorlundVideoEncoder{FfmpegEncoder(chosen)};
-    return true;
+    return host::Status();
   });
   return made;
 }
 
 int Open(VorlundVideoEncoder* encoder, int fd, VorlundModuleError* error) {
-  return Guarded(error, [&](std::string& reason) { return encoder->encoder.Open(fd, reason); });
+  return Guarded(error, [&] { return encoder->encoder.Open(fd); });
 }
 
 int Write(VorlundVideoEncoder* encoder, const std::uint8_t* pixels, const std::uint8_t* palette,
           const std::uint32_t* picture, VorlundModuleError* error) {
-  return Guarded(error, [&](std::string& reason) {
-    return encoder->encoder.Write(pixels, palette, picture, reason);
-  });
+  return Guarded(error, [&] { return encoder->encoder.Write(pixels, palette, picture); });
 }
 
 int Close(VorlundVideoEncoder* encoder, VorlundModuleError* error) {
-  return Guarded(error, [&](std::string& reason) { return encoder->encoder.Close(reason); });
+  return Guarded(error, [&] { return encoder->encoder.Close(); });
 }
 
 void Destroy(VorlundVideoEncoder* encoder) {
