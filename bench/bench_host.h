@@ -22,7 +22,9 @@ class BenchHost : public pc::Host {
   int WriteStandardOutput(const std::uint8_t* /*data*/, std::size_t /*size*/) override { return 0; }
   void WriteStandardError(const std::uint8_t* /*data*/, std::size_t /*size*/) override {}
   [[noreturn]] void PowerOff(int /*exitCode*/) override { std::abort(); }
+  bool ReadsPixels() const override { return readsPixels; }
   std::uint64_t frames = 0;
+  bool readsPixels = true;             // false: as a headless run that saves no picture
   const pc::Screen* screen = nullptr;  // what the PC shows, as it follows the PC
 };
 

@@ -4,6 +4,8 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/bench_host.h"
+#include "vga/display.h"
+#include "vga/palette.h"
 
 namespace {
 
@@ -18,5 +20,28 @@ void BM_HeadlessFrameLoop(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(host.frames), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_HeadlessFrameLoop);
+
+// The same loop as RunFrame without RenderLandscape, on a host that reads no
+// pixels (a headless run that saves no picture): what a frame costs outside
+// the renderer.
+void BM_FrameLoopOutsideRenderer(benchmark::State& state) {
+  BenchHost host;
+  host.readsPixels = false;
+  StartFlight(host);
+  for (auto _ : state) {
+    PulseStep();
+    const auto level = static_cast<std::uint8_t>(pulseLevel);
+    SetPaletteRamp(0, 0, 0, level, level, level, 64, 128);
+    WaitRetrace();
+    cameraAngle = cameraAngle + kAngleStep;
+    const CameraPosition camera = CameraAt(cameraAngle);
+    benchmark::DoNotOptimize(camera);
+    ShowBuffer(FrameBuffer);
+    CopyBuffer(Background, FrameBuffer);
+    if (EscapePressed()) state.SkipWithError("Esc seen");
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(host.frames));
+}
+BENCHMARK(BM_FrameLoopOutsideRenderer);
 
 }  // namespace
