@@ -5,6 +5,7 @@
 // prints.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -47,16 +48,21 @@ class CaptureEvents {
     event.frames = frames;
     std::lock_guard lock(mutex_);
     events_.push_back(std::move(event));
+    pending_.store(true, std::memory_order_release);
   }
-  // The events since the last call, in the order they happened.
+  // The events since the last call, in the order they happened. The owner
+  // asks at every frame and there mostly are none: that answer takes no lock.
   std::vector<CaptureEvent> Take() {
+    if (!pending_.load(std::memory_order_acquire)) return {};
     std::lock_guard lock(mutex_);
+    pending_.store(false, std::memory_order_relaxed);
     return std::exchange(events_, {});
   }
 
  private:
   std::mutex mutex_;
   std::vector<CaptureEvent> events_;
+  std::atomic<bool> pending_{false};  // events_ is not empty (set under mutex_)
 };
 
 }  // namespace host::capture
