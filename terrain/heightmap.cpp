@@ -14,10 +14,9 @@ std::int16_t S16(std::uint32_t v) {
   return static_cast<std::int16_t>(static_cast<std::uint16_t>(v & 0xFFFFu));
 }
 
-}  // namespace
-
-std::uint8_t DisplaceHeight(std::int16_t sum, std::int16_t amplitude, std::int16_t divisor) {
-  const std::uint16_t r = RandomBelow(U16(amplitude));
+// The height DisplaceHeight makes of the random number `r`.
+std::uint8_t Displaced(std::int16_t sum, std::int16_t amplitude, std::int16_t divisor,
+                       std::uint16_t r) {
   // The sum and the amplitude are added in 16 bits, then sign-extended.
   const std::int32_t t = S16(static_cast<std::uint32_t>(U16(sum)) + U16(amplitude));
   const std::int32_t v = t - static_cast<std::int32_t>(r);
@@ -26,15 +25,19 @@ std::uint8_t DisplaceHeight(std::int16_t sum, std::int16_t amplitude, std::int16
   return static_cast<std::uint8_t>(static_cast<std::uint32_t>(h) & 0xFFu);
 }
 
-void SubdivideTerrainIn(std::uint8_t* heightMap, std::int16_t x1, std::int16_t y1, std::int16_t x2,
-                        std::int16_t y2) {
+// The generator over `heightMap` from the random state `state`; returns the
+// state it leaves. The state travels by value, not through the global, so that
+// it stays in a register: every store to the map (a byte store may alias any
+// object) would otherwise reload it.
+std::uint32_t Subdivide(std::uint8_t* heightMap, std::int16_t x1, std::int16_t y1, std::int16_t x2,
+                        std::int16_t y2, std::uint32_t state) {
   const std::uint16_t left = U16(x1);
   const std::uint16_t top = U16(y1);
   const std::uint16_t right = U16(x2);
   const std::uint16_t bottom = U16(y2);
   const auto spanX = static_cast<std::uint16_t>(right - left);
   const auto spanY = static_cast<std::uint16_t>(bottom - top);
-  if (spanX < 2 && spanY < 2) return;
+  if (spanX < 2 && spanY < 2) return state;
   const auto cell = [heightMap](std::uint16_t x, std::uint16_t y) -> std::uint8_t& {
     return heightMap[static_cast<std::uint32_t>(y) * kMapWidth + x];
   };
@@ -48,17 +51,34 @@ void SubdivideTerrainIn(std::uint8_t* heightMap, std::int16_t x1, std::int16_t y
   const auto spans = static_cast<std::uint16_t>(spanX + spanY);
   const auto amplitude =
       S16(static_cast<std::uint16_t>(static_cast<std::uint16_t>(spans * 5u) / 3u));
+  // DisplaceHeight on the local state: one draw.
+  const auto displace = [&state, amplitude](std::int16_t sum, std::int16_t divisor) {
+    state = NextRandomState(state);
+    return Displaced(sum, amplitude, divisor, ScaledRandom(state, U16(amplitude)));
+  };
 
-  if (cell(mx, top) == 0) cell(mx, top) = DisplaceHeight(S16(tl + tr), amplitude, 2);
-  if (cell(left, my) == 0) cell(left, my) = DisplaceHeight(S16(tl + bl), amplitude, 2);
-  if (cell(right, my) == 0) cell(right, my) = DisplaceHeight(S16(tr + br), amplitude, 2);
-  if (cell(mx, bottom) == 0) cell(mx, bottom) = DisplaceHeight(S16(bl + br), amplitude, 2);
-  cell(mx, my) = DisplaceHeight(S16(tl + tr + bl + br), amplitude, 4);
+  if (cell(mx, top) == 0) cell(mx, top) = displace(S16(tl + tr), 2);
+  if (cell(left, my) == 0) cell(left, my) = displace(S16(tl + bl), 2);
+  if (cell(right, my) == 0) cell(right, my) = displace(S16(tr + br), 2);
+  if (cell(mx, bottom) == 0) cell(mx, bottom) = displace(S16(bl + br), 2);
+  cell(mx, my) = displace(S16(tl + tr + bl + br), 4);
 
-  SubdivideTerrainIn(heightMap, x1, y1, S16(mx), S16(my));
-  SubdivideTerrainIn(heightMap, S16(mx), y1, x2, S16(my));
-  SubdivideTerrainIn(heightMap, x1, S16(my), S16(mx), y2);
-  SubdivideTerrainIn(heightMap, S16(mx), S16(my), x2, y2);
+  state = Subdivide(heightMap, x1, y1, S16(mx), S16(my), state);
+  state = Subdivide(heightMap, S16(mx), y1, x2, S16(my), state);
+  state = Subdivide(heightMap, x1, S16(my), S16(mx), y2, state);
+  return Subdivide(heightMap, S16(mx), S16(my), x2, y2, state);
+}
+
+}  // namespace
+
+std::uint8_t DisplaceHeight(std::int16_t sum, std::int16_t amplitude, std::int16_t divisor) {
+  const std::uint16_t r = RandomBelow(U16(amplitude));
+  return Displaced(sum, amplitude, divisor, r);
+}
+
+void SubdivideTerrainIn(std::uint8_t* heightMap, std::int16_t x1, std::int16_t y1, std::int16_t x2,
+                        std::int16_t y2) {
+  randomSeed = Subdivide(heightMap, x1, y1, x2, y2, randomSeed);
 }
 
 void SubdivideTerrain(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2) {
