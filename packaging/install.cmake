@@ -163,6 +163,13 @@ endif()
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "${depends}")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
 set(elf_targets vorlund ${built_modules})
+# libpng and giflib are loaded at run time by soname, so no file the package
+# ships names them; dpkg-shlibdeps learns of them from a library built for
+# that alone (packaging/loaded_libraries.cpp), which is not installed.
+add_library(vorlund_loaded_libraries SHARED ${CMAKE_SOURCE_DIR}/packaging/loaded_libraries.cpp)
+target_include_directories(vorlund_loaded_libraries PRIVATE ${CMAKE_SOURCE_DIR})
+target_link_libraries(vorlund_loaded_libraries PRIVATE PNG::PNG GIF::GIF)
+list(APPEND elf_targets vorlund_loaded_libraries)
 list(TRANSFORM elf_targets REPLACE "(.+)" "$<TARGET_FILE:\\1>")
 file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/vorlund-elf-files.txt CONTENT "$<JOIN:${elf_targets},\n>\n")
 set(CPACK_VORLUND_ELF_LIST ${CMAKE_BINARY_DIR}/vorlund-elf-files.txt)

@@ -3,9 +3,12 @@
 // streams, signals, resource limits, damaged and planted modules, a display
 // that cannot be opened, and floods of keys in the real-time front ends. Each ends with a clear
 // report and its exit code, every file left behind is complete, and no temporary file is left.
+#include <dlfcn.h>
 #include <fcntl.h>
+#include <gif_lib.h>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <png.h>
 #include <poll.h>
 #include <pty.h>
 #include <sched.h>
@@ -557,6 +560,61 @@ TEST(Fault, ModulesOfAnotherInterfaceAreRefusedWithOneLine) {
     EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
     EXPECT_TRUE(IsOneLine(run.err)) << run.err;
     EXPECT_NE(run.err.find(dir + "/" + c.module + ": " + c.reason), std::string::npos) << run.err;
+    EXPECT_EQ(ListDir(out), std::vector<std::string>{});
+  }
+}
+
+// A machine without libpng and giflib (their files hidden under /dev/null in
+// a mount namespace of the program's own): the program, which loads them only
+// when a run writes a PNG or a GIF, still flies; an output that needs one is
+// refused with one line naming the library and exit 2, before anything is made.
+TEST(Fault, WithoutThePictureLibrariesOnlyPngAndGifAreRefused) {
+  std::vector<std::string> hidden;
+  for (const void* function : {reinterpret_cast<const void*>(&png_get_libpng_ver),
+                               reinterpret_cast<const void*>(&GifErrorString)}) {
+    Dl_info info{};
+    ASSERT_NE(dladdr(function, &info), 0);
+    hidden.push_back(std::filesystem::canonical(info.dli_fname).string());
+  }
+  struct Case {
+    std::vector<std::string> args;  // OUT: a fresh folder
+    int exitCode;
+    std::string says;
+  };
+  const Case cases[] = {
+      {{"--headless", "--frames", "2"}, 0, ""},
+      {{"--headless", "--frames", "2", "--capture", "OUT/frames"},
+       2,
+       "--capture: cannot load libpng"},
+      {{"--headless", "--frames", "2", "--screenshot-at", "1", "--screenshot-dir", "OUT"},
+       2,
+       "--screenshot-at: cannot load libpng"},
+      {{"--headless", "--frames", "2", "--record", "OUT/flight.gif"}, 2, "cannot load libgif"},
+  };
+  for (const Case& c : cases) {
+    const std::string out = MakeTempDir();
+    std::vector<std::string> args;
+    for (std::string arg : c.args) {
+      if (arg.starts_with("OUT")) arg.replace(0, 3, out);
+      args.push_back(arg);
+    }
+    SCOPED_TRACE(args.back());
+    RunSettings settings;
+    settings.inChild = [&hidden] {
+      if (kSanitized || unshare(CLONE_NEWNS) != 0 ||
+          mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+        _exit(125);
+      }
+      for (const std::string& file : hidden) {
+        if (mount("/dev/null", file.c_str(), nullptr, MS_BIND, nullptr) != 0) _exit(125);
+      }
+    };
+    const ProgramRun run = RunVorlund(args, settings);
+    if (run.exitCode == 125) GTEST_SKIP() << "needs root for a mount namespace";
+    EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
+    if (c.exitCode == 0) continue;
+    EXPECT_TRUE(IsOneLine(run.err)) << run.err;
+    EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
     EXPECT_EQ(ListDir(out), std::vector<std::string>{});
   }
 }

@@ -13,6 +13,7 @@
 
 #include "frontend/base/quote.h"
 #include "frontend/capture/output_files.h"
+#include "frontend/capture/png_writer.h"
 #include "frontend/capture/resource_guard.h"
 #include "frontend/platform/files.h"
 
@@ -106,8 +107,9 @@ Status CaptureOutputs::Prepare(const CaptureSettings& options, bool realTime) {
                           " is not a folder");
   }
   std::string dir;
-  if (!screenshotFrames_.empty()) return ScreenshotDir(dir);
-  return {};
+  if (screenshotFrames_.empty()) return {};
+  if (Status status = LoadPngWriter(); !status.ok()) return status.Prefixed("--screenshot-at: ");
+  return ScreenshotDir(dir);
 }
 
 Status CaptureOutputs::Start() {

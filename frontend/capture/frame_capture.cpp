@@ -8,6 +8,7 @@
 namespace host::capture {
 
 Status FrameCapture::Open(const std::string& dir) {
+  if (Status status = LoadPngWriter(); !status.ok()) return status.Prefixed("--capture: ");
   if (Status status = CheckOutputDir(dir, true); !status.ok())
     return status.Prefixed("--capture: ");
   dir_ = dir;

@@ -1,12 +1,11 @@
 #include "frontend/capture/gif_encoder.h"
 
-#include <gif_lib.h>
-
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
 
+#include "frontend/capture/picture_libraries.h"
 #include "frontend/capture/upscale.h"
 #include "frontend/platform/files.h"
 #include "pc/vga_timing.h"
@@ -117,8 +116,8 @@ GifEncoder::GifEncoder(const EncoderSettings& settings)
 }
 
 GifEncoder::~GifEncoder() {
-  if (gif_ != nullptr) EGifCloseFile(gif_, nullptr);
-  if (colours_ != nullptr) GifFreeMapObject(colours_);
+  if (gif_ != nullptr) gifLib_->closeFile(gif_, nullptr);
+  if (colours_ != nullptr) gifLib_->freeMapObject(colours_);
 }
 
 std::uint16_t GifEncoder::DelayOf(std::uint64_t k) {
@@ -131,32 +130,35 @@ std::uint16_t GifEncoder::DelayOf(std::uint64_t k) {
 
 Status GifEncoder::Failed(int code) const {
   if (writeErrno_ != 0) return Error::System(writeErrno_);
-  const char* reason = GifErrorString(code);
+  const char* reason = gifLib_->errorString(code);
   return Status::Output(std::string("giflib: ") + (reason != nullptr ? reason : "GIF error"));
 }
 
 Status GifEncoder::Open(int fd) {
+  const Result<const GifLibrary*> loaded = LoadGif();
+  if (!loaded.ok()) return loaded.error();
+  gifLib_ = loaded.value();
   fd_ = fd;
   pending_.reserve(kFlushBytes + 1024);
   int code = 0;
-  gif_ = EGifOpen(this, WriteGifCallback, &code);
+  gif_ = gifLib_->open(this, WriteGifCallback, &code);
   if (gif_ == nullptr) return Failed(code);
-  colours_ = GifMakeMapObject(256, nullptr);
+  colours_ = gifLib_->makeMapObject(256, nullptr);
   if (colours_ == nullptr) return Failed(E_GIF_ERR_NOT_ENOUGH_MEM);
-  EGifSetGifVersion(gif_, true);
+  gifLib_->setGifVersion(gif_, true);
   // The pixel aspect field: (38 + 15) / 64, the nearest to 5:6.
   if (native_) gif_->AspectByte = 38;
-  if (EGifPutScreenDesc(gif_, static_cast<int>(scale_.width()), static_cast<int>(scale_.height()),
-                        8, 0, nullptr) == GIF_ERROR) {
+  if (gifLib_->putScreenDesc(gif_, static_cast<int>(scale_.width()),
+                             static_cast<int>(scale_.height()), 8, 0, nullptr) == GIF_ERROR) {
     return Failed(gif_->Error);
   }
   // NETSCAPE2.0 application extension: loop forever.
   static const GifByteType kLoopName[] = {'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0'};
   static const GifByteType kLoopForever[] = {1, 0, 0};
-  if (EGifPutExtensionLeader(gif_, APPLICATION_EXT_FUNC_CODE) == GIF_ERROR ||
-      EGifPutExtensionBlock(gif_, sizeof kLoopName, kLoopName) == GIF_ERROR ||
-      EGifPutExtensionBlock(gif_, sizeof kLoopForever, kLoopForever) == GIF_ERROR ||
-      EGifPutExtensionTrailer(gif_) == GIF_ERROR) {
+  if (gifLib_->putExtensionLeader(gif_, APPLICATION_EXT_FUNC_CODE) == GIF_ERROR ||
+      gifLib_->putExtensionBlock(gif_, sizeof kLoopName, kLoopName) == GIF_ERROR ||
+      gifLib_->putExtensionBlock(gif_, sizeof kLoopForever, kLoopForever) == GIF_ERROR ||
+      gifLib_->putExtensionTrailer(gif_) == GIF_ERROR) {
     return Failed(gif_->Error);
   }
   return {};
@@ -285,9 +287,9 @@ Status GifEncoder::PutWaiting() {
   control.DelayTime = static_cast<int>(waitingDelay_);
   control.TransparentColor = transparent;
   GifByteType extension[4];
-  const std::size_t extensionSize = EGifGCBToExtension(&control, extension);
-  if (EGifPutExtension(gif_, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(extensionSize), extension) ==
-      GIF_ERROR) {
+  const std::size_t extensionSize = gifLib_->gcbToExtension(&control, extension);
+  if (gifLib_->putExtension(gif_, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(extensionSize),
+                            extension) == GIF_ERROR) {
     return Failed(gif_->Error);
   }
   colours_->ColorCount = entries;
@@ -295,14 +297,14 @@ Status GifEncoder::PutWaiting() {
   for (int i = 0; i < entries; ++i) {
     colours_->Colors[i] = {frame.palette[i][0], frame.palette[i][1], frame.palette[i][2]};
   }
-  if (EGifPutImageDesc(gif_, static_cast<int>(outLeft), static_cast<int>(outTop),
-                       static_cast<int>(outWidth), static_cast<int>(outHeight), false,
-                       colours_) == GIF_ERROR) {
+  if (gifLib_->putImageDesc(gif_, static_cast<int>(outLeft), static_cast<int>(outTop),
+                            static_cast<int>(outWidth), static_cast<int>(outHeight), false,
+                            colours_) == GIF_ERROR) {
     return Failed(gif_->Error);
   }
   for (std::uint32_t y = outTop; y < outTop + outHeight; ++y) {
-    if (EGifPutLine(gif_, const_cast<std::uint8_t*>(drawn) + y * width + outLeft,
-                    static_cast<int>(outWidth)) == GIF_ERROR) {
+    if (gifLib_->putLine(gif_, const_cast<std::uint8_t*>(drawn) + y * width + outLeft,
+                         static_cast<int>(outWidth)) == GIF_ERROR) {
       return Failed(gif_->Error);
     }
   }
@@ -320,7 +322,7 @@ Status GifEncoder::Close() {
   int code = 0;
   GifFileType* gif = gif_;
   gif_ = nullptr;
-  if (EGifCloseFile(gif, &code) == GIF_ERROR) return Failed(code);
+  if (gifLib_->closeFile(gif, &code) == GIF_ERROR) return Failed(code);
   if (writeErrno_ == 0) Flush();
   if (writeErrno_ != 0) return Failed(E_GIF_ERR_WRITE_FAILED);
   return {};

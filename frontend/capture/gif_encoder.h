@@ -31,6 +31,8 @@ struct ColorMapObject;
 
 namespace host::capture {
 
+struct GifLibrary;
+
 class GifEncoder : public MediaEncoder {
  public:
   // The size of `settings` must be one of the four above (record_plan.h
@@ -51,6 +53,7 @@ class GifEncoder : public MediaEncoder {
   bool Flush();
   // Writes the pending frame over what the canvas shows.
   Status PutWaiting();
+  const GifLibrary* gifLib_ = nullptr;  // giflib, from Open on
   int fd_ = -1;
   ScalePattern scale_;
   bool native_ = false;

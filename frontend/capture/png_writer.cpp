@@ -1,16 +1,20 @@
 #include "frontend/capture/png_writer.h"
 
-#include <png.h>
-
 #include <cerrno>
 #include <cstring>
 #include <new>
 
 #include "frontend/base/quote.h"
+#include "frontend/capture/picture_libraries.h"
 #include "frontend/capture/resource_guard.h"
 
 namespace host::capture {
 namespace {
+
+// libpng, loaded before any of the functions below is called.
+const PngLibrary& Png() {
+  return *LoadPng().value();
+}
 
 struct PngSink {
   std::vector<std::uint8_t>* bytes;
@@ -18,19 +22,19 @@ struct PngSink {
 };
 
 extern "C" void OnPngError(png_structp png, png_const_charp message) {
-  auto* sink = static_cast<PngSink*>(png_get_error_ptr(png));
+  auto* sink = static_cast<PngSink*>(Png().getErrorPtr(png));
   sink->message = message;
-  png_longjmp(png, 1);
+  Png().longJump(png, 1);
 }
 
 extern "C" void OnPngWarning(png_structp, png_const_charp) {}
 
 extern "C" void OnPngWrite(png_structp png, png_bytep data, png_size_t size) {
-  auto* sink = static_cast<PngSink*>(png_get_io_ptr(png));
+  auto* sink = static_cast<PngSink*>(Png().getIoPtr(png));
   try {
     sink->bytes->insert(sink->bytes->end(), data, data + size);
   } catch (const std::bad_alloc&) {
-    png_error(png, "out of memory");
+    Png().error(png, "out of memory");
   }
 }
 
@@ -39,33 +43,36 @@ extern "C" void OnPngFlush(png_structp) {}
 // Kept apart from the setjmp frame so that nothing here needs to survive a longjmp.
 bool Encode(const IndexedImage& image, const std::vector<png_color>& colours,
             const std::vector<png_const_bytep>& rows, PngSink& sink) {
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &sink, OnPngError, OnPngWarning);
+  const PngLibrary& lib = Png();
+  png_structp png = lib.createWriteStruct(PNG_LIBPNG_VER_STRING, &sink, OnPngError, OnPngWarning);
   if (png == nullptr) return false;
-  png_infop info = png_create_info_struct(png);
+  png_infop info = lib.createInfoStruct(png);
   if (info == nullptr) {
-    png_destroy_write_struct(&png, nullptr);
+    lib.destroyWriteStruct(&png, nullptr);
     return false;
   }
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
+  // png_jmpbuf(png), through the table.
+  if (setjmp(*lib.setLongjmpFn(png, longjmp, sizeof(jmp_buf)))) {
+    lib.destroyWriteStruct(&png, &info);
     return false;
   }
-  png_set_write_fn(png, &sink, OnPngWrite, OnPngFlush);
-  png_set_compression_level(png, 6);
-  png_set_IHDR(png, info, image.width, image.height, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_set_PLTE(png, info, colours.data(), 256);
+  lib.setWriteFn(png, &sink, OnPngWrite, OnPngFlush);
+  lib.setCompressionLevel(png, 6);
+  lib.setIhdr(png, info, image.width, image.height, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
+              PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  lib.setPlte(png, info, colours.data(), 256);
   if (image.aspectX != 0 && image.aspectY != 0) {
-    png_set_pHYs(png, info, image.aspectY, image.aspectX, PNG_RESOLUTION_UNKNOWN);
+    lib.setPhys(png, info, image.aspectY, image.aspectX, PNG_RESOLUTION_UNKNOWN);
   }
-  png_write_info(png, info);
-  png_write_image(png, const_cast<png_bytepp>(rows.data()));
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
+  lib.writeInfo(png, info);
+  lib.writeImage(png, const_cast<png_bytepp>(rows.data()));
+  lib.writeEnd(png, nullptr);
+  lib.destroyWriteStruct(&png, &info);
   return true;
 }
 
 Status EncodeUnguarded(const IndexedImage& image, std::vector<std::uint8_t>& bytes) {
+  if (Status loaded = LoadPngWriter(); !loaded.ok()) return loaded;
   bytes.clear();
   bytes.reserve(std::size_t{1} << 16);
   std::vector<png_color> colours(256);
@@ -85,6 +92,11 @@ Status EncodeUnguarded(const IndexedImage& image, std::vector<std::uint8_t>& byt
 }
 
 }  // namespace
+
+Status LoadPngWriter() {
+  if (const Result<const PngLibrary*> loaded = LoadPng(); !loaded.ok()) return loaded.error();
+  return {};
+}
 
 Status EncodeIndexedPng(const IndexedImage& image, std::vector<std::uint8_t>& bytes) {
   return Guarded([&] { return EncodeUnguarded(image, bytes); });

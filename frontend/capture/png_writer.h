@@ -23,6 +23,10 @@ struct IndexedImage {
   std::uint32_t aspectY = 0;
 };
 
+// Loads libpng now (see picture_libraries.h), so that a run that will write
+// PNG files is refused before anything is made on a machine without it.
+Status LoadPngWriter();
+
 // The PNG file of `image`; its bytes depend on the image alone. A failure's
 // message is libpng's reason.
 Status EncodeIndexedPng(const IndexedImage& image, std::vector<std::uint8_t>& bytes);

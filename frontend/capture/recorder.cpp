@@ -8,6 +8,7 @@
 #include "frontend/base/modules.h"
 #include "frontend/base/quote.h"
 #include "frontend/capture/gif_encoder.h"
+#include "frontend/capture/picture_libraries.h"
 #include "frontend/capture/resource_guard.h"
 #include "frontend/capture/screenshot.h"
 #include "frontend/capture/video_table.h"
@@ -77,6 +78,9 @@ std::uint32_t VideoFormat(MediaFormat format) {
 
 Result<std::unique_ptr<MediaEncoder>> CreateEncoder(const EncoderSettings& settings) {
   if (settings.format == MediaFormat::kGif) {
+    // giflib is loaded here, so that a machine without it refuses a GIF
+    // before anything is made.
+    if (const Result<const GifLibrary*> gif = LoadGif(); !gif.ok()) return gif.error();
     return std::unique_ptr<MediaEncoder>(std::make_unique<GifEncoder>(settings));
   }
 #ifdef VORLUND_VIDEO_MISSING

@@ -44,6 +44,11 @@ Result<void*> LoadSharedLibrary(const std::string& path) {
   return library;
 }
 
+Result<void*> LoadSystemLibrary(const std::string& soname) {
+  // A name without a slash: dlopen searches as for a linked library.
+  return LoadSharedLibrary(soname);
+}
+
 void* SharedLibrarySymbol(void* library, const char* symbol) {
   return dlsym(library, symbol);
 }

@@ -29,6 +29,14 @@ inline constexpr char kModuleSuffix[] = ".so";
 // itself; a failure carries the loader's one-line reason, which names the path.
 Result<void*> LoadSharedLibrary(const std::string& path);
 
+#ifndef _WIN32
+// Loads a library of the system by its soname ("libpng16.so.16"), searched for
+// as the dynamic loader searches for the libraries a program links, its
+// symbols resolved now and kept to itself; a failure carries the loader's
+// one-line reason.
+Result<void*> LoadSystemLibrary(const std::string& soname);
+#endif
+
 // The address of `symbol` in a library LoadSharedLibrary returned, or nullptr.
 void* SharedLibrarySymbol(void* library, const char* symbol);
 
