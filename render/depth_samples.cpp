@@ -14,10 +14,15 @@ using Bytes = std::uint8_t __attribute__((vector_size(16)));
 
 struct Splats {
   std::uint64_t colour[256];  // the colour of each height, eight times
-  Splats() {
-    for (std::uint32_t h = 0; h < 256; ++h) colour[h] = (h >> 2) * 0x0101010101010101ull;
-  }
 };
+
+constexpr Splats MakeSplats() {
+  Splats splats{};
+  for (std::uint32_t h = 0; h < 256; ++h) splats.colour[h] = (h >> 2) * 0x0101010101010101ull;
+  return splats;
+}
+
+constexpr Splats kSplats = MakeSplats();
 
 Bytes Load(const std::uint8_t* p) {
   Bytes v;
@@ -32,25 +37,31 @@ Bytes Load(const std::uint8_t* p) {
 constexpr std::uint32_t kChunks = kScreenWidth / 16;
 struct Chunks {
   std::uint8_t firstCell[kFarthestDepth][kChunks];
-  Bytes lanes[kFarthestDepth][kChunks];  // each column's cell, less firstCell
-  Chunks() {
-    const SamplePattern& pattern = Pattern();
-    for (std::int32_t depth = 0; depth < kFarthestDepth; ++depth) {
-      const std::uint16_t* firstColumn = pattern.firstColumn[depth];
-      std::uint32_t cell = 0;
-      for (std::uint32_t chunk = 0; chunk < kChunks; ++chunk) {
-        // Column 0 is never painted: it takes the first cell's colour.
-        while (firstColumn[cell + 1] <= chunk * 16) ++cell;
-        firstCell[depth][chunk] = static_cast<std::uint8_t>(cell);
-        std::uint32_t under = cell;
-        for (std::uint32_t lane = 0; lane < 16; ++lane) {
-          while (firstColumn[under + 1] <= chunk * 16 + lane) ++under;
-          lanes[depth][chunk][lane] = static_cast<std::uint8_t>(under - cell);
-        }
+  alignas(
+      16) std::uint8_t lanes[kFarthestDepth][kChunks][16];  // each column's cell, less firstCell
+};
+
+constexpr Chunks MakeChunks() {
+  Chunks chunks{};
+  const SamplePattern& pattern = kSamplePattern;
+  for (std::int32_t depth = 0; depth < kFarthestDepth; ++depth) {
+    const std::uint16_t* firstColumn = pattern.firstColumn[depth];
+    std::uint32_t cell = 0;
+    for (std::uint32_t chunk = 0; chunk < kChunks; ++chunk) {
+      // Column 0 is never painted: it takes the first cell's colour.
+      while (firstColumn[cell + 1] <= chunk * 16) ++cell;
+      chunks.firstCell[depth][chunk] = static_cast<std::uint8_t>(cell);
+      std::uint32_t under = cell;
+      for (std::uint32_t lane = 0; lane < 16; ++lane) {
+        while (firstColumn[under + 1] <= chunk * 16 + lane) ++under;
+        chunks.lanes[depth][chunk][lane] = static_cast<std::uint8_t>(under - cell);
       }
     }
   }
-};
+  return chunks;
+}
+
+constexpr Chunks kChunkTable = MakeChunks();
 
 __attribute__((target("ssse3"))) void ShuffledColours(const std::uint8_t* heights,
                                                       const Chunks& chunks, std::int32_t depth,
@@ -92,9 +103,9 @@ void UseColourRows(ColourRows how) {
 
 void SampleDepthRows(const std::uint8_t* heightMap, const LineTables& tables, std::int16_t cameraX,
                      std::int16_t cameraY, DepthSamples& samples) {
-  static const Splats splats;
+  const Splats& splats = kSplats;
 #ifdef VORLUND_SHUFFLES
-  static const Chunks chunks;
+  const Chunks& chunks = kChunkTable;
 #endif
   const SamplePattern& pattern = Pattern();
   for (std::int32_t depth = 0; depth < kDepthRows; ++depth) {

@@ -60,42 +60,47 @@ constexpr std::uint32_t kMaxBlockCells = 512;
 struct Layout {
   // A cell's mark less its colours, by depth and width; 0 in the lanes past
   // its width, which so take marks of 0 or less and leave the grid as it is.
-  Keys markBase[kDepthRows * 9];
+  alignas(16) std::int16_t markBase[kDepthRows * 9][8];
   // The cells of depths 1-50 that start in each block. Cells of one depth or
   // of nearby depths can share a row with overlapping lanes, so every third
   // cell of every fifth depth is taken in turn, which keeps a mark's load
   // away from the stores just before it.
   Cell cells[kBlocks][kMaxBlockCells];
   std::uint16_t cellCount[kBlocks];
-  Layout() {
-    for (std::int32_t depth = 0; depth < kDepthRows; ++depth) {
-      for (std::int32_t w = 0; w <= 8; ++w) {
-        for (std::int32_t lane = 0; lane < 8; ++lane) {
-          markBase[depth * 9 + w][lane] =
-              static_cast<std::int16_t>(lane < w ? (64 - depth) * 256 + 255 : 0);
-        }
+};
+
+constexpr Layout MakeLayout() {
+  Layout layout{};
+  for (std::int32_t depth = 0; depth < kDepthRows; ++depth) {
+    for (std::int32_t w = 0; w <= 8; ++w) {
+      for (std::int32_t lane = 0; lane < 8; ++lane) {
+        layout.markBase[depth * 9 + w][lane] =
+            static_cast<std::int16_t>(lane < w ? (64 - depth) * 256 + 255 : 0);
       }
-    }
-    const SamplePattern& pattern = Pattern();
-    for (std::uint32_t block = 0; block < kBlocks; ++block) {
-      std::uint16_t n = 0;
-      for (std::uint32_t phase = 0; phase < 15; ++phase) {
-        for (std::int32_t depth = 1 + phase / 3; depth < kDepthRows; depth += 5) {
-          const std::uint16_t* firstColumn = pattern.firstColumn[depth];
-          for (std::uint32_t cell = phase % 3; cell < pattern.cellCount[depth]; cell += 3) {
-            if (firstColumn[cell] / kBlockColumns != block) continue;
-            cells[block][n++] = Cell{
-                static_cast<std::uint16_t>(Bits(depth) * kCellLinePitch + cell),
-                static_cast<std::uint16_t>(Bits(depth - 1) * kColourPitch + firstColumn[cell]),
-                static_cast<std::uint16_t>(firstColumn[cell] - block * kBlockColumns),
-                static_cast<std::uint16_t>(depth * 9 + firstColumn[cell + 1] - firstColumn[cell])};
-          }
-        }
-      }
-      cellCount[block] = n;
     }
   }
-};
+  const SamplePattern& pattern = kSamplePattern;
+  for (std::uint32_t block = 0; block < kBlocks; ++block) {
+    std::uint16_t n = 0;
+    for (std::uint32_t phase = 0; phase < 15; ++phase) {
+      for (std::int32_t depth = 1 + phase / 3; depth < kDepthRows; depth += 5) {
+        const std::uint16_t* firstColumn = pattern.firstColumn[depth];
+        for (std::uint32_t cell = phase % 3; cell < pattern.cellCount[depth]; cell += 3) {
+          if (firstColumn[cell] / kBlockColumns != block) continue;
+          layout.cells[block][n++] = Cell{
+              static_cast<std::uint16_t>(Bits(depth) * kCellLinePitch + cell),
+              static_cast<std::uint16_t>(Bits(depth - 1) * kColourPitch + firstColumn[cell]),
+              static_cast<std::uint16_t>(firstColumn[cell] - block * kBlockColumns),
+              static_cast<std::uint16_t>(depth * 9 + firstColumn[cell + 1] - firstColumn[cell])};
+        }
+      }
+    }
+    layout.cellCount[block] = n;
+  }
+  return layout;
+}
+
+constexpr Layout kLayout = MakeLayout();
 
 Keys Widen(Bytes low8) {
   return reinterpret_cast<Keys>(__builtin_shufflevector(low8, Bytes{}, 0, 16, 1, 17, 2, 18, 3, 19,
@@ -112,7 +117,8 @@ void MarkBlock(const Layout& layout, const DepthSamples& samples, std::uint32_t 
 #pragma GCC unroll 4
   for (std::uint32_t i = 0; i < count; ++i) {
     const Cell cell = cells[i];
-    const Keys mark = layout.markBase[cell.kind] - Widen(Load<Bytes>(colours + cell.colours));
+    const Keys mark =
+        Load<Keys>(layout.markBase[cell.kind]) - Widen(Load<Bytes>(colours + cell.colours));
     std::int16_t* slot = &marks[lines[cell.line]][cell.column];
     Store(slot, Max(Load<Keys>(slot), mark));
   }
@@ -169,7 +175,7 @@ void PaintBlock(std::uint32_t block, std::uint32_t firstRow, std::uint8_t* frame
 }  // namespace
 
 void PaintFromLines(const DepthSamples& samples, std::uint8_t* frameBuffer) {
-  static const Layout layout;
+  const Layout& layout = kLayout;
   for (std::uint32_t block = 0; block < kBlocks; ++block) {
     MarkBlock(layout, samples, block);
     PaintBlock(block, samples.topRow, frameBuffer);
