@@ -271,7 +271,7 @@ class RestartPart : public host::Part {
   };
   explicit RestartPart(std::uint64_t restartAfter) : restartAfter_(restartAfter) {}
   void Started(pc::KeyboardInput& /*keyboard*/, const pc::Screen& /*screen*/) override { ++boots_; }
-  host::Request Presented(std::uint64_t frame, const pc::Screen& screen) override {
+  host::Result<host::Request> Presented(std::uint64_t frame, const pc::Screen& screen) override {
     if (boots_ == 1) return frame == restartAfter_ ? host::Request::Restart() : host::Request{};
     shown.push_back({{screen.pixels.begin(), screen.pixels.end()}, *screen.palette});
     return {};

@@ -43,7 +43,7 @@ class StandInFrontEnd : public player::FrontEndModule {
   void ModeSet(const pc::Screen& screen) override {
     if (screen.mode == pc::kModeGraphics) ++script->graphicsModes;
   }
-  Request Finish(int /*exitCode*/) override {
+  Result<Request> Finish(int /*exitCode*/) override {
     script->finished = true;
     return {};
   }

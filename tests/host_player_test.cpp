@@ -115,7 +115,7 @@ class ClockedHost : public host::player::RealTimeHost {
 // The digest of every frame of a plain headless run, by frame number.
 class DigestPart : public host::Part {
  public:
-  host::Request Presented(std::uint64_t frame, const pc::Screen& screen) override {
+  host::Result<host::Request> Presented(std::uint64_t frame, const pc::Screen& screen) override {
     digests[frame] = DigestOf(screen);
     return {};
   }

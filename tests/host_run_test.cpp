@@ -27,15 +27,17 @@ class QuietHeadless : public host::HeadlessHost {
 // Records the hooks it sees and asks for one thing at one frame.
 class ProbePart : public host::Part {
  public:
-  ProbePart(std::uint64_t atFrame, host::Request ask) : atFrame_(atFrame), ask_(std::move(ask)) {}
+  ProbePart(std::uint64_t atFrame, host::Result<host::Request> ask)
+      : atFrame_(atFrame), ask_(std::move(ask)) {}
   void Started(pc::KeyboardInput& /*keyboard*/, const pc::Screen& /*screen*/) override { ++boots; }
-  host::Request Presented(std::uint64_t frame, const pc::Screen& /*screen*/) override {
+  host::Result<host::Request> Presented(std::uint64_t frame,
+                                        const pc::Screen& /*screen*/) override {
     lastFrame = frame;
     if (frame != atFrame_ || asked_) return {};
     asked_ = true;
     return ask_;
   }
-  host::Request Finish(int exitCode) override {
+  host::Result<host::Request> Finish(int exitCode) override {
     finishedWith = exitCode;
     return {};
   }
@@ -45,7 +47,7 @@ class ProbePart : public host::Part {
 
  private:
   std::uint64_t atFrame_;
-  host::Request ask_;
+  host::Result<host::Request> ask_;
   bool asked_ = false;
 };
 
@@ -106,7 +108,7 @@ TEST(HeadlessPixels, OnlyTheOutputsThatSavePicturesReadThem) {
 TEST(RunLoop, EndsWhenAPartAsksWithItsCodeAndFinishesEveryPart) {
   const host::Options options = Headless(10);
   QuietHeadless frontEnd(options);
-  ProbePart probe(4, host::Request::End(host::kExitOutput, "frame 4 could not be written"));
+  ProbePart probe(4, host::Error::Output("frame 4 could not be written"));
   frontEnd.Add(probe);
   testing::internal::CaptureStderr();
   const int exitCode = host::RunProgram(frontEnd, pc::BootConfig{});

@@ -4,7 +4,7 @@
 
 namespace host {
 
-Request FrameLimitPart::Presented(std::uint64_t frame, const pc::Screen& /*screen*/) {
+Result<Request> FrameLimitPart::Presented(std::uint64_t frame, const pc::Screen& /*screen*/) {
   if (last_ && frame == *last_) pc::PressKey(*keyboard_, pc::kScanEsc);
   return {};
 }

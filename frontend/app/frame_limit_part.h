@@ -16,7 +16,7 @@ class FrameLimitPart : public Part {
   void Started(pc::KeyboardInput& keyboard, const pc::Screen& /*screen*/) override {
     keyboard_ = &keyboard;
   }
-  Request Presented(std::uint64_t frame, const pc::Screen& screen) override;
+  Result<Request> Presented(std::uint64_t frame, const pc::Screen& screen) override;
   bool ReadsPixels() const override { return false; }
 
  private:

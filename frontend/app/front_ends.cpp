@@ -103,16 +103,16 @@ Result<FrontEnd> ChooseFrontEnd(const Options& options) {
   if (loaded.ok()) {
     std::unique_ptr<ComposedHost> window = std::move(loaded.value());
     // The display is opened now, so that a missing one can be met with the terminal.
-    Request ready = window->Prepare();
-    if (!ready.ends()) {
+    const Status ready = window->Prepare();
+    if (ready.ok()) {
       parts->JoinFront(*window);
       FrontEnd chosen;
       chosen.parts = std::move(parts);
       chosen.host = std::move(window);
       return chosen;
     }
-    if (!window->NoDisplay()) return Error{ready.exitCode, std::move(ready.message)};
-    reason = std::move(ready.message);
+    if (!window->NoDisplay()) return ready.error();
+    reason = ready.message();
   } else {
     reason = "no window (" + loaded.message() + "; the window needs SDL2)";
   }

@@ -159,10 +159,12 @@ int ModuleHost::Guarded(Step&& step) {
   }
 }
 
-Request ModuleHost::RequestOf(const VorlundOutcome& outcome) {
+Result<Request> ModuleHost::RequestOf(const VorlundOutcome& outcome) {
   switch (outcome.kind) {
     case VORLUND_END:
-      return Request::End(outcome.exitCode, outcome.message.text);
+      // The module's failure with its reason, or an ordinary end without one.
+      if (outcome.message.text[0] == '\0') return Request::End(outcome.exitCode);
+      return Error{outcome.exitCode, outcome.message.text};
     case VORLUND_NOTE:
       return Request::Note(outcome.message.text);
     default:
@@ -180,11 +182,18 @@ void ModuleHost::Ask(void (*hook)(VorlundFrontEnd*, VorlundOutcome*)) {
   Ask([&](VorlundOutcome* outcome) { hook(frontEnd_, outcome); });
 }
 
-Request ModuleHost::Prepare() {
+Status ModuleHost::Prepare() {
   VorlundOutcome outcome{};
   table_.prepare(frontEnd_, &outcome);
-  Request prepared = RequestOf(outcome);
-  if (watchSignals_ && !prepared.ends()) {
+  const Result<Request> answer = RequestOf(outcome);
+  // Only a refusal counts before a run.
+  Status prepared;
+  if (!answer.ok()) {
+    prepared = answer.error();
+  } else if (answer.value().kind == Request::Kind::kEnd) {
+    prepared = Error{answer.value().exitCode, {}};
+  }
+  if (watchSignals_ && prepared.ok()) {
     // Without a watchdog the run goes on, as it would have before.
     static_cast<void>(StartSignalWatchdog(
         kSignalGraceNs, [](int signal) { EndRunFromAnotherThread(SignalExitCode(signal)); }));
@@ -196,19 +205,17 @@ bool ModuleHost::NoDisplay() const {
   return table_.noDisplay(frontEnd_) != 0;
 }
 
-Request ModuleHost::Open() {
+Status ModuleHost::Open() {
   if (frameLogPath_.empty()) return {};
-  if (const Status status = frameLog_.Open(frameLogPath_); !status.ok()) {
-    return Request::End(status.exitCode(), "--frame-log: " + status.message());
-  }
-  return {};
+  return frameLog_.Open(frameLogPath_).Prefixed("--frame-log: ");
 }
 
-Request ModuleHost::Finish(int exitCode) {
+Result<Request> ModuleHost::Finish(int exitCode) {
   // Complete whatever ended the run, a signal and the closed window included.
   if (const Status status = frameLog_.Finish(); !status.ok()) {
     const std::string message = "--frame-log: " + status.message();
-    return EndedBySignal(exitCode) ? Request::Note(message) : Request::End(kExitOutput, message);
+    if (EndedBySignal(exitCode)) return Request::Note(message);
+    return Error::Output(message);
   }
   VorlundOutcome outcome{};
   table_.finish(frontEnd_, exitCode, &outcome);

@@ -43,11 +43,11 @@ class ModuleHost : public player::RealTimeHost {
   static constexpr std::uint64_t kSignalGraceNs = 500'000'000;
   void WatchSignals() { watchSignals_ = true; }
 
-  Request Prepare() override;
+  Status Prepare() override;
   bool NoDisplay() const override;
-  Request Open() override;
+  Status Open() override;
   void Abandon() override { frameLog_.Discard(); }
-  Request Finish(int exitCode) override;
+  Result<Request> Finish(int exitCode) override;
   void ModeSet(const pc::Screen& screen) override;
   [[noreturn]] void PowerOff(int exitCode) override;
 
@@ -82,7 +82,7 @@ class ModuleHost : public player::RealTimeHost {
   }
   // The same for a hook of the table that takes no arguments.
   void Ask(void (*hook)(VorlundFrontEnd*, VorlundOutcome*));
-  static Request RequestOf(const VorlundOutcome& outcome);
+  static Result<Request> RequestOf(const VorlundOutcome& outcome);
   // A host call from the module: true, or false with the end of the run kept
   // for Follow.
   template <typename Step>

@@ -13,11 +13,10 @@ namespace {
 
 // Runs `step` for the host, then for each part, until one refuses.
 template <typename Step>
-Request Ready(ComposedHost& host, Request hostRequest, Step step) {
-  if (hostRequest.ends()) return hostRequest;
+Status Ready(ComposedHost& host, Status hostReady, Step step) {
+  if (!hostReady.ok()) return hostReady;
   for (Part* part : host.parts()) {
-    Request request = step(*part);
-    if (request.ends()) return request;
+    if (Status ready = step(*part); !ready.ok()) return ready;
   }
   return {};
 }
@@ -26,14 +25,14 @@ Request Ready(ComposedHost& host, Request hostRequest, Step step) {
 
 int RunProgram(ComposedHost& host, const pc::BootConfig& config) {
   // Everything that can be refused is checked before anything is made.
-  Request ready = Ready(host, host.Prepare(), [](Part& part) { return part.Prepare(); });
-  if (!ready.ends()) {
+  Status ready = Ready(host, host.Prepare(), [](Part& part) { return part.Prepare(); });
+  if (ready.ok()) {
     ready = Ready(host, host.Open(), [](Part& part) { return part.Open(); });
-    if (ready.ends()) host.Abandon();
+    if (!ready.ok()) host.Abandon();
   }
-  if (ready.ends()) {
-    if (!ready.message.empty()) Report(ready.message);
-    return ready.exitCode;
+  if (!ready.ok()) {
+    if (!ready.message().empty()) Report(ready.message());
+    return ready.exitCode();
   }
   SetRunningHost(&host);
   for (;;) {

@@ -5,7 +5,7 @@
 
 namespace host {
 
-Request SummaryPart::Finish(int exitCode) {
+Result<Request> SummaryPart::Finish(int exitCode) {
   if (!enabled_) return {};
   std::string keys;
   if (keyboard_ != nullptr) {

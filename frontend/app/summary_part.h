@@ -17,7 +17,7 @@ class SummaryPart : public Part {
   void Started(pc::KeyboardInput& keyboard, const pc::Screen& /*screen*/) override {
     keyboard_ = &keyboard;
   }
-  Request Finish(int exitCode) override;
+  Result<Request> Finish(int exitCode) override;
   bool ReadsPixels() const override { return false; }
 
  private:

@@ -38,13 +38,15 @@ bool ComposedHost::PartsHold(Pacer* pacer) {
   return hold;
 }
 
-bool ComposedHost::Follow(Request request) {
+bool ComposedHost::Follow(Result<Request> answer) {
+  if (!answer.ok()) End(answer.exitCode(), answer.message());
+  Request& request = answer.value();
   switch (request.kind) {
     case Request::Kind::kGoOn:
-      if (!request.message.empty()) Report(request.message);
+      if (!request.note.empty()) Report(request.note);
       return false;
     case Request::Kind::kEnd:
-      End(request.exitCode, std::move(request.message));
+      End(request.exitCode);
     case Request::Kind::kHold:
       return true;
     case Request::Kind::kRestart:
@@ -82,16 +84,25 @@ void ComposedHost::End(int exitCode, std::string message) {
 void ComposedHost::Restart() {}
 #endif
 
+namespace {
+
+// What a Finish hook answered: its note or its failure reported, and the exit
+// code the run now ends with.
+int Finished(const Result<Request>& answer, int exitCode) {
+  if (!answer.ok()) {
+    if (!answer.message().empty()) Report(answer.message());
+    return answer.exitCode();
+  }
+  if (!answer.value().note.empty()) Report(answer.value().note);
+  return answer.value().kind == Request::Kind::kEnd ? answer.value().exitCode : exitCode;
+}
+
+}  // namespace
+
 int ComposedHost::Conclude(int exitCode, const std::string& message) {
   if (!message.empty()) Report(message);
-  const Request finished = Finish(exitCode);
-  if (!finished.message.empty()) Report(finished.message);
-  if (finished.ends()) exitCode = finished.exitCode;
-  for (Part* part : parts_) {
-    const Request request = part->Finish(exitCode);
-    if (!request.message.empty()) Report(request.message);
-    if (request.ends()) exitCode = request.exitCode;
-  }
+  exitCode = Finished(Finish(exitCode), exitCode);
+  for (Part* part : parts_) exitCode = Finished(part->Finish(exitCode), exitCode);
   return exitCode;
 }
 

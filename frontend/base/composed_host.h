@@ -30,16 +30,16 @@ class ComposedHost : public pc::Host {
 
   // The host's own checks, before its parts prepare (a display to open).
   // Once it has succeeded, later calls do nothing.
-  virtual Request Prepare() { return {}; }
+  virtual Status Prepare() { return {}; }
   // Prepare refused for want of a display (none named, or none that can be
   // reached), rather than for a fault: another front end may take over.
   virtual bool NoDisplay() const { return false; }
   // The host's own files, after its parts have prepared and before they open.
-  virtual Request Open() { return {}; }
+  virtual Status Open() { return {}; }
   // A part refused the run after the host's Open: remove what it started.
   virtual void Abandon() {}
   // The host's own finishing, before its parts finish; as Part::Finish.
-  virtual Request Finish(int /*exitCode*/) { return {}; }
+  virtual Result<Request> Finish(int /*exitCode*/) { return {}; }
 
   void Attached(pc::KeyboardInput& keyboard, const pc::Screen& screen) override;
   void Retrace(const pc::Screen& screen) override;
@@ -68,9 +68,9 @@ class ComposedHost : public pc::Host {
   // Boots a fresh PC and runs the program again (natively; the page starts
   // afresh by instantiating its module again, and goes on here).
   void Restart();
-  // Carries out what a part asked: ends or restarts the run, prints a note.
-  // True when the part holds the PC.
-  bool Follow(Request request);
+  // Carries out what a part asked: ends the run on a failure (or when asked),
+  // restarts it, prints a note. True when the part holds the PC.
+  bool Follow(Result<Request> answer);
   // Ends the run with the signal's exit code if SIGINT or SIGTERM has arrived.
   void CheckSignals();
   // Every part's Idle hook; true when one of them holds the PC.

@@ -15,12 +15,19 @@
 // instantiating the module again). A front end that shows the PC otherwise
 // (a terminal) is a host composed of the same parts, with its own Retrace
 // and Idle.
+//
+// What can fail returns the one result type (platform/result.h): the checks
+// before a run (Prepare, Open) a Status, and the hooks during and at the end
+// of a run a Result<Request>. A failure there ends the run with its exit code
+// and its one-line reason; a Request is what the hook asks when nothing
+// failed.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <utility>
 
+#include "frontend/platform/result.h"
 #include "pc/keyboard_input.h"
 #include "pc/screen.h"
 
@@ -28,27 +35,24 @@ namespace host {
 
 class Pacer;
 
-// What a hook asks of the run.
+// What a hook asks of the run when nothing failed.
 struct Request {
   enum class Kind : std::uint8_t {
-    kGoOn,     // nothing; `message`, when given, is a note for standard error
-    kEnd,      // end the run with `exitCode`, `message` its one-line reason
+    kGoOn,     // nothing; `note`, when given, is a note for standard error
+    kEnd,      // end the run with `exitCode`, as an ordinary end (nothing failed)
     kHold,     // keep the PC inside Idle and ask again (real-time hosts)
     kRestart,  // boot a fresh PC and run the program again
   };
   Kind kind = Kind::kGoOn;
   int exitCode = 0;
-  // Printed by the top of the run as "vorlund: MESSAGE"; empty: nothing to say.
-  std::string message;
+  // Printed by the top of the run as "vorlund: NOTE"; empty: nothing to say.
+  std::string note;
 
   static Request GoOn() { return {}; }
-  static Request Note(std::string message) { return {Kind::kGoOn, 0, std::move(message)}; }
-  static Request End(int exitCode, std::string message = {}) {
-    return {Kind::kEnd, exitCode, std::move(message)};
-  }
+  static Request Note(std::string note) { return {Kind::kGoOn, 0, std::move(note)}; }
+  static Request End(int exitCode) { return {Kind::kEnd, exitCode, {}}; }
   static Request Hold() { return {Kind::kHold, 0, {}}; }
   static Request Restart() { return {Kind::kRestart, 0, {}}; }
-  bool ends() const { return kind == Kind::kEnd; }
 };
 
 class Part {
@@ -56,25 +60,27 @@ class Part {
   virtual ~Part() = default;
 
   // Before the PC first boots: checks that refuse a run, creating nothing
-  // that must be finished (a folder at most). Only kEnd counts here.
-  virtual Request Prepare() { return {}; }
+  // that must be finished (a folder at most).
+  virtual Status Prepare() { return {}; }
   // Once every part has prepared: files the run writes are started.
-  virtual Request Open() { return {}; }
+  virtual Status Open() { return {}; }
   // The PC has booted (again, after a restart): keys go to `keyboard`, and
   // `screen` follows the PC. A part forgets what an earlier boot left here.
   virtual void Started(pc::KeyboardInput& /*keyboard*/, const pc::Screen& /*screen*/) {}
   // Frame `frame` has been presented: `screen` holds it.
-  virtual Request Presented(std::uint64_t /*frame*/, const pc::Screen& /*screen*/) { return {}; }
+  virtual Result<Request> Presented(std::uint64_t /*frame*/, const pc::Screen& /*screen*/) {
+    return {};
+  }
   // A vertical retrace: `screen` is what the monitor shows for the next refresh.
   virtual void Retrace(const pc::Screen& /*screen*/) {}
   // The BIOS waits for a keystroke and its ring is empty.
-  virtual Request WaitingForKeystroke() { return {}; }
+  virtual Result<Request> WaitingForKeystroke() { return {}; }
   // A real-time host waits for its clock: see the top of this file. `pacer`
   // is null in a host without one (headless), which never holds.
-  virtual Request Idle(Pacer* /*pacer*/) { return {}; }
-  // The run ends with `exitCode`. A part finishes what it writes; kEnd
-  // changes the exit code (a file could not be finished).
-  virtual Request Finish(int /*exitCode*/) { return {}; }
+  virtual Result<Request> Idle(Pacer* /*pacer*/) { return {}; }
+  // The run ends with `exitCode`. A part finishes what it writes; a failure
+  // (a file could not be finished), or kEnd, changes the exit code.
+  virtual Result<Request> Finish(int /*exitCode*/) { return {}; }
   // Whether the part reads the pixels of the screens it is handed (a headless
   // run whose parts all answer no spares the PC copying them; see
   // pc::Host::ReadsPixels). A part that does not say reads them.

@@ -2,18 +2,15 @@
 
 namespace host::capture {
 
-Request CapturePart::Open() {
+Status CapturePart::Open() {
   if (options_.captureDir.empty()) return {};
-  if (const Status status = capture_.Open(options_.captureDir); !status.ok()) {
-    return Request::End(status.exitCode(), status.message());
-  }
-  return {};
+  return capture_.Open(options_.captureDir);
 }
 
-Request CapturePart::Presented(std::uint64_t frame, const pc::Screen& screen) {
+Result<Request> CapturePart::Presented(std::uint64_t frame, const pc::Screen& screen) {
   if (!capture_.active() || !InCaptureRange(options_, frame)) return {};
   if (const Status status = capture_.Write(frame, screen); !status.ok()) {
-    return Request::End(status.exitCode(), "--capture: " + status.message());
+    return status.error().Prefixed("--capture: ");
   }
   return {};
 }

@@ -13,8 +13,8 @@ class CapturePart : public Part {
   explicit CapturePart(const CaptureSettings& options) : options_(options) {}
 
   // The folder is checked (and made) once the other outputs are known good.
-  Request Open() override;
-  Request Presented(std::uint64_t frame, const pc::Screen& screen) override;
+  Status Open() override;
+  Result<Request> Presented(std::uint64_t frame, const pc::Screen& screen) override;
   bool ReadsPixels() const override { return !options_.captureDir.empty(); }
 
  private:

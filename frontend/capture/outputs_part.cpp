@@ -2,20 +2,9 @@
 
 #include <string>
 
-#include "frontend/platform/exit_codes.h"
 #include "frontend/platform/signals.h"
 
 namespace host::capture {
-
-namespace {
-
-// A request carrying `status` as its end, or going on.
-Request Ending(const Status& status) {
-  if (status.ok()) return {};
-  return Request::End(status.exitCode(), status.message());
-}
-
-}  // namespace
 
 std::string OutputsPart::Notes() {
   std::string notes;
@@ -28,27 +17,27 @@ std::string OutputsPart::Notes() {
   return notes;
 }
 
-Request OutputsPart::Prepare() {
-  return Ending(outputs_.Prepare(options_, realTime_));
+Status OutputsPart::Prepare() {
+  return outputs_.Prepare(options_, realTime_);
 }
 
-Request OutputsPart::Open() {
-  return Ending(outputs_.Start());
+Status OutputsPart::Open() {
+  return outputs_.Start();
 }
 
 void OutputsPart::Started(pc::KeyboardInput& /*keyboard*/, const pc::Screen& screen) {
   screen_ = &screen;
 }
 
-Request OutputsPart::Presented(std::uint64_t frame, const pc::Screen& screen) {
+Result<Request> OutputsPart::Presented(std::uint64_t frame, const pc::Screen& screen) {
   const bool presented = outputs_.FramePresented(frame, screen);
   std::string notes = Notes();
   // The reasons of a failed output are among the notes.
-  if (!presented) return Request::End(kExitOutput, std::move(notes));
+  if (!presented) return Error::Output(std::move(notes));
   return Request::Note(std::move(notes));
 }
 
-Request OutputsPart::Idle(Pacer* /*pacer*/) {
+Result<Request> OutputsPart::Idle(Pacer* /*pacer*/) {
   return Request::Note(Notes());  // those of the outputs' workers
 }
 
@@ -62,11 +51,11 @@ std::string OutputsPart::ToggleRecording() {
   return Notes();
 }
 
-Request OutputsPart::Finish(int exitCode) {
+Result<Request> OutputsPart::Finish(int exitCode) {
   const bool finished = outputs_.Finish();
   std::string notes = Notes();
   // A run ended by a signal keeps 128 + the signal, even when an output failed.
-  if (!finished && !EndedBySignal(exitCode)) return Request::End(kExitOutput, std::move(notes));
+  if (!finished && !EndedBySignal(exitCode)) return Error::Output(std::move(notes));
   return Request::Note(std::move(notes));
 }
 

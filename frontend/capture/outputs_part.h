@@ -19,12 +19,12 @@ class OutputsPart : public Part, public OutputCommands {
   OutputsPart(const CaptureSettings& options, bool quiet, bool realTime)
       : options_(options), quiet_(quiet), realTime_(realTime) {}
 
-  Request Prepare() override;
-  Request Open() override;
+  Status Prepare() override;
+  Status Open() override;
   void Started(pc::KeyboardInput& keyboard, const pc::Screen& screen) override;
-  Request Presented(std::uint64_t frame, const pc::Screen& screen) override;
-  Request Idle(Pacer* pacer) override;
-  Request Finish(int exitCode) override;
+  Result<Request> Presented(std::uint64_t frame, const pc::Screen& screen) override;
+  Result<Request> Idle(Pacer* pacer) override;
+  Result<Request> Finish(int exitCode) override;
   // --screenshot-at and --record; the window's keys are the window's own.
   bool ReadsPixels() const override {
     return !options_.screenshotAt.empty() || !options_.recordFile.empty();

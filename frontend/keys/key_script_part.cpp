@@ -35,7 +35,7 @@ void KeyScriptPart::Started(pc::KeyboardInput& keyboard, const pc::Screen& /*scr
   }
 }
 
-Request KeyScriptPart::Presented(std::uint64_t frame, const pc::Screen& /*screen*/) {
+Result<Request> KeyScriptPart::Presented(std::uint64_t frame, const pc::Screen& /*screen*/) {
   // Nothing reads the keyboard between the last frame's Esc test and this
   // presentation, so the events after that test go in now, first.
   while (nextEvent_ < frameEvents_.size()) {
@@ -47,7 +47,7 @@ Request KeyScriptPart::Presented(std::uint64_t frame, const pc::Screen& /*screen
   return {};
 }
 
-Request KeyScriptPart::WaitingForKeystroke() {
+Result<Request> KeyScriptPart::WaitingForKeystroke() {
   const auto& events = script_.events;
   while (nextWaitEvent_ < events.size() && keyboard_->PendingKeystrokes().empty()) {
     const ScriptEvent& event = events[nextWaitEvent_++];

@@ -18,9 +18,9 @@ class KeyScriptPart : public Part {
   explicit KeyScriptPart(const KeyScript& script);
 
   void Started(pc::KeyboardInput& keyboard, const pc::Screen& screen) override;
-  Request Presented(std::uint64_t frame, const pc::Screen& screen) override;
+  Result<Request> Presented(std::uint64_t frame, const pc::Screen& screen) override;
   // Delivers "wait" events until a keystroke is in the ring or none is left.
-  Request WaitingForKeystroke() override;
+  Result<Request> WaitingForKeystroke() override;
   bool ReadsPixels() const override { return false; }
 
  private:

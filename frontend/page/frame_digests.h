@@ -20,7 +20,7 @@ class FrameDigests : public Part {
   void Started(pc::KeyboardInput& /*keyboard*/, const pc::Screen& /*screen*/) override {
     last_ = 0;
   }
-  Request Presented(std::uint64_t frame, const pc::Screen& screen) override {
+  Result<Request> Presented(std::uint64_t frame, const pc::Screen& screen) override {
     digests_[frame % kKept] = Fnv1a32(screen.pixels.data(), screen.pixels.size());
     last_ = frame;
     return {};

@@ -13,11 +13,11 @@
 #pragma once
 
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <utility>
-#include <variant>
 
 #include "frontend/platform/exit_codes.h"
 
@@ -33,6 +33,8 @@ struct Error {
   static Error Usage(std::string message) { return {kExitUsage, std::move(message)}; }
   // A file could not be made or written: exit 3.
   static Error Output(std::string message) { return {kExitOutput, std::move(message)}; }
+  // No display to show the flight on: exit 4.
+  static Error NoDisplay(std::string message) { return {kExitNoDisplay, std::move(message)}; }
   // What the system said (errno `cause`), as it says it: "Permission denied".
   static Error System(int cause, int exitCode = kExitOutput) {
     return {exitCode, std::strerror(cause), cause};
@@ -48,25 +50,25 @@ struct Error {
 template <typename T>
 class [[nodiscard]] Result {
  public:
-  Result() requires std::is_default_constructible_v<T>
-  = default;
-  Result(T value) : state_(std::move(value)) {}
-  Result(Error error) : state_(std::move(error)) {}
+  Result() requires std::is_default_constructible_v<T> : value_(std::in_place) {}
+  Result(T value) : value_(std::move(value)) {}
+  Result(Error error) : error_(std::move(error)) {}
 
-  bool ok() const { return std::holds_alternative<T>(state_); }
+  bool ok() const { return value_.has_value(); }
   // Only when ok().
-  T& value() { return *std::get_if<T>(&state_); }
-  const T& value() const { return *std::get_if<T>(&state_); }
+  T& value() { return *value_; }
+  const T& value() const { return *value_; }
   // The value, or `fallback` on failure.
   T value_or(T fallback) const { return ok() ? value() : std::move(fallback); }
   // Only when not ok().
-  const Error& error() const { return *std::get_if<Error>(&state_); }
+  const Error& error() const { return error_; }
   const std::string& message() const { return error().message; }
   int exitCode() const { return error().exitCode; }
   int cause() const { return error().cause; }
 
  private:
-  std::variant<T, Error> state_;
+  std::optional<T> value_;  // empty on failure
+  Error error_;
 };
 
 // Success without a value, or an Error.

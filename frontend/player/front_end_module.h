@@ -64,9 +64,9 @@ class FrontEndModule {
   FrontEndModule& operator=(const FrontEndModule&) = delete;
 
   // As ComposedHost's.
-  virtual Request Prepare() { return {}; }
+  virtual Status Prepare() { return {}; }
   virtual bool NoDisplay() const { return false; }
-  virtual Request Finish(int /*exitCode*/) { return {}; }
+  virtual Result<Request> Finish(int /*exitCode*/) { return {}; }
   virtual void ModeSet(const pc::Screen& /*screen*/) {}
   // The program has ended: before the host powers off.
   virtual void PowerOff() {}
@@ -196,14 +196,30 @@ void Outcome(VorlundOutcome* outcome, Step&& step) {
   }
 }
 
-inline void FromRequest(const Request& request, VorlundOutcome* outcome) {
-  if (request.ends()) {
+// What a hook answered, as the table says it: a failure or an end is
+// VORLUND_END with its exit code (and reason), a note VORLUND_NOTE.
+inline void FromAnswer(const Result<Request>& answer, VorlundOutcome* outcome) {
+  if (!answer.ok()) {
+    outcome->kind = VORLUND_END;
+    outcome->exitCode = answer.exitCode();
+    SetModuleText(outcome->message, answer.message());
+    return;
+  }
+  const Request& request = answer.value();
+  if (request.kind == Request::Kind::kEnd) {
     outcome->kind = VORLUND_END;
     outcome->exitCode = request.exitCode;
-  } else if (!request.message.empty()) {
+  } else if (!request.note.empty()) {
     outcome->kind = VORLUND_NOTE;
   }
-  SetModuleText(outcome->message, request.message);
+  SetModuleText(outcome->message, request.note);
+}
+
+inline void FromAnswer(const Status& status, VorlundOutcome* outcome) {
+  if (status.ok()) return;
+  outcome->kind = VORLUND_END;
+  outcome->exitCode = status.exitCode();
+  SetModuleText(outcome->message, status.message());
 }
 
 }  // namespace module_table
@@ -234,11 +250,11 @@ const VorlundModuleHeader* FrontEndTable() {
       },
       [](VorlundFrontEnd* f) { delete f; },
       [](VorlundFrontEnd* f, VorlundOutcome* o) {
-        Outcome(o, [&] { module_table::FromRequest(f->module->Prepare(), o); });
+        Outcome(o, [&] { module_table::FromAnswer(f->module->Prepare(), o); });
       },
       [](VorlundFrontEnd* f) { return f->module->NoDisplay() ? 1 : 0; },
       [](VorlundFrontEnd* f, std::int32_t exitCode, VorlundOutcome* o) {
-        Outcome(o, [&] { module_table::FromRequest(f->module->Finish(exitCode), o); });
+        Outcome(o, [&] { module_table::FromAnswer(f->module->Finish(exitCode), o); });
       },
       [](VorlundFrontEnd* f, const VorlundScreen* s, VorlundOutcome* o) {
         Outcome(o, [&] { f->module->ModeSet(ScreenOf(*s)); });

@@ -218,7 +218,7 @@ void Player::Started(pc::KeyboardInput& keyboard, const pc::Screen& /*screen*/) 
   booted_ = true;
 }
 
-Request Player::Presented(std::uint64_t frame, const pc::Screen& /*screen*/) {
+Result<Request> Player::Presented(std::uint64_t frame, const pc::Screen& /*screen*/) {
   presented_ = frame;
   return {};
 }
@@ -252,7 +252,7 @@ std::string Player::EstimateFastForward() {
          " frames a second); Esc ends the flight meanwhile";
 }
 
-Request Player::Idle(Pacer* pacer) {
+Result<Request> Player::Idle(Pacer* pacer) {
   if (Unseen() && !fastEstimated_) {
     if (std::string warning = EstimateFastForward(); !warning.empty()) {
       return Request::Note(std::move(warning));

@@ -94,9 +94,9 @@ class Player : public Part {
   PlayerState State() const;
 
   void Started(pc::KeyboardInput& keyboard, const pc::Screen& screen) override;
-  Request Presented(std::uint64_t frame, const pc::Screen& screen) override;
+  Result<Request> Presented(std::uint64_t frame, const pc::Screen& screen) override;
   void Retrace(const pc::Screen& screen) override;
-  Request Idle(Pacer* pacer) override;
+  Result<Request> Idle(Pacer* pacer) override;
   bool ReadsPixels() const override { return false; }
 
  private:

@@ -24,7 +24,7 @@ void ProgressPart::Started(pc::KeyboardInput& /*keyboard*/, const pc::Screen& /*
   if (show_) meter_.Update(0, clock_());
 }
 
-Request ProgressPart::Presented(std::uint64_t frame, const pc::Screen& /*screen*/) {
+Result<Request> ProgressPart::Presented(std::uint64_t frame, const pc::Screen& /*screen*/) {
   if (!show_) return {};
   if (frame >= last_) {
     Done();
@@ -36,7 +36,7 @@ Request ProgressPart::Presented(std::uint64_t frame, const pc::Screen& /*screen*
   return {};
 }
 
-Request ProgressPart::Finish(int /*exitCode*/) {
+Result<Request> ProgressPart::Finish(int /*exitCode*/) {
   Done();
   return {};
 }

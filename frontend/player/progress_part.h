@@ -28,8 +28,8 @@ class ProgressPart : public Part {
   explicit ProgressPart(const ProgressPlan& plan, Clock clock = nullptr);
 
   void Started(pc::KeyboardInput& keyboard, const pc::Screen& screen) override;
-  Request Presented(std::uint64_t frame, const pc::Screen& screen) override;
-  Request Finish(int exitCode) override;
+  Result<Request> Presented(std::uint64_t frame, const pc::Screen& screen) override;
+  Result<Request> Finish(int exitCode) override;
   bool ReadsPixels() const override { return false; }
 
  private:

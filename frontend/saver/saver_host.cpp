@@ -73,15 +73,15 @@ SaverHost::~SaverHost() {
   lostDisplay = nullptr;
 }
 
-Request SaverHost::Prepare() {
+Status SaverHost::Prepare() {
   if (display_ != nullptr) return {};
   const char* name = std::getenv("DISPLAY");
   if (name == nullptr || *name == '\0') {
-    return Request::End(kExitNoDisplay, "no display found (DISPLAY unset) to draw the saver on");
+    return Error::NoDisplay("no display found (DISPLAY unset) to draw the saver on");
   }
   display_ = XOpenDisplay(nullptr);
   if (display_ == nullptr) {
-    return Request::End(kExitNoDisplay, std::string("cannot open the display ") + name);
+    return Error::NoDisplay(std::string("cannot open the display ") + name);
   }
   XSetErrorHandler(OnXError);
   // A display that goes away ends a hack as its daemon's SIGTERM does:
@@ -97,8 +97,7 @@ Request SaverHost::Prepare() {
     const char* named = std::getenv("XSCREENSAVER_WINDOW");
     const std::uint64_t id = named != nullptr ? ReadWindowId(named) : 0;
     if (named != nullptr && *named != '\0' && id == 0) {
-      return Request::End(kExitNoDisplay,
-                          std::string("XSCREENSAVER_WINDOW is not a window id: ") + named);
+      return Error::NoDisplay(std::string("XSCREENSAVER_WINDOW is not a window id: ") + named);
     }
     window_ = id != 0 ? static_cast<Window>(id) : DefaultRootWindow(display_);
     what = id != 0 ? "XSCREENSAVER_WINDOW " + Hex(id) : "the root window";
@@ -107,15 +106,15 @@ Request SaverHost::Prepare() {
   windowGone = false;
   XWindowAttributes attributes{};
   if (XGetWindowAttributes(display_, window_, &attributes) == 0 || windowGone) {
-    return Request::End(kExitNoDisplay, "cannot draw in " + what + ": there is no such window");
+    return Error::NoDisplay("cannot draw in " + what + ": there is no such window");
   }
   visual_ = attributes.visual;
   depth_ = attributes.depth;
   if ((depth_ != 24 && depth_ != 32) || visual_->c_class != TrueColor ||
       visual_->red_mask != 0xFF0000u || visual_->green_mask != 0xFF00u ||
       visual_->blue_mask != 0xFFu) {
-    return Request::End(kExitNoDisplay, "cannot draw in " + what + ": its visual is not 24-bit " +
-                                            "true colour (depth " + std::to_string(depth_) + ")");
+    return Error::NoDisplay("cannot draw in " + what + ": its visual is not 24-bit " +
+                            "true colour (depth " + std::to_string(depth_) + ")");
   }
   windowSize_ = {attributes.width, attributes.height};
   // Its size, its exposures and its end; nothing that another client may hold.
@@ -132,7 +131,7 @@ Request SaverHost::Prepare() {
   return {};
 }
 
-Request SaverHost::Finish(int exitCode) {
+Result<Request> SaverHost::Finish(int exitCode) {
   if (exitCode == 128 + SIGTERM || exitCode == 128 + SIGINT || exitCode == 128 + SIGHUP) {
     return Request::End(0);
   }

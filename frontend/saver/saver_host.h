@@ -14,6 +14,9 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
+// Xlib names its own status type with a macro (int); here Status is the
+// program's result type, and Xlib's calls are compared with 0.
+#undef Status
 
 #include <cstdint>
 #include <string>
@@ -34,9 +37,9 @@ class SaverHost : public player::FrontEndModule {
   SaverHost& operator=(const SaverHost&) = delete;
 
   // The display, the window and what draws into it, before the parts prepare.
-  Request Prepare() override;
+  Status Prepare() override;
   // A signal's end is a hack's normal end: exit 0.
-  Request Finish(int exitCode) override;
+  Result<Request> Finish(int exitCode) override;
   void ModeSet(const pc::Screen& screen) override;
 
  private:

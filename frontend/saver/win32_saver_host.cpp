@@ -72,7 +72,7 @@ class Win32SaverHost : public player::FrontEndModule {
   Win32SaverHost(const Win32SaverHost&) = delete;
   Win32SaverHost& operator=(const Win32SaverHost&) = delete;
 
-  Request Prepare() override {
+  Status Prepare() override {
     if (!screens_.empty()) return {};
     WNDCLASSEXW windowClass{};
     windowClass.cbSize = sizeof windowClass;
@@ -85,7 +85,7 @@ class Win32SaverHost : public player::FrontEndModule {
       EnumDisplayMonitors(nullptr, nullptr, &Win32SaverHost::AddMonitor,
                           reinterpret_cast<LPARAM>(this));
       if (screens_.empty()) {
-        return Request::End(kExitNoDisplay, "no monitor to show the screensaver on");
+        return Error::NoDisplay("no monitor to show the screensaver on");
       }
       ShowCursor(FALSE);
       GetCursorPos(&pointerAt_);
@@ -93,8 +93,7 @@ class Win32SaverHost : public player::FrontEndModule {
       return {};
     }
     if (parent_ == nullptr || IsWindow(parent_) == 0) {
-      return Request::End(kExitNoDisplay,
-                          "cannot draw in --window-id " +
+      return Error::NoDisplay("cannot draw in --window-id " +
                               std::to_string(reinterpret_cast<std::uintptr_t>(parent_)) +
                               ": there is no such window");
     }
@@ -106,15 +105,15 @@ class Win32SaverHost : public player::FrontEndModule {
         CreateWindowExW(0, kClass, L"", WS_CHILD | WS_VISIBLE | WS_DISABLED, 0, 0, parentSize_.w,
                         parentSize_.h, parent_, nullptr, GetModuleHandleW(nullptr), nullptr);
     if (screen->window == nullptr) {
-      return Request::End(kExitNoDisplay, "cannot make a window in the preview (error " +
-                                              std::to_string(GetLastError()) + ")");
+      return Error::NoDisplay("cannot make a window in the preview (error " +
+                              std::to_string(GetLastError()) + ")");
     }
     screen->size = parentSize_;
     screens_.push_back(std::move(screen));
     return {};
   }
 
-  Request Finish(int exitCode) override {
+  Result<Request> Finish(int exitCode) override {
     // A signal's end (Ctrl+C, say) is as ordinary here as a key.
     if (exitCode == 128 + SIGINT || exitCode == 128 + SIGTERM) return Request::End(0);
     return {};

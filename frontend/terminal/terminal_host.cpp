@@ -58,9 +58,9 @@ TerminalSettings SettingsOf(const VorlundFrontEndSettings& settings) {
 TerminalHost::TerminalHost(const VorlundFrontEndSettings& settings, const VorlundHostCalls& calls)
     : FrontEndModule(calls), options_(SettingsOf(settings)) {}
 
-Request TerminalHost::Prepare() {
+Status TerminalHost::Prepare() {
   Result<std::unique_ptr<term::TtySession>> tty = term::TtySession::Open();
-  if (!tty.ok()) return Request::End(tty.exitCode(), tty.message());
+  if (!tty.ok()) return tty.error();
   tty_ = std::move(tty.value());
   detected_ = term::DetectTerminal(environ);
   tmux_ = term::InTmux(environ);
@@ -86,7 +86,7 @@ void TerminalHost::Choose(const term::DetectedTerminal& detected) {
   if (!utf8_ && !term::IsPixelMode(choice_.mode)) choice_.mode = term::DrawMode::kBlock;
 }
 
-Request TerminalHost::Finish(int /*exitCode*/) {
+Result<Request> TerminalHost::Finish(int /*exitCode*/) {
   GiveBack();
   return {};
 }

@@ -41,8 +41,8 @@ class TerminalHost : public player::FrontEndModule {
   TerminalHost(const VorlundFrontEndSettings& settings, const VorlundHostCalls& calls);
 
   // The terminal is found and its kind detected, before the parts prepare.
-  Request Prepare() override;
-  Request Finish(int exitCode) override;
+  Status Prepare() override;
+  Result<Request> Finish(int exitCode) override;
   void ModeSet(const pc::Screen& screen) override;
 
  private:

@@ -71,7 +71,7 @@ WindowHost::~WindowHost() {
   if (instance == this) instance = nullptr;
 }
 
-Request WindowHost::Prepare() {
+Status WindowHost::Prepare() {
   if (window_ != nullptr) return {};
   // With no driver chosen, SDL would fall back to an invisible one.
   const bool driverChosen = !Unset("SDL_VIDEODRIVER");
@@ -79,7 +79,7 @@ Request WindowHost::Prepare() {
 #ifndef _WIN32  // Windows has one display driver, always there
   if (!driverChosen && Unset("DISPLAY") && Unset("WAYLAND_DISPLAY")) {
     noDisplay_ = true;
-    return Request::End(kExitNoDisplay, kNoDisplay);
+    return Error::NoDisplay(kNoDisplay);
   }
   // Only the display the environment names is tried, so that no other
   // backend reports its own failure on the way.
@@ -92,8 +92,7 @@ Request WindowHost::Prepare() {
   if (options_.renderer == Renderer::kAuto) autoChoice_ = ChooseAutoRenderer();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     noDisplay_ = !driverChosen;
-    Request refused = Request::End(
-        kExitNoDisplay,
+    Status refused = Error::NoDisplay(
         driverChosen ? std::string("cannot open the display: ") + SDL_GetError() : kNoDisplay);
     SDL_Quit();
     return refused;
@@ -103,7 +102,7 @@ Request WindowHost::Prepare() {
       (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
     noDisplay_ = true;
     SDL_Quit();
-    return Request::End(kExitNoDisplay, kNoDisplay);
+    return Error::NoDisplay(kNoDisplay);
   }
   switch (options_.renderer) {
     case Renderer::kSoftware:
@@ -117,8 +116,7 @@ Request WindowHost::Prepare() {
       break;
   }
   if (!OpenWindow()) {
-    Request refused =
-        Request::End(kExitNoDisplay, std::string("cannot open a window: ") + SDL_GetError());
+    Status refused = Error::NoDisplay(std::string("cannot open a window: ") + SDL_GetError());
     SDL_Quit();
     return refused;
   }
@@ -236,7 +234,7 @@ void WindowHost::Take(const VorlundCaptureEvent& event) {
   overlay_.Take(taken);
 }
 
-Request WindowHost::Finish(int /*exitCode*/) {
+Result<Request> WindowHost::Finish(int /*exitCode*/) {
   if (!options_.noteRenderer) return {};
   std::string path = software_ ? "software" : "accelerated";
   if (options_.renderer == Renderer::kAuto) path += " (auto: " + autoChoice_.reason + ")";

@@ -36,9 +36,9 @@ class WindowHost : public player::FrontEndModule {
   WindowHost& operator=(const WindowHost&) = delete;
 
   // A display and a window, before the parts prepare.
-  Request Prepare() override;
+  Status Prepare() override;
   bool NoDisplay() const override { return noDisplay_; }
-  Request Finish(int exitCode) override;
+  Result<Request> Finish(int exitCode) override;
 
   void ModeSet(const pc::Screen& screen) override;
   // The program has ended: its text screen shows a while (not with --no-linger).

@@ -109,7 +109,7 @@ Frame RunProgramToFrame(std::uint64_t n) {
   host::Options options;
   options.headless = true;
   SnapshotHost host(options, n);
-  host.Prepare();
+  static_cast<void>(host.Prepare());  // headless: nothing to refuse
   pc::BootConfig config;
   config.freeMemory = options.memory;
   pc::Boot(host, config);
