@@ -42,11 +42,10 @@ int RunProgram(ComposedHost& host, const pc::BootConfig& config) {
       pc::Boot(host, config);
       ProgramMain();
     } catch (const RunEnded& end) {
+      if (end.kind == RunEnded::Kind::kRestart) continue;
       const int exitCode = FinishRun(host, end.exitCode, end.message);
       SetRunningHost(nullptr);
       return exitCode;
-    } catch (const RestartRequested&) {
-      continue;
     } catch (const std::bad_alloc&) {
       // Memory that no output could have guarded (the PC's own) could not be
       // had: what the outputs hold so far is finished, as at any other end.

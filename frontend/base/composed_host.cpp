@@ -60,9 +60,9 @@ bool ComposedHost::Follow(Result<Request> answer) {
 // it. The PC calls the host from deep within the program (its retrace wait,
 // its keyboard wait, its exit), and the program has no way out of its loop of
 // its own.
-// - Natively, End throws RunEnded and Restart throws RestartRequested: the
-//   program's stack unwinds to RunProgram (run.h), which finishes the host and
-//   its parts, or boots a fresh PC. Nothing else in the program throws.
+// - Natively, End and Restart unwind the program's stack (UnwindRun, in
+//   run_end.h) to RunProgram (run.h), which finishes the host and its parts,
+//   or boots a fresh PC. Nothing else in the program throws.
 // - The page is built without exceptions (their support costs more than the
 //   rest of the host). There End finishes the host and its parts at once and
 //   returns the result, the exit code, to the front end (Concluded), which
@@ -70,11 +70,11 @@ bool ComposedHost::Follow(Result<Request> answer) {
 //   The page never asks for a restart: it instantiates its module again.
 #if defined(__cpp_exceptions)
 void ComposedHost::End(int exitCode, std::string message) {
-  throw RunEnded{exitCode, std::move(message)};
+  UnwindRun({RunEnded::Kind::kEnd, exitCode, std::move(message)});
 }
 
 void ComposedHost::Restart() {
-  throw RestartRequested{};
+  UnwindRun({RunEnded::Kind::kRestart, 0, {}});
 }
 #else
 void ComposedHost::End(int exitCode, std::string message) {

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "frontend/base/composed_host.h"
 #include "frontend/base/status_line.h"
 #include "frontend/platform/process.h"
 

@@ -1,29 +1,46 @@
-// How a native run ends. A run ends when the program powers the PC off or a
-// part (or the host) asks to: the host throws RunEnded from within its call
-// from the PC, and the program's stack unwinds to the run loop (RunProgram,
-// in app/), which finishes the host and its parts. A part that asks for a
-// restart has RestartRequested thrown the same way, and the run loop boots a
-// fresh PC and runs the program again. Only the top of the run prints reasons.
+// How a native run ends: the one place the program throws. A run ends when
+// the program powers the PC off, or a part (or the host) asks to or fails:
+// the host unwinds the program's stack from within its call from the PC
+// (UnwindRun, with a RunEnded), up to the run loop (RunProgram, in app/),
+// which finishes the host and its parts. A part that asks for a restart
+// unwinds it the same way, and the run loop boots a fresh PC and runs the
+// program again. The program has no way to return an error of its own from
+// deep within its loops, so a value cannot carry these ends; only the top of
+// the run prints their reasons.
 //
-// This is the one place where exceptions carry anything: everywhere else a
-// failure is a value (result.h). A front end in a module unwinds its own
-// stack the same way, to its table's function, which returns the request as
-// an outcome (player/front_end_module.h); the host here then throws as
-// above, so that nothing is thrown across the table. The page, built without
-// exceptions, ends a run otherwise: ComposedHost::End.
+// Everywhere else a failure is a value (platform/result.h), and nothing else
+// is thrown. A front end in a module unwinds its own stack the same way, with
+// the same UnwindRun, to its table's function, which returns the end as an
+// outcome (player/front_end_module.h); the host here then unwinds its side,
+// so that nothing is thrown across the table. The page, built without
+// exceptions, ends a run by returning: ComposedHost::End.
 #pragma once
 
+#include <cstdint>
 #include <string>
-
-#include "frontend/base/composed_host.h"
 
 namespace host {
 
+class ComposedHost;
+
+// What unwinds the program's stack.
 struct RunEnded {
+  enum class Kind : std::uint8_t {
+    kEnd,      // the run ends with `exitCode`, `message` its reason (or empty)
+    kRestart,  // a fresh PC boots and the program runs again
+    kUnwound,  // in a module: a call of the host's ended the run, which the host knows how
+  };
+  Kind kind = Kind::kEnd;
   int exitCode = 0;
   std::string message;  // one line naming the reason, or empty
 };
-struct RestartRequested {};
+
+#if defined(__cpp_exceptions)
+// The one throw: unwinds to the run loop (or a module's table function).
+[[noreturn]] inline void UnwindRun(RunEnded ending) {
+  throw ending;
+}
+#endif
 
 // Finishes `host` and then its parts, after reporting `message` (when given):
 // returns the exit code as the parts have left it. One thread finishes a

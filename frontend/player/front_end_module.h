@@ -6,8 +6,8 @@
 // module, never into the program.
 //
 // End, and a host call that ended the run, unwind the module's own stack to
-// the table's function, which returns the outcome; nothing is thrown across
-// the table.
+// the table's function (UnwindRun, base/run_end.h), which returns the
+// outcome; nothing is thrown across the table.
 #pragma once
 
 #include <algorithm>
@@ -23,6 +23,7 @@
 #include <utility>
 
 #include "frontend/base/part.h"
+#include "frontend/base/run_end.h"
 #include "frontend/keys/key_router.h"
 #include "frontend/player/frame_cache.h"
 #include "frontend/player/front_end_table.h"
@@ -31,13 +32,6 @@
 #include "pc/screen.h"
 
 namespace host::player {
-
-// What a table's function returns when the run ends inside it.
-struct ModuleEnded {
-  std::uint32_t kind = VORLUND_UNWIND;
-  int exitCode = 0;
-  std::string message;
-};
 
 inline void SetModuleText(VorlundModuleError& error, const std::string& text) {
   const std::size_t n = std::min(text.size(), sizeof error.text - 1);
@@ -138,7 +132,7 @@ class FrontEndModule {
   };
 
   [[noreturn]] static void End(int exitCode, std::string message = {}) {
-    throw ModuleEnded{VORLUND_END, exitCode, std::move(message)};
+    UnwindRun({RunEnded::Kind::kEnd, exitCode, std::move(message)});
   }
   void Report(const std::string& message) const { calls_.report(calls_.host, message.c_str()); }
   void CheckSignals() const { Unless(calls_.checkSignals(calls_.host)); }
@@ -170,7 +164,7 @@ class FrontEndModule {
 
  private:
   static void Unless(int goOn) {
-    if (goOn == 0) throw ModuleEnded{};
+    if (goOn == 0) UnwindRun({RunEnded::Kind::kUnwound, 0, {}});
   }
 
   const VorlundHostCalls& calls_;
@@ -185,8 +179,9 @@ void Outcome(VorlundOutcome* outcome, Step&& step) {
   *outcome = VorlundOutcome{};
   try {
     step();
-  } catch (const ModuleEnded& ended) {
-    outcome->kind = ended.kind;
+  } catch (const RunEnded& ended) {
+    // A module never restarts a run: only the host's player asks for that.
+    outcome->kind = ended.kind == RunEnded::Kind::kEnd ? VORLUND_END : VORLUND_UNWIND;
     outcome->exitCode = ended.exitCode;
     SetModuleText(outcome->message, ended.message);
   } catch (const std::bad_alloc&) {
