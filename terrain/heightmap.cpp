@@ -25,10 +25,20 @@ std::uint8_t Displaced(std::int16_t sum, std::int16_t amplitude, std::int16_t di
   return static_cast<std::uint8_t>(static_cast<std::uint32_t>(h) & 0xFFu);
 }
 
-// The generator over `heightMap` from the random state `state`; returns the
-// state it leaves. The state travels by value, not through the global, so that
-// it stays in a register: every store to the map (a byte store may alias any
-// object) would otherwise reload it.
+// Whether the rectangle is processed at all: one narrower and lower than two
+// cells draws nothing and writes nothing.
+bool Splits(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2) {
+  const auto spanX = static_cast<std::uint16_t>(U16(x2) - U16(x1));
+  const auto spanY = static_cast<std::uint16_t>(U16(y2) - U16(y1));
+  return spanX >= 2 || spanY >= 2;
+}
+
+// The generator over `heightMap` from the random state `state`, for a
+// rectangle that Splits; returns the state it leaves. The state travels by
+// value, not through the global, so that it stays in a register: every store
+// to the map (a byte store may alias any object) would otherwise reload it.
+// The quarters are tested before the calls, which so go only to rectangles
+// with work in them (most quarters have none).
 std::uint32_t Subdivide(std::uint8_t* heightMap, std::int16_t x1, std::int16_t y1, std::int16_t x2,
                         std::int16_t y2, std::uint32_t state) {
   const std::uint16_t left = U16(x1);
@@ -37,7 +47,6 @@ std::uint32_t Subdivide(std::uint8_t* heightMap, std::int16_t x1, std::int16_t y
   const std::uint16_t bottom = U16(y2);
   const auto spanX = static_cast<std::uint16_t>(right - left);
   const auto spanY = static_cast<std::uint16_t>(bottom - top);
-  if (spanX < 2 && spanY < 2) return state;
   const auto cell = [heightMap](std::uint16_t x, std::uint16_t y) -> std::uint8_t& {
     return heightMap[static_cast<std::uint32_t>(y) * kMapWidth + x];
   };
@@ -63,10 +72,15 @@ std::uint32_t Subdivide(std::uint8_t* heightMap, std::int16_t x1, std::int16_t y
   if (cell(mx, bottom) == 0) cell(mx, bottom) = displace(S16(bl + br), 2);
   cell(mx, my) = displace(S16(tl + tr + bl + br), 4);
 
-  state = Subdivide(heightMap, x1, y1, S16(mx), S16(my), state);
-  state = Subdivide(heightMap, S16(mx), y1, x2, S16(my), state);
-  state = Subdivide(heightMap, x1, S16(my), S16(mx), y2, state);
-  return Subdivide(heightMap, S16(mx), S16(my), x2, y2, state);
+  const auto quarter = [heightMap, &state](std::int16_t qx1, std::int16_t qy1, std::int16_t qx2,
+                                           std::int16_t qy2) {
+    if (Splits(qx1, qy1, qx2, qy2)) state = Subdivide(heightMap, qx1, qy1, qx2, qy2, state);
+  };
+  quarter(x1, y1, S16(mx), S16(my));
+  quarter(S16(mx), y1, x2, S16(my));
+  quarter(x1, S16(my), S16(mx), y2);
+  quarter(S16(mx), S16(my), x2, y2);
+  return state;
 }
 
 }  // namespace
@@ -78,7 +92,7 @@ std::uint8_t DisplaceHeight(std::int16_t sum, std::int16_t amplitude, std::int16
 
 void SubdivideTerrainIn(std::uint8_t* heightMap, std::int16_t x1, std::int16_t y1, std::int16_t x2,
                         std::int16_t y2) {
-  randomSeed = Subdivide(heightMap, x1, y1, x2, y2, randomSeed);
+  if (Splits(x1, y1, x2, y2)) randomSeed = Subdivide(heightMap, x1, y1, x2, y2, randomSeed);
 }
 
 void SubdivideTerrain(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2) {
