@@ -26,30 +26,32 @@ Result<const Table*> Linked(void (*fill)(Table&)) {
 
 #else
 
-// The library `soname`, its functions found by `fill` (which names the first
-// one missing); the same answer on every call.
+// The library `soname`, its functions found by `fill` (whose failure names
+// the first one missing); the same answer on every call.
 template <typename Table>
-Result<const Table*> Loaded(const char* soname, void (*fill)(void*, Table&, std::string&)) {
+Result<const Table*> Loaded(const char* soname, Status (*fill)(void*, Table&)) {
   static const Result<const Table*> loaded = [&]() -> Result<const Table*> {
     static Table table;
     const Result<void*> library = LoadSystemLibrary(soname);
-    std::string reason = library.ok() ? "" : library.message();
-    if (library.ok()) fill(library.value(), table, reason);
-    if (!reason.empty()) {
-      return Error::Usage(std::string("cannot load ") + soname + ": " + Printable(reason));
+    const Status bound = library.ok() ? fill(library.value(), table) : Status(library.error());
+    if (!bound.ok()) {
+      return Error::Usage(std::string("cannot load ") + soname + ": " + Printable(bound.message()));
     }
     return &table;
   }();
   return loaded;
 }
 
+// `function` found as `name` in `library`, or the failure saying it is not there.
 template <typename Function>
-void Bind(void* library, const char* name, Function& function, std::string& missing) {
+Status Bind(void* library, const char* name, Function& function) {
   function = reinterpret_cast<Function>(SharedLibrarySymbol(library, name));
-  if (function == nullptr && missing.empty()) missing = std::string("no ") + name + " in it";
+  if (function == nullptr) return Error::Usage(std::string("no ") + name + " in it");
+  return {};
 }
 
-#define VORLUND_BOUND_FUNCTION(field, function) Bind(library, #function, table.field, missing);
+#define VORLUND_BOUND_FUNCTION(field, function) \
+  if (Status bound = Bind(library, #function, table.field); !bound.ok()) return bound;
 
 #endif
 
@@ -70,17 +72,17 @@ Result<const GifLibrary*> LoadGif() {
 #else
 
 Result<const PngLibrary*> LoadPng() {
-  return Loaded<PngLibrary>(VORLUND_PNG_SONAME,
-                            [](void* library, PngLibrary& table, std::string& missing) {
-                              VORLUND_PNG_FUNCTIONS(VORLUND_BOUND_FUNCTION)
-                            });
+  return Loaded<PngLibrary>(VORLUND_PNG_SONAME, [](void* library, PngLibrary& table) -> Status {
+    VORLUND_PNG_FUNCTIONS(VORLUND_BOUND_FUNCTION)
+    return {};
+  });
 }
 
 Result<const GifLibrary*> LoadGif() {
-  return Loaded<GifLibrary>(VORLUND_GIF_SONAME,
-                            [](void* library, GifLibrary& table, std::string& missing) {
-                              VORLUND_GIF_FUNCTIONS(VORLUND_BOUND_FUNCTION)
-                            });
+  return Loaded<GifLibrary>(VORLUND_GIF_SONAME, [](void* library, GifLibrary& table) -> Status {
+    VORLUND_GIF_FUNCTIONS(VORLUND_BOUND_FUNCTION)
+    return {};
+  });
 }
 
 #endif
