@@ -43,7 +43,7 @@ struct Chunks {
 
 constexpr Chunks MakeChunks() {
   Chunks chunks{};
-  const SamplePattern& pattern = kSamplePattern;
+  const SamplePattern& pattern = Pattern();
   for (std::int32_t depth = 0; depth < kFarthestDepth; ++depth) {
     const std::uint16_t* firstColumn = pattern.firstColumn[depth];
     std::uint32_t cell = 0;

@@ -69,8 +69,7 @@ struct Layout {
   std::uint16_t cellCount[kBlocks];
 };
 
-constexpr Layout MakeLayout() {
-  Layout layout{};
+constexpr void FillLayout(Layout& layout, const SamplePattern& pattern) {
   for (std::int32_t depth = 0; depth < kDepthRows; ++depth) {
     for (std::int32_t w = 0; w <= 8; ++w) {
       for (std::int32_t lane = 0; lane < 8; ++lane) {
@@ -79,7 +78,6 @@ constexpr Layout MakeLayout() {
       }
     }
   }
-  const SamplePattern& pattern = kSamplePattern;
   for (std::uint32_t block = 0; block < kBlocks; ++block) {
     std::uint16_t n = 0;
     for (std::uint32_t phase = 0; phase < 15; ++phase) {
@@ -97,10 +95,25 @@ constexpr Layout MakeLayout() {
     }
     layout.cellCount[block] = n;
   }
-  return layout;
 }
 
-constexpr Layout kLayout = MakeLayout();
+#ifdef VORLUND_TABLES_AT_FIRST_USE
+void FillLayoutAtFirstUse(Layout& layout) {
+  FillLayout(layout, Pattern());
+}
+const Layout& LayoutTable() {
+  return FilledAtFirstUse<Layout, FillLayoutAtFirstUse>();
+}
+#else
+constexpr Layout kLayout = [] {
+  Layout layout{};
+  FillLayout(layout, Pattern());
+  return layout;
+}();
+const Layout& LayoutTable() {
+  return kLayout;
+}
+#endif
 
 Keys Widen(Bytes low8) {
   return reinterpret_cast<Keys>(__builtin_shufflevector(low8, Bytes{}, 0, 16, 1, 17, 2, 18, 3, 19,
@@ -175,7 +188,7 @@ void PaintBlock(std::uint32_t block, std::uint32_t firstRow, std::uint8_t* frame
 }  // namespace
 
 void PaintFromLines(const DepthSamples& samples, std::uint8_t* frameBuffer) {
-  const Layout& layout = kLayout;
+  const Layout& layout = LayoutTable();
   for (std::uint32_t block = 0; block < kBlocks; ++block) {
     MarkBlock(layout, samples, block);
     PaintBlock(block, samples.topRow, frameBuffer);

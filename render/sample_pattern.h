@@ -20,8 +20,7 @@ struct SamplePattern {
   std::uint16_t firstColumn[kDepthRows][kMaxCellsPerDepth + 1];
 };
 
-constexpr SamplePattern MakeSamplePattern() {
-  SamplePattern pattern{};
+constexpr void FillSamplePattern(SamplePattern& pattern) {
   for (std::int32_t depth = 0; depth < kDepthRows; ++depth) {
     // The position relative to the whole map column of screen column 1.
     std::uint32_t position = FirstMapX(depth, 0) & 0xFFu;
@@ -34,14 +33,39 @@ constexpr SamplePattern MakeSamplePattern() {
     pattern.cellCount[depth] = static_cast<std::uint8_t>(cells);
     pattern.firstColumn[depth][cells] = kScreenWidth;
   }
-  return pattern;
 }
 
-// Worked out by the compiler, as are the renderer's other tables made from
-// it: tables in the program's read-only data, which a run maps rather than
-// computes.
-inline constexpr SamplePattern kSamplePattern = MakeSamplePattern();
+// The renderer's tables depend on constants alone. The executable has the
+// compiler work them out, into read-only data that a run maps from its file
+// rather than computes; the page, whose every byte is downloaded, fills them
+// at their first use instead (each defined so beside its Fill function).
+#ifdef __EMSCRIPTEN__
+#define VORLUND_TABLES_AT_FIRST_USE 1
+#endif
 
+template <typename Table, void (*Fill)(Table&)>
+const Table& FilledAtFirstUse() {
+  static Table table;
+  static bool filled = false;
+  if (!filled) {
+    Fill(table);
+    filled = true;
+  }
+  return table;
+}
+
+#ifdef VORLUND_TABLES_AT_FIRST_USE
 inline const SamplePattern& Pattern() {
+  return FilledAtFirstUse<SamplePattern, FillSamplePattern>();
+}
+#else
+inline constexpr SamplePattern kSamplePattern = [] {
+  SamplePattern pattern{};
+  FillSamplePattern(pattern);
+  return pattern;
+}();
+
+constexpr const SamplePattern& Pattern() {
   return kSamplePattern;
 }
+#endif
