@@ -95,7 +95,9 @@ int Play(const std::vector<Frame>& frames, DrawMode mode, ColorDepth colors, dou
   host::Result<std::unique_ptr<TtySession>> opened = TtySession::Open();
   std::string error = opened.ok() ? "" : opened.message();
   std::unique_ptr<TtySession> tty = opened.ok() ? std::move(opened.value()) : nullptr;
-  if (tty && !tty->Take()) error = "cannot put the terminal into raw mode";
+  if (tty) {
+    if (const host::Status taken = tty->Take(); !taken.ok()) error = taken.message();
+  }
   if (!tty || !tty->taken()) {
     std::fprintf(stderr, "vorlund_terminal_demo: %s\n", error.c_str());
     return 1;

@@ -93,7 +93,7 @@ Result<Request> TerminalHost::Finish(int /*exitCode*/) {
 
 void TerminalHost::TakeScreen() {
   if (tty_->taken()) return;
-  if (!tty_->Take()) End(kExitNoDisplay, "cannot put the terminal into raw mode");
+  if (const Status taken = tty_->Take(); !taken.ok()) End(taken.exitCode(), taken.message());
   HoldNotes();
   writer_ = std::make_unique<term::FrameWriter>(tty_->fd());
   writer_->Asked(MonotonicNs());  // the queries Take() sent end with one

@@ -130,16 +130,17 @@ Result<std::unique_ptr<TtySession>> TtySession::Open() {
   return session;
 }
 
-bool TtySession::Take() {
-  if (active_) return true;
-  if (tcgetattr(fd_, &saved_) != 0) return false;
+Status TtySession::Take() {
+  if (active_) return {};
+  const char* refused = "cannot put the terminal into raw mode";
+  if (tcgetattr(fd_, &saved_) != 0) return Error::NoDisplay(refused);
   Catch();
   if (!Enter()) {
     Release();
-    return false;
+    return Error::NoDisplay(refused);
   }
   WriteAll(fd_, kKeyboardQuery);
-  return true;
+  return {};
 }
 
 void TtySession::Catch() {

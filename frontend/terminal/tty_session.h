@@ -32,8 +32,9 @@ class TtySession {
   // Opens /dev/tty (a terminal, not yet taken over), or says why it cannot
   // (exit 4).
   static Result<std::unique_ptr<TtySession>> Open();
-  // Takes the terminal over; false when it cannot be put into raw mode.
-  bool Take();
+  // Takes the terminal over; a failure (exit 4) when it cannot be put into
+  // raw mode.
+  Status Take();
   bool taken() const { return active_; }
   ~TtySession();
   TtySession(const TtySession&) = delete;

@@ -115,22 +115,23 @@ Status WindowHost::Prepare() {
       software_ = !autoChoice_.accelerated;
       break;
   }
-  if (!OpenWindow()) {
-    Status refused = Error::NoDisplay(std::string("cannot open a window: ") + SDL_GetError());
+  if (Status opened = OpenWindow(); !opened.ok()) {
     SDL_Quit();
-    return refused;
+    return opened;
   }
   return {};
 }
 
-bool WindowHost::OpenWindow() {
+Status WindowHost::OpenWindow() {
   // The surface path draws straight into the X server's image of the window.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   scale_ = options_.scale;
   const capture::Size size = InitialWindowSize(scale_, options_.aspect);
   window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.w, size.h,
                              SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
-  if (window_ == nullptr) return false;
+  if (window_ == nullptr) {
+    return Error::NoDisplay(std::string("cannot open a window: ") + SDL_GetError());
+  }
   // The window manager's borders are known once it has framed the window.
   FitToDisplay({});
   framePending_ = true;
@@ -149,7 +150,7 @@ bool WindowHost::OpenWindow() {
   }
   SDL_StopTextInput();
   WatchX11Display(window_, OnDisplayLost);
-  return true;
+  return {};
 }
 
 // Makes the window, with `frame` around it, fit the usable area of its
@@ -250,8 +251,9 @@ void WindowHost::DisplayLost(const char* reason) {
 
 void WindowHost::ModeSet(const pc::Screen& screen) {
   if (screen.mode == pc::kModeGraphics) {
-    if (window_ == nullptr && !OpenWindow()) {
-      End(kExitNoDisplay, std::string("cannot open a window: ") + SDL_GetError());
+    if (window_ == nullptr) {
+      if (const Status opened = OpenWindow(); !opened.ok())
+        End(opened.exitCode(), opened.message());
     }
     frame().Forget();
     redrawAll_ = true;

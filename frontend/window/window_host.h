@@ -50,7 +50,8 @@ class WindowHost : public player::FrontEndModule {
   [[noreturn]] void DisplayLost(const char* reason);
 
  private:
-  bool OpenWindow();
+  // A failure (exit 4) names SDL's reason.
+  Status OpenWindow();
   void CloseWindow();
   void FitToDisplay(capture::Size frame);
   void SetFullscreen(bool on);
