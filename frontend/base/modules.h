@@ -16,9 +16,9 @@ namespace host {
 
 // The table of module `name` (such as "vorlund-window"), loading it on first
 // use and checking that it is a table of `kind` at `version`, `size` bytes
-// long; nullptr with a one-line reason naming the file in `error` when the
-// module is missing, damaged, no module of this program's, or built against
-// another interface.
+// long; a usage error (exit 2) with a one-line reason naming the file when
+// the module is missing, damaged, no module of this program's, or built
+// against another interface.
 Result<const VorlundModuleHeader*> ModuleTable(const std::string& name, std::uint32_t kind,
                                                std::uint32_t version, std::uint32_t size);
 
