@@ -1,6 +1,8 @@
 // The option parser with any command line: the input is the arguments,
 // separated by NUL bytes. It must never crash or throw; it either runs with
-// values in range, or ends with help, the version or one error line and exit 2.
+// values in range, or ends with help, the version or one error line and exit 2;
+// and it comes to the same with every option registered as with only those
+// the words name.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -26,6 +28,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   host::Options options;
   const host::Result<host::ParsedCommandLine> result =
       host::ParseOptions(static_cast<int>(argv.size()), argv.data(), options);
+  // Registering only the options the words name parses alike.
+  host::Options everyOption;
+  const host::Result<host::ParsedCommandLine> all = host::ParseOptions(
+      static_cast<int>(argv.size()), argv.data(), everyOption, host::Registering::kEveryOption);
+  FUZZ_CHECK(all.ok() == result.ok());
+  if (!result.ok()) {
+    FUZZ_CHECK(all.exitCode() == result.exitCode() && all.message() == result.message());
+  } else {
+    FUZZ_CHECK(all.value().run == result.value().run &&
+               all.value().output == result.value().output);
+    FUZZ_CHECK(everyOption.frames == options.frames && everyOption.memory == options.memory &&
+               everyOption.captureDir == options.captureDir &&
+               everyOption.recordFile == options.recordFile &&
+               everyOption.keysText == options.keysText);
+  }
   if (!result.ok()) {
     // One line, without the prefix the top adds.
     FUZZ_CHECK(result.exitCode() == host::kExitUsage);

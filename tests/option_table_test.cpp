@@ -88,3 +88,70 @@ TEST(CommandLine, WordsItDoesNotTakeAreRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+// What a parse comes to, as far as the program sees it.
+std::string Outcome(const std::vector<const char*>& args, host::Registering registering) {
+  host::Options options;
+  const auto result =
+      host::ParseOptions(static_cast<int>(args.size()), args.data(), options, registering);
+  if (!result.ok()) return "error " + std::to_string(result.exitCode()) + ": " + result.message();
+  std::string outcome = (result.value().run ? "run: " : "print: ") + result.value().output;
+  outcome +=
+      " headless=" + std::to_string(options.headless) +
+      " terminal=" + std::to_string(options.terminal) +
+      " summary=" + std::to_string(options.summary) + " quiet=" + std::to_string(options.quiet) +
+      " frames=" + (options.frames ? std::to_string(*options.frames) : "-") +
+      " memory=" + std::to_string(options.memory) + " capture=" + options.captureDir +
+      " record=" + options.recordFile + " keys=" + options.keysText +
+      " paused=" + std::to_string(options.paused) + " scale=" + std::to_string(options.scale) +
+      " shots=" + std::to_string(options.screenshotAt.size());
+  return outcome;
+}
+
+// The parser registers only the options the words name; every command line
+// comes to what it would with every option registered: options alone, with
+// "=value", as values of others, repeated, misspelt, inside other words, and
+// help, version and stray words among them.
+TEST(CommandLine, RegisteringOnlyTheNamedOptionsParsesAlike) {
+  const std::vector<std::vector<const char*>> cases = {
+      {"vorlund"},
+      {"vorlund", "--headless", "--frames", "1"},
+      {"vorlund", "--headless", "--frames=3", "--summary", "--quiet"},
+      {"vorlund", "--frames"},
+      {"vorlund", "--frames", "0"},
+      {"vorlund", "--framez", "3"},
+      {"vorlund", "--frames", "2", "--frames", "3"},
+      {"vorlund", "--capture", "--summary"},
+      {"vorlund", "--capture=--summary"},
+      {"vorlund", "--headless=no"},
+      {"vorlund", "--headless", "--terminal"},
+      {"vorlund", "--keys", "10:--frames", "--frames", "20"},
+      {"vorlund", "--screenshot-at", "1", "--screenshot-at", "2", "--frames", "5"},
+      {"vorlund", "--record-format", "gif"},
+      {"vorlund", "--record", "x.gif", "--record-fps", "10"},
+      {"vorlund", "--scale", "3", "--paused", "--speed", "2"},
+      {"vorlund", "--memory", "1048577"},
+      {"vorlund", "-h"},
+      {"vorlund", "--frames", "1", "--help"},
+      {"vorlund", "--version", "--bogus"},
+      {"vorlund", "-hx"},
+      {"vorlund", "-h-frames", "4"},  // CLI11 reads "--frames" in it, after the short flag
+      {"vorlund", "---frames", "3"},
+      {"vorlund", "--", "--frames", "3"},
+      {"vorlund", "stray", "", "-x"},
+      {"vorlund", "", "--headless"},
+      {"vorlund", "--root", "--window-id", "7"},
+      {"vorlund", "--terminal-mode", "sixel", "--terminal-fps", "12"},
+  };
+  for (const std::vector<const char*>& args : cases) {
+    std::string line;
+    for (const char* word : args) line += std::string(" ") + word;
+    EXPECT_EQ(Outcome(args, host::Registering::kNamedOnly),
+              Outcome(args, host::Registering::kEveryOption))
+        << line;
+  }
+}
+
+}  // namespace

@@ -1,6 +1,7 @@
 #include "frontend/app/options.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cstdio>
 
 #include "frontend/app/option_checks.h"
@@ -197,11 +198,18 @@ std::vector<std::string> RegisteredOptions() {
   return names;
 }
 
-Result<ParsedCommandLine> ParseOptions(int argc, const char* const* argv, Options& options) {
+Result<ParsedCommandLine> ParseOptions(int argc, const char* const* argv, Options& options,
+                                       Registering registering) {
   options = Options{};
   CLI::App app{kDescription, "vorlund"};
   GivenOptions given;
-  AddOptions(app, options, given);
+  if (registering == Registering::kNamedOnly) {
+    const std::vector<std::string> words(argv + std::min(argc, 1), argv + argc);
+    const OnlyOptionsNamedIn only(words);
+    AddOptions(app, options, given);
+  } else {
+    AddOptions(app, options, given);
+  }
   Describe(app);
   auto fail = [](const std::string& message) { return Error::Usage(OneLine(message)); };
   // CLI11 answers by exceptions; they end here, as values.

@@ -42,7 +42,13 @@ struct ParsedCommandLine {
   std::string output;
 };
 
-Result<ParsedCommandLine> ParseOptions(int argc, const char* const* argv, Options& options);
+// Which options the parser registers: only those the arguments name (see
+// base/option_reading.h's OnlyOptionsNamedIn), or every one; both parse every
+// command line alike (a test and the options fuzzer compare them).
+enum class Registering : std::uint8_t { kNamedOnly, kEveryOption };
+
+Result<ParsedCommandLine> ParseOptions(int argc, const char* const* argv, Options& options,
+                                       Registering registering = Registering::kNamedOnly);
 
 // What --help prints, from the table of options and keys (option_table.h).
 std::string HelpText();

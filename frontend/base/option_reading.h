@@ -36,6 +36,22 @@ class OptionGroup {
   std::string name_;
 };
 
+// While one lives, the groups register only the options whose bare names
+// ("frames" of "--frames") occur in some word of `words` (a command line's
+// arguments): Value, Values and Flag leave out any other and return nullptr,
+// which Given takes as not given. CLI11 then parses those words exactly as with
+// every option registered, since each word that could name an option, alone,
+// with "=value", after a short flag or inside another word, has that option
+// registered; and a start-up is spared registering the dozens nobody gave,
+// each of which CLI11 checks against every option before it.
+class OnlyOptionsNamedIn {
+ public:
+  explicit OnlyOptionsNamedIn(const std::vector<std::string>& words);
+  ~OnlyOptionsNamedIn();
+  OnlyOptionsNamedIn(const OnlyOptionsNamedIn&) = delete;
+  OnlyOptionsNamedIn& operator=(const OnlyOptionsNamedIn&) = delete;
+};
+
 // Whether `option` was given.
 inline bool Given(const CLI::Option* option) {
   return option != nullptr && option->count() > 0;
