@@ -12,8 +12,10 @@
 // is thrown. A front end in a module unwinds its own stack the same way, with
 // the same UnwindRun, to its table's function, which returns the end as an
 // outcome (player/front_end_module.h); the host here then unwinds its side,
-// so that nothing is thrown across the table. The page, built without
-// exceptions, ends a run by returning: ComposedHost::End.
+// so that nothing is thrown across the table. (A call of the host's that the
+// module made ends the run the same way: app/module_host.cpp keeps that
+// unwinding while the module returns, and resumes it on this side.) The page,
+// built without exceptions, ends a run by returning: ComposedHost::End.
 #pragma once
 
 #include <cstdint>
