@@ -273,6 +273,13 @@ function SoftwareGl(gl) {
   return /SwiftShader|llvmpipe|softpipe|software/i.test(renderer);
 }
 
+// 64,000 palette indices to opaque RGBA words.
+function ColourLoop(pixels, colours, words) {
+  return () => {
+    for (let i = 0; i < 64000; ++i) words[i] = colours[pixels[i]];
+  };
+}
+
 class CanvasPresenter {
   constructor(canvas) {
     this.canvas = canvas;
@@ -295,7 +302,15 @@ class CanvasPresenter {
     for (let i = 0; i < 256; ++i) {
       this.colours[i] = 0xff000000 | (palette[i * 3 + 2] << 16) | (palette[i * 3 + 1] << 8) | palette[i * 3];
     }
-    for (let i = 0; i < 64000; ++i) this.words[i] = this.colours[pixels[i]];
+    // The pixels stay where they are from one picture to the next (the
+    // module's memory), each time in a view of its own: the loop is made once
+    // for where they are, over arrays it holds, which runs it twice as fast
+    // as one that reads them from the presenter at every call.
+    if (!this.expand || pixels.buffer !== this.source.buffer || pixels.byteOffset !== this.source.byteOffset) {
+      this.source = pixels;
+      this.expand = ColourLoop(pixels, this.colours, this.words);
+    }
+    this.expand();
     this.ready = true;
   }
 
