@@ -13,6 +13,7 @@
 #include <pty.h>
 #include <sched.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -983,5 +984,72 @@ TEST(Fault, TheTerminalsEnvironmentIsRespected) {
     EXPECT_EQ(high, session.screen.end())
         << "byte above 127 at " << (high - session.screen.begin());
   }
+}
+
+// A terminal that answers slowly, as over a link with a long round trip: the
+// program waits for the answer that its last frame asked for before it gives
+// the terminal back, so that no answer comes to the shell as if typed there.
+TEST(Fault, ALateAnswerOfTheTerminalNeverReachesTheShell) {
+  int master = -1;
+  winsize size{40, 120, 0, 0};
+  const pid_t pid = forkpty(&master, nullptr, nullptr, &size);
+  if (pid == 0) {
+    setenv("TERM", "xterm-256color", 1);
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    execl(VORLUND_BINARY, VORLUND_BINARY, "--terminal", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  // What is left unread in the terminal's input at the end is the shell's.
+  const int input = open(ptsname(master), O_RDWR | O_NOCTTY);
+  ASSERT_GE(input, 0);
+  const std::string question = "\x1b[c";
+  const std::string answer = "\x1b[?62;22c";
+  std::string screen;
+  std::size_t scanned = 0;
+  std::vector<Clock::time_point> owed;  // each question's answer, 300 ms after it
+  bool escTyped = false;
+  int exitCode = -1;
+  const auto start = Clock::now();
+  while (MsSince(start) < 20'000) {
+    pollfd fd{master, POLLIN, 0};
+    if (poll(&fd, 1, 5) > 0) {
+      char buffer[65536];
+      const ssize_t n = read(master, buffer, sizeof buffer);
+      if (n > 0) screen.append(buffer, static_cast<std::size_t>(n));
+    }
+    for (std::size_t at = screen.find(question, scanned); at != std::string::npos;
+         at = screen.find(question, at + 1)) {
+      owed.push_back(Clock::now() + std::chrono::milliseconds(300));
+      scanned = at + 1;
+    }
+    scanned = std::max(scanned, screen.size() > 2 ? screen.size() - 2 : 0);
+    while (!owed.empty() && Clock::now() >= owed.front()) {
+      ASSERT_EQ(write(master, answer.data(), answer.size()), static_cast<ssize_t>(answer.size()));
+      owed.erase(owed.begin());
+    }
+    // Frames are under way and one's answer is on its way: Esc.
+    if (!escTyped && MsSince(start) > 1'500 && !owed.empty()) {
+      ASSERT_EQ(write(master, "\x1b", 1), 1);
+      escTyped = true;
+    }
+    int status = 0;
+    if (waitpid(pid, &status, WNOHANG) == pid) {
+      exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      break;
+    }
+  }
+  if (exitCode == -1) {
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+  }
+  EXPECT_EQ(exitCode, 0);
+  EXPECT_TRUE(escTyped);
+  EXPECT_TRUE(owed.empty()) << owed.size() << " answer(s) still owed when the program ended";
+  int unread = -1;
+  ASSERT_EQ(ioctl(input, FIONREAD, &unread), 0);
+  EXPECT_EQ(unread, 0);
+  close(input);
+  close(master);
 }
 #endif

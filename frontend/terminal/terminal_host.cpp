@@ -1,6 +1,7 @@
 #include "frontend/terminal/terminal_host.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -36,6 +37,9 @@ constexpr char kPassthroughNote[] =
 constexpr std::uint64_t kNoteNs = 3'000'000'000;
 // How often the status line is looked at again.
 constexpr std::uint64_t kStatusEveryNs = 500'000'000;
+// How long the terminal may take to answer before it goes back to the shell:
+// a round trip, over a slow link too.
+constexpr std::uint64_t kSettleNs = 1'000'000'000;
 
 std::vector<term::HelpEntry> HelpEntries() {
   std::vector<term::HelpEntry> entries;
@@ -190,12 +194,31 @@ void TerminalHost::PassthroughWorks() {
   Redraw();
 }
 
+void TerminalHost::SettleAnswers(std::uint64_t timeoutNs) {
+  // A frame not out whole has not asked yet: its question is never sent.
+  if (!writer_ || writer_->pending() || !writer_->answering()) return;
+  const std::uint64_t until = MonotonicNs() + timeoutNs;
+  for (std::uint64_t now = MonotonicNs(); writer_->awaiting() && now < until; now = MonotonicNs()) {
+    pollfd in{tty_->fd(), POLLIN, 0};
+    const int ready = poll(&in, 1, static_cast<int>((until - now + 999'999) / 1'000'000));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) return;
+    char bytes[4096];
+    const ssize_t got = read(tty_->fd(), bytes, sizeof bytes);
+    if (got <= 0) return;
+    term::TerminalInput ignored;
+    decoder_.Feed(std::string_view(bytes, static_cast<std::size_t>(got)), now, ignored);
+    writer_->Answered(ignored.answers, now);
+  }
+}
+
 void TerminalHost::GiveBack() {
   if (!tty_ || !tty_->taken()) return;
   bool cut = false;
   if (writer_) {
     writer_->Drain(200);
     cut = writer_->pending();
+    SettleAnswers(kSettleNs);
   }
   tty_->Restore(cut);
   writer_.reset();
@@ -392,6 +415,7 @@ bool TerminalHost::WaitOnce(std::uint64_t untilNs) {
   }
   if (keys.suspend) {
     ReleaseKeys();
+    SettleAnswers(kSettleNs);
     tty_->Suspend();
     writer_->Asked(MonotonicNs());  // the queries sent again on taking it back
     encoder_.Configure(choice_, tty_->Size());
