@@ -5,6 +5,8 @@
 //   vorlund-standalone.html  the same page with the module and its wasm inside,
 //                         for opening from disk
 //   sw.js, manifest.webmanifest, icon-192.png, icon-512.png  offline and install
+// The scripts and the style go out without their comments and indentation
+// (the sources in web/ keep them), which the page's 64 KB would not hold.
 // The icons are the logo's "V" as tools/make_icon.cpp draws it
 // (vorlund_make_icon DIR 192 512).
 //
@@ -13,6 +15,7 @@
 //                                              (web/build.sh does, once, at its end)
 import crypto from "node:crypto";
 import fs from "node:fs";
+import { createRequire } from "node:module";
 import path from "node:path";
 import zlib from "node:zlib";
 
@@ -25,18 +28,58 @@ if (sizesOnly ? !dist : !single) {
 if (sizesOnly) PrintSizes();
 else Assemble();
 
+// Debian's acorn, which Emscripten itself runs on (found through NODE_PATH,
+// or where Debian puts it).
+function Acorn() {
+  const require = createRequire(import.meta.url);
+  try {
+    return require("acorn");
+  } catch {
+    return require("/usr/share/nodejs/acorn");
+  }
+}
+
+// The script as its tokens, each as it was written, with less between them:
+// no comments; a line end where there was one (it may end a statement); one
+// space where the characters on both sides would otherwise read as one token
+// (two of names and numbers, two of operators, a number and a dot), else
+// nothing.
+function Bare(source) {
+  const acorn = Acorn();
+  const word = /[\w$\u0080-\uffff]/;
+  const operator = /[-+*/%=&|^<>!?~.:]/;
+  const joins = (a, b) => (word.test(a) && word.test(b)) || (operator.test(a) && operator.test(b)) ||
+    (/\d/.test(a) && b === ".") || (a === "." && /\d/.test(b));
+  let out = "";
+  let previous = null;
+  for (const token of acorn.tokenizer(source, { ecmaVersion: "latest" })) {
+    if (previous) {
+      const gap = source.slice(previous.end, token.start);
+      if (/[\n\r\u2028\u2029]/.test(gap)) out += "\n";
+      else if (gap !== "" && joins(source[previous.end - 1], source[token.start])) out += " ";
+    }
+    out += source.slice(token.start, token.end);
+    previous = token;
+  }
+  return out + "\n";
+}
+
+function BareStyle(css) {
+  return css.replace(/\/\*[\s\S]*?\*\//g, "").split("\n").map((row) => row.trim()).filter((row) => row).join("\n");
+}
+
 function Assemble() {
 const read = (name) => fs.readFileSync(path.join(web, name), "utf8");
 const template = read("index.html");
-const script = (standalone) => [
+const script = (standalone) => Bare([
   "(() => {", '"use strict";', `const kStandalone = ${standalone};`,
   read("present.js"), read("capture.js"), read("page.js"), "})();",
-].join("\n");
+].join("\n"));
 
 function Page(standalone, links, module) {
   // A function as the replacement: "$" in the text stays as it is.
   return template
-    .replace("/* page.css */", () => read("page.css").trim())
+    .replace("/* page.css */", () => BareStyle(read("page.css")))
     .replace("<!-- app-links -->", () => links)
     .replace("<!-- module -->", () => module)
     .replace("/* page.js */", () => script(standalone));
@@ -66,7 +109,7 @@ for (const name of served) {
   const file = path.join(dist, name);
   if (fs.existsSync(file)) hash.update(name).update(fs.readFileSync(file));
 }
-write("sw.js", read("sw.js").replace("@VERSION@", hash.digest("hex").slice(0, 16)));
+write("sw.js", Bare(read("sw.js")).replace("@VERSION@", hash.digest("hex").slice(0, 16)));
 
 }
 
