@@ -122,10 +122,26 @@ black() {
   [ "$(mean "$1" "$2")" = 0 ]
 }
 
+# Waits up to 10 s until process $1 catches signal $2 (its bit in SigCgt):
+# the window may still show the last run's picture while the next one starts,
+# and a SIGINT that comes before the handlers is lost (a job started with &
+# inherits SIGINT ignored).
+catches() {
+  local number mask
+  number=$(kill -l "$2")
+  for ((i = 0; i < 200; i++)); do
+    mask=$(awk '/^SigCgt:/ { print $2 }' "/proc/$1/status" 2>/dev/null)
+    [ -n "$mask" ] && (((0x$mask >> (number - 1)) & 1)) && return 0
+    sleep 0.05
+  done
+  return 1
+}
+
 # Sends signal $2 to process $1 and checks a quiet end: exit 0 within 100 ms,
 # nothing on standard output or error.
 quiet_end() {
   local start end rc=0
+  catches "$1" "$2" || fail "SIG$2 is not caught 10 s after the start"
   start=$(date +%s%N)
   kill "-$2" "$1"
   wait "$1" || rc=$?
