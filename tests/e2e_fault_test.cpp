@@ -731,6 +731,14 @@ pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>
   return pid;
 }
 
+// How long a flooded run may take to end before it counts as hung. Under the
+// sanitizers every key of the paste costs many times more.
+#ifdef VORLUND_TEST_SLOW_BUILD
+constexpr int kFloodEndWaitMs = 30'000;
+#else
+constexpr int kFloodEndWaitMs = 10'000;
+#endif
+
 // A flood in the terminal: a paste of `bytes`, then Esc (and Ctrl+F8 to
 // resume), written to the terminal as fast as the program reads it. Returns
 // how long the end took after the last byte was written, and what the
@@ -780,7 +788,7 @@ Ended FloodTerminal(const std::vector<std::string>& args, bool resume, long& end
     if ((fd.revents & (POLLHUP | POLLERR)) != 0) break;
   }
   const auto written = Clock::now();
-  Ended ended = WaitEnd(pid, 10'000, master, &screen);
+  Ended ended = WaitEnd(pid, kFloodEndWaitMs, master, &screen);
   endMs = MsSince(written);
   close(master);
   return ended;
@@ -841,11 +849,15 @@ TEST(Fault, AFloodOfKeysNeverHoldsBackEsc) {
   for (int i = 0; i < 3; ++i) cases.push_back({"window", stateNames[i], states[i]});
 #endif
   if (cases.empty()) GTEST_SKIP() << "neither the window nor the terminal is built";
-  constexpr long kMaxRssKib = 200 * 1024;
 #ifdef VORLUND_TEST_SLOW_BUILD
-  constexpr long kEndLimitMs = 5'000;
+  // The bounds are the release build's. Under the sanitizers the end may take
+  // forty times as long, and the resident memory is mostly the sanitizer's own
+  // (its shadow and the quarantine of freed blocks), so it is not bounded there.
+  constexpr long kEndLimitMs = 20'000;
+  constexpr long kMaxRssKib = 0;
 #else
   constexpr long kEndLimitMs = 500;
+  constexpr long kMaxRssKib = 200 * 1024;
 #endif
   std::string display;
   pid_t xvfb = -1;
@@ -882,13 +894,15 @@ TEST(Fault, AFloodOfKeysNeverHoldsBackEsc) {
       const pid_t typist = Spawn(flood, env);
       EXPECT_EQ(WaitEnd(typist, 60'000).exitCode, 0);
       const auto typed = Clock::now();
-      ended = WaitEnd(pid, 10'000);
+      ended = WaitEnd(pid, kFloodEndWaitMs);
       endMs = MsSince(typed);
 #endif
     }
     EXPECT_EQ(ended.exitCode, 0);
     EXPECT_LT(endMs, kEndLimitMs);
-    EXPECT_LT(ended.maxRssKib, kMaxRssKib);
+    if (kMaxRssKib > 0) {
+      EXPECT_LT(ended.maxRssKib, kMaxRssKib);
+    }
   }
   if (xvfb >= 0) {
     kill(xvfb, SIGTERM);
