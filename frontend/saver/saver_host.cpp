@@ -299,27 +299,9 @@ void SaverHost::Present() {
 }
 
 capture::RowRun SaverHost::DrawRate(std::uint32_t* pixels, std::size_t pitch) {
-  const std::uint64_t now = MonotonicNs();
-  ++rateCount_;
-  if (rateSince_ == 0) rateSince_ = now;
-  if (now - rateSince_ >= 1'000'000'000u) {
-    const double rate =
-        static_cast<double>(rateCount_) * 1e9 / static_cast<double>(now - rateSince_);
-    char text[32];
-    std::snprintf(text, sizeof text, "%.1f fps", rate);
-    rateText_ = text;
-    rateSince_ = now;
-    rateCount_ = 0;
-  }
-  if (rateText_.empty()) return {};
-  const overlay::Canvas canvas{pixels, picture_.w, picture_.h, pitch};
-  const int scale = picture_.h >= 600 ? 2 : 1;
-  const int margin = 4 * scale;
-  const overlay::Rect box{margin, margin, overlay::TextWidth(rateText_, scale) + 2 * margin,
-                          16 * scale + 2 * margin};
-  overlay::Shade(canvas, box, 0xFF000000u, 160);
-  overlay::DrawText(canvas, box.x + margin, box.y + margin, scale, rateText_, 0xFFFFFFFFu);
-  const overlay::Rect drawn = overlay::Clip(canvas, box);
+  rate_.Count(MonotonicNs());
+  const overlay::Rect drawn = rate_.Draw({pixels, picture_.w, picture_.h, pitch});
+  if (drawn.h == 0) return {};
   // Drawn afresh under it at the next frame.
   scaler_.InvalidateRows(drawn.y, drawn.y + drawn.h);
   return {drawn.y, drawn.y + drawn.h};

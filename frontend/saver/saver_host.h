@@ -24,6 +24,7 @@
 
 #include "frontend/capture/frame_scaler.h"
 #include "frontend/capture/view_geometry.h"
+#include "frontend/overlay/rate_label.h"
 #include "frontend/player/front_end_module.h"
 
 namespace host {
@@ -81,9 +82,7 @@ class SaverHost : public player::FrontEndModule {
   bool attached_ = false;
   capture::FrameScaler scaler_;
   // --show-fps: presentations counted over the last second.
-  std::uint64_t rateSince_ = 0;
-  std::uint32_t rateCount_ = 0;
-  std::string rateText_;
+  overlay::RateLabel rate_;
 };
 
 }  // namespace host

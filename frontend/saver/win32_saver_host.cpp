@@ -26,6 +26,7 @@
 #include "frontend/capture/frame_scaler.h"
 #include "frontend/capture/view_geometry.h"
 #include "frontend/overlay/canvas.h"
+#include "frontend/overlay/rate_label.h"
 #include "frontend/platform/exit_codes.h"
 #include "frontend/platform/host_clock.h"
 #include "frontend/player/front_end_module.h"
@@ -299,28 +300,10 @@ class Win32SaverHost : public player::FrontEndModule {
   }
 
   capture::RowRun DrawRate(Screen& screen, std::size_t pitch) {
-    const std::uint64_t now = MonotonicNs();
-    if (&screen == screens_.front().get()) {
-      ++rateCount_;
-      if (rateSince_ == 0) rateSince_ = now;
-      if (now - rateSince_ >= 1'000'000'000u) {
-        const double rate =
-            static_cast<double>(rateCount_) * 1e9 / static_cast<double>(now - rateSince_);
-        rateText_ = std::to_string(static_cast<int>(rate * 10 + 0.5) / 10) + "." +
-                    std::to_string(static_cast<int>(rate * 10 + 0.5) % 10) + " fps";
-        rateSince_ = now;
-        rateCount_ = 0;
-      }
-    }
-    if (rateText_.empty()) return {};
-    const overlay::Canvas canvas{screen.pixels.data(), screen.picture.w, screen.picture.h, pitch};
-    const int scale = screen.picture.h >= 600 ? 2 : 1;
-    const int margin = 4 * scale;
-    const overlay::Rect box{margin, margin, overlay::TextWidth(rateText_, scale) + 2 * margin,
-                            16 * scale + 2 * margin};
-    overlay::Shade(canvas, box, 0xFF000000u, 160);
-    overlay::DrawText(canvas, box.x + margin, box.y + margin, scale, rateText_, 0xFFFFFFFFu);
-    const overlay::Rect drawn = overlay::Clip(canvas, box);
+    if (&screen == screens_.front().get()) rate_.Count(MonotonicNs());
+    const overlay::Rect drawn =
+        rate_.Draw({screen.pixels.data(), screen.picture.w, screen.picture.h, pitch});
+    if (drawn.h == 0) return {};
     screen.scaler.InvalidateRows(drawn.y, drawn.y + drawn.h);
     return {drawn.y, drawn.y + drawn.h};
   }
@@ -335,9 +318,7 @@ class Win32SaverHost : public player::FrontEndModule {
   POINT pointerAt_{};
   bool ending_ = false;
   bool graphics_ = false;
-  std::uint64_t rateSince_ = 0;
-  std::uint32_t rateCount_ = 0;
-  std::string rateText_;
+  overlay::RateLabel rate_;
 };
 
 }  // namespace
