@@ -49,36 +49,32 @@ function Say(message) { status.textContent = message; }
 
 // The monitor: the largest box of the chosen shape inside the stage, and the
 // text screen's letters 80 to the line where that is legible, never smaller
-// than 13 px.
+// than 13 px. Its size and place are whole device pixels, so that no edge of
+// the picture is blended with the page: centred by the browser, or sized in
+// CSS pixels at a ratio such as 1.25, it would fall between them.
 function Layout() {
-  const { width, height } = stage.getBoundingClientRect();
-  const aspect = square ? 16 / 10 : 4 / 3;
-  // Whole CSS pixels, so that no edge of the picture is blended with the page.
-  const w = Math.max(0, Math.floor(Math.min(width, height * aspect)));
-  monitor.style.width = `${w}px`;
-  monitor.style.height = `${Math.round(w / aspect)}px`;
-  monitor.style.setProperty("--letters", `${Math.max(13, w * 0.019)}px`);
+  const d = devicePixelRatio, s = stage.getBoundingClientRect(), aspect = square ? 1.6 : 4 / 3;
+  // The stage in device pixels (placed on 1/64 of one; its rectangle comes
+  // with a float's rounding), and the whole pixels inside it.
+  const [x0, y0, x1, y1] = [s.left, s.top, s.right, s.bottom].map((v) => Math.round(v * d * 64) / 64);
+  const left = Math.ceil(x0), top = Math.ceil(y0), width = Math.floor(x1) - left, height = Math.floor(y1) - top;
+  const w = Math.max(0, Math.floor(Math.min(width, height * aspect))), h = Math.min(height, Math.round(w / aspect));
+  const px = (v) => `${v / d}px`;
+  monitor.style.cssText = `left:${px(left + ((width - w) >> 1) - x0)};top:${px(top + ((height - h) >> 1) - y0)};` +
+    `width:${px(w)};height:${px(h)};--letters:${Math.max(13, (w / d) * 0.019)}px`;
+  // WebGL draws one pixel of its own per device pixel.
+  if (h && presenter.Resize(w, h)) presenter.Draw();
 }
 new ResizeObserver(Layout).observe(stage);
+// A new ratio (another screen, the browser's zoom) may leave the stage as
+// many CSS pixels as it was.
+(function WatchRatio() {
+  matchMedia(`(resolution: ${devicePixelRatio}dppx)`).addEventListener("change", () => { Layout(); WatchRatio(); }, { once: true });
+})();
 
 // --- Drawing -----------------------------------------------------------------
 
 let pending = null;  // what the module presented since the last animation frame
-
-function FitCanvas(entry) {
-  if (!(presenter instanceof GlPresenter)) return;
-  let width, height;
-  const box = entry && entry.devicePixelContentBoxSize && entry.devicePixelContentBoxSize[0];
-  if (box) {
-    width = box.inlineSize;
-    height = box.blockSize;
-  } else {
-    const rect = presenter.canvas.getBoundingClientRect();
-    width = Math.round(rect.width * devicePixelRatio);
-    height = Math.round(rect.height * devicePixelRatio);
-  }
-  if (width > 0 && height > 0 && presenter.Resize(width, height)) presenter.Draw();
-}
 
 function Draw() {
   const p = pending;
@@ -529,7 +525,6 @@ startButton.addEventListener("click", () => {
   monitor.focus();
 });
 
-new ResizeObserver(([entry]) => FitCanvas(entry)).observe(presenter.canvas);
 UpdateControls();
 if (embedded) {
   app.classList.add("embed");

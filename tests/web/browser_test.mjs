@@ -9,7 +9,8 @@
 // the canvas shows that picture with the DAC's colours; after Esc the page
 // shows the credit line and exit code 0; nothing is logged as an error.
 // Then the page as a product: on a phone with touch nothing overflows and the
-// on-screen Esc, typed during a pause, ends the run after it; the single file
+// on-screen Esc, typed during a pause, ends the run after it; at pixel ratios
+// from 1 to 3 the picture's edges fall on whole device pixels; the single file
 // runs from file:// (starting paused on frame 1 with reduced motion); a reload
 // without network runs after one visit; #frame=1000 shows frame 1000 first;
 // its screenshot and a clip equal the native screenshot and recording; a
@@ -297,6 +298,7 @@ async function Main() {
     await page.close();
 
     await PhoneChecks(browser, url);
+    await GridChecks(url);
     await PlayerChecks(browser, url);
     await SingleFileChecks(browser);
     await LoadFailureChecks(browser, url);
@@ -340,6 +342,70 @@ async function PlayerChecks(browser, url) {
     Check(rate >= 31 && rate <= 39, `at 1/2x, ${rate} frames in a second (35.043 expected)`);
   }
   await context.close();
+}
+
+// The picture on the device's pixel grid: at each size, pixel ratio, shape
+// and presenter, the canvas's edges fall on whole device pixels, and it is
+// the largest box of its shape inside the stage, centred in it; with WebGL
+// the canvas holds one pixel per device pixel. The ratio is the browser's own
+// (as a screen's scale sets it, the page laid out in device pixels), not
+// emulated: the emulation lays the page out in 1/64 CSS pixels, where at
+// 1.25 only every fifth device pixel is a possible edge.
+async function GridChecks(url) {
+  const sizes = [[1280, 720], [1366, 768], [1001, 657], [390, 844], [844, 390], [1917, 1079]];
+  for (const ratio of [1, 1.25, 1.5, 2, 3]) {
+    const browser = await chromium.launch({ executablePath: args.chromium,
+      args: ["--headless", "--disable-gpu", `--force-device-scale-factor=${ratio}`, "--window-size=1280,720"] });
+    const page = await (await browser.newContext({ viewport: null })).newPage();
+    const cdp = await page.context().newCDPSession(page);
+    const errors = [];
+    page.on("pageerror", (error) => errors.push(String(error)));
+    for (const draw of ["webgl", "2d"]) {
+      await page.goto(`${url}?paused&draw=${draw}`);
+      const off = [];
+      for (const [width, height] of sizes) {
+        // A scale of 0 keeps the browser's own.
+        await cdp.send("Emulation.setDeviceMetricsOverride", { width, height, deviceScaleFactor: 0, mobile: false });
+        for (const shape of ["4:3", "16:10"]) {
+          const box = await page.evaluate(async (shape) => {
+            const button = document.getElementById("aspect");
+            if (button.textContent.endsWith(shape)) button.click();
+            // Laid out by the next frame.
+            for (let i = 0; i < 2; ++i) await new Promise((resolve) => requestAnimationFrame(resolve));
+            const d = devicePixelRatio, canvas = document.getElementById("screen");
+            const c = canvas.getBoundingClientRect(), s = document.getElementById("stage").getBoundingClientRect();
+            return { d, edges: [c.left, c.top, c.right, c.bottom].map((v) => v * d),
+              stage: [s.left, s.top, s.right, s.bottom].map((v) => v * d), buffer: [canvas.width, canvas.height] };
+          }, shape);
+          const [l, t, r, b] = box.edges, [sl, st, sr, sb] = box.stage;
+          const w = r - l, h = b - t, aspect = shape === "4:3" ? 4 / 3 : 16 / 10;
+          // The rectangle comes as floats of CSS pixels: off by a few of their steps.
+          const near = (v, target) => Math.abs(v - target) <= 1e-6 + 2 ** -21 * Math.abs(target);
+          const checks = {
+            whole: box.edges.every((v) => near(v, Math.round(v))),
+            inside: l >= sl - 1e-3 && t >= st - 1e-3 && r <= sr + 1e-3 && b <= sb + 1e-3,
+            largest: Math.round(w) === Math.floor(sr - sl + 1e-3) || Math.round(h) === Math.floor(sb - st + 1e-3) ||
+              Math.round(w) === Math.floor((sb - st + 1e-3) * aspect),
+            shaped: Math.abs(h - w / aspect) <= 0.5 + 1e-3,
+            centred: Math.abs(l + r - sl - sr) <= 2 && Math.abs(t + b - st - sb) <= 2,
+            ratio: box.d === ratio,
+            buffer: draw === "2d" || (box.buffer[0] === Math.round(w) && box.buffer[1] === Math.round(h)),
+          };
+          const failed = Object.keys(checks).filter((k) => !checks[k]);
+          if (failed.length) {
+            off.push(`${width}x${height} ${shape} (${failed.join(", ")}): ` +
+              `${box.edges.map((v) => +v.toFixed(4)).join(", ")} in ${box.stage.map((v) => +v.toFixed(4)).join(", ")}` +
+              (draw === "webgl" ? `, canvas ${box.buffer.join(" x ")}` : ""));
+          }
+        }
+      }
+      off.push(...errors.splice(0));
+      Check(off.length === 0, `grid: at a ratio of ${ratio}, drawn by ${draw}, the picture sits on whole device ` +
+        `pixels, the largest of its shape, centred, at ${sizes.length} sizes in both shapes` +
+        (off.length ? `; off: ${off.join(" | ")}` : ""));
+    }
+    await browser.close();
+  }
 }
 
 // A phone: nothing wider than the screen, every control on it and large
