@@ -25,6 +25,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <string_view>
 
 #include "tests/support/media_reader.h"
 #include "tests/support/png_reader.h"
@@ -1000,70 +1002,181 @@ TEST(Fault, TheTerminalsEnvironmentIsRespected) {
   }
 }
 
-// A terminal that answers slowly, as over a link with a long round trip: the
-// program waits for the answer that its last frame asked for before it gives
-// the terminal back, so that no answer comes to the shell as if typed there.
-TEST(Fault, ALateAnswerOfTheTerminalNeverReachesTheShell) {
-  int master = -1;
-  winsize size{40, 120, 0, 0};
-  const pid_t pid = forkpty(&master, nullptr, nullptr, &size);
-  if (pid == 0) {
-    setenv("TERM", "xterm-256color", 1);
-    unsetenv("DISPLAY");
-    unsetenv("WAYLAND_DISPLAY");
-    execl(VORLUND_BINARY, VORLUND_BINARY, "--terminal", static_cast<char*>(nullptr));
-    _exit(127);
+namespace {
+
+// A terminal that answers each request for its device attributes 300 ms
+// late, as over a link with a long round trip, with vorlund run as job
+// control runs it: in a process group of its own in the foreground, under a
+// stand-in shell that only waits for it (so that a stop stops it).
+class SlowTerminal {
+ public:
+  SlowTerminal() {
+    int told[2];
+    if (pipe(told) != 0) return;
+    winsize size{40, 120, 0, 0};
+    shell_ = forkpty(&master_, nullptr, nullptr, &size);
+    if (shell_ == 0) {
+      close(told[0]);
+      setenv("TERM", "xterm-256color", 1);
+      unsetenv("DISPLAY");
+      unsetenv("WAYLAND_DISPLAY");
+      const pid_t job = fork();
+      if (job == 0) {
+        close(told[1]);
+        setpgid(0, 0);
+        signal(SIGTTOU, SIG_IGN);
+        tcsetpgrp(STDIN_FILENO, getpid());
+        signal(SIGTTOU, SIG_DFL);
+        execl(VORLUND_BINARY, VORLUND_BINARY, "--terminal", static_cast<char*>(nullptr));
+        _exit(127);
+      }
+      setpgid(job, job);
+      [[maybe_unused]] const ssize_t n = write(told[1], &job, sizeof job);
+      int status = 0;
+      while (waitpid(job, &status, 0) < 0 && errno == EINTR) {
+      }
+      _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
+    }
+    close(told[1]);
+    if (shell_ < 0 || read(told[0], &job_, sizeof job_) != sizeof job_) job_ = -1;
+    close(told[0]);
+    // What is left unread in the terminal's input is the shell's.
+    if (shell_ > 0) input_ = open(ptsname(master_), O_RDWR | O_NOCTTY);
   }
-  // What is left unread in the terminal's input at the end is the shell's.
-  const int input = open(ptsname(master), O_RDWR | O_NOCTTY);
-  ASSERT_GE(input, 0);
-  const std::string question = "\x1b[c";
-  const std::string answer = "\x1b[?62;22c";
-  std::string screen;
-  std::size_t scanned = 0;
-  std::vector<Clock::time_point> owed;  // each question's answer, 300 ms after it
-  bool escTyped = false;
-  int exitCode = -1;
-  const auto start = Clock::now();
-  while (MsSince(start) < 20'000) {
-    pollfd fd{master, POLLIN, 0};
+  ~SlowTerminal() {
+    if (exitCode_ == -1 && shell_ > 0) {
+      if (job_ > 0) kill(-job_, SIGKILL);
+      kill(shell_, SIGKILL);
+      waitpid(shell_, nullptr, 0);
+    }
+    if (input_ >= 0) close(input_);
+    if (master_ >= 0) close(master_);
+  }
+  bool started() const { return job_ > 0 && input_ >= 0; }
+  SlowTerminal(const SlowTerminal&) = delete;
+  SlowTerminal& operator=(const SlowTerminal&) = delete;
+
+  // vorlund, and its process group.
+  pid_t Job() const { return job_; }
+  void Type(std::string_view keys) const {
+    ASSERT_EQ(write(master_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+  }
+  // Reads what vorlund writes and answers what is due, for `ms`, or until
+  // `done` (looked at every 5 ms); false when it never was.
+  bool RunFor(long ms, const std::function<bool()>& done = {}) {
+    const auto start = Clock::now();
+    while (MsSince(start) < ms) {
+      Pump();
+      if (done && done()) return true;
+    }
+    return false;
+  }
+  bool Owed() const { return !owed_.empty(); }
+  std::size_t Questions() const { return questions_; }
+  bool Stopped() const {
+    std::ifstream stat("/proc/" + std::to_string(Job()) + "/stat");
+    std::string pid;
+    std::string name;
+    char state = 0;
+    stat >> pid >> name >> state;
+    return state == 'T';
+  }
+  // What a shell that reads a line now gets before the Enter typed here:
+  // what was left unread in the terminal's input.
+  std::string ShellReads() const {
+    Type("\n");
+    std::string line;
+    pollfd fd{input_, POLLIN, 0};
+    while (!line.ends_with('\n') && poll(&fd, 1, 1'000) > 0) {
+      char buffer[256];
+      const ssize_t n = read(input_, buffer, sizeof buffer);
+      if (n <= 0) break;
+      line.append(buffer, static_cast<std::size_t>(n));
+    }
+    return line.substr(0, line.find('\n'));
+  }
+  // The stand-in shell's exit code, once vorlund has ended.
+  int exitCode() const { return exitCode_; }
+
+ private:
+  void Pump() {
+    pollfd fd{master_, POLLIN, 0};
     if (poll(&fd, 1, 5) > 0) {
       char buffer[65536];
-      const ssize_t n = read(master, buffer, sizeof buffer);
-      if (n > 0) screen.append(buffer, static_cast<std::size_t>(n));
+      const ssize_t n = read(master_, buffer, sizeof buffer);
+      if (n > 0) screen_.append(buffer, static_cast<std::size_t>(n));
     }
-    for (std::size_t at = screen.find(question, scanned); at != std::string::npos;
-         at = screen.find(question, at + 1)) {
-      owed.push_back(Clock::now() + std::chrono::milliseconds(300));
-      scanned = at + 1;
+    const std::string_view question = "\x1b[c";
+    for (std::size_t at = screen_.find(question, scanned_); at != std::string::npos;
+         at = screen_.find(question, at + 1)) {
+      owed_.push_back(Clock::now() + std::chrono::milliseconds(300));
+      ++questions_;
+      scanned_ = at + 1;
     }
-    scanned = std::max(scanned, screen.size() > 2 ? screen.size() - 2 : 0);
-    while (!owed.empty() && Clock::now() >= owed.front()) {
-      ASSERT_EQ(write(master, answer.data(), answer.size()), static_cast<ssize_t>(answer.size()));
-      owed.erase(owed.begin());
-    }
-    // Frames are under way and one's answer is on its way: Esc.
-    if (!escTyped && MsSince(start) > 1'500 && !owed.empty()) {
-      ASSERT_EQ(write(master, "\x1b", 1), 1);
-      escTyped = true;
+    scanned_ = std::max(scanned_, screen_.size() > 2 ? screen_.size() - 2 : 0);
+    const std::string_view answer = "\x1b[?62;22c";
+    while (!owed_.empty() && Clock::now() >= owed_.front()) {
+      ASSERT_EQ(write(master_, answer.data(), answer.size()), static_cast<ssize_t>(answer.size()));
+      owed_.erase(owed_.begin());
     }
     int status = 0;
-    if (waitpid(pid, &status, WNOHANG) == pid) {
-      exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-      break;
+    if (exitCode_ == -1 && waitpid(shell_, &status, WNOHANG) == shell_) {
+      exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
   }
-  if (exitCode == -1) {
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
+
+  int master_ = -1;
+  int input_ = -1;
+  pid_t shell_ = -1;
+  pid_t job_ = -1;
+  int exitCode_ = -1;
+  std::string screen_;
+  std::size_t scanned_ = 0;
+  std::size_t questions_ = 0;
+  std::vector<Clock::time_point> owed_;  // each question's answer, when it is due
+};
+
+}  // namespace
+
+// Whatever hands the terminal back to the shell, the end or a stop, typed or
+// sent by another process, the program first waits for the answer that its
+// last frame asked for, so that no answer comes to the shell as if typed
+// there. A stopped program is continued, and Esc then ends it.
+TEST(Fault, ALateAnswerOfTheTerminalNeverReachesTheShell) {
+  struct Case {
+    const char* cause;
+    std::function<void(SlowTerminal&)> handBack;
+    bool stops;
+    int exitCode;
+  };
+  const Case cases[] = {
+      {"Esc", [](SlowTerminal& tty) { tty.Type("\x1b"); }, false, 0},
+      {"SIGTERM", [](SlowTerminal& tty) { kill(tty.Job(), SIGTERM); }, false, 143},
+      {"Ctrl+Z", [](SlowTerminal& tty) { tty.Type("\x1a"); }, true, 0},
+      {"SIGTSTP", [](SlowTerminal& tty) { kill(-tty.Job(), SIGTSTP); }, true, 0},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.cause);
+    SlowTerminal tty;
+    ASSERT_TRUE(tty.started());
+    // Frames are under way and one's answer is on its way.
+    const auto asking = [&] { return tty.Questions() > 2 && tty.Owed(); };
+    ASSERT_TRUE(tty.RunFor(20'000, asking));
+    test.handBack(tty);
+    if (test.stops) {
+      ASSERT_TRUE(tty.RunFor(10'000, [&] { return tty.Stopped(); }));
+      // Long enough for an answer still owed to come.
+      tty.RunFor(500);
+      EXPECT_EQ(tty.ShellReads(), "") << "while stopped";
+      kill(-tty.Job(), SIGCONT);
+      const std::size_t before = tty.Questions();
+      ASSERT_TRUE(tty.RunFor(20'000, [&] { return tty.Questions() > before + 2 && tty.Owed(); }));
+      tty.Type("\x1b");
+    }
+    EXPECT_TRUE(tty.RunFor(20'000, [&] { return tty.exitCode() != -1; }));
+    EXPECT_EQ(tty.exitCode(), test.exitCode);
+    EXPECT_FALSE(tty.Owed()) << "an answer still owed when the program ended";
+    EXPECT_EQ(tty.ShellReads(), "") << "at the end";
   }
-  EXPECT_EQ(exitCode, 0);
-  EXPECT_TRUE(escTyped);
-  EXPECT_TRUE(owed.empty()) << owed.size() << " answer(s) still owed when the program ended";
-  int unread = -1;
-  ASSERT_EQ(ioctl(input, FIONREAD, &unread), 0);
-  EXPECT_EQ(unread, 0);
-  close(input);
-  close(master);
 }
 #endif

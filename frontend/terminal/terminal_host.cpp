@@ -1,7 +1,6 @@
 #include "frontend/terminal/terminal_host.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -9,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 #include "frontend/overlay/player_help.h"
 #include "frontend/platform/exit_codes.h"
@@ -40,6 +40,8 @@ constexpr std::uint64_t kStatusEveryNs = 500'000'000;
 // How long the terminal may take to answer before it goes back to the shell:
 // a round trip, over a slow link too.
 constexpr std::uint64_t kSettleNs = 1'000'000'000;
+// How long the rest of a frame may take to go out before then.
+constexpr int kDrainMs = 200;
 
 std::vector<term::HelpEntry> HelpEntries() {
   std::vector<term::HelpEntry> entries;
@@ -196,27 +198,33 @@ void TerminalHost::PassthroughWorks() {
 
 void TerminalHost::SettleAnswers(std::uint64_t timeoutNs) {
   // A frame not out whole has not asked yet: its question is never sent.
-  if (!writer_ || writer_->pending() || !writer_->answering()) return;
-  const std::uint64_t until = MonotonicNs() + timeoutNs;
-  for (std::uint64_t now = MonotonicNs(); writer_->awaiting() && now < until; now = MonotonicNs()) {
-    pollfd in{tty_->fd(), POLLIN, 0};
-    const int ready = poll(&in, 1, static_cast<int>((until - now + 999'999) / 1'000'000));
-    if (ready < 0 && errno == EINTR) continue;
-    if (ready <= 0) return;
-    char bytes[4096];
-    const ssize_t got = read(tty_->fd(), bytes, sizeof bytes);
-    if (got <= 0) return;
+  if (!writer_ || writer_->pending() || !writer_->answering() || !writer_->awaiting()) return;
+  tty_->Settle(MonotonicNs() + timeoutNs, [this](std::string_view bytes) {
+    const std::uint64_t now = MonotonicNs();
     term::TerminalInput ignored;
-    decoder_.Feed(std::string_view(bytes, static_cast<std::size_t>(got)), now, ignored);
+    decoder_.Feed(bytes, now, ignored);
     writer_->Answered(ignored.answers, now);
-  }
+    return writer_->awaiting();
+  });
+}
+
+// Ctrl+Z typed, or a SIGTSTP from outside: the terminal goes back to the
+// shell as at the end, and is taken again once the process is continued.
+void TerminalHost::Stop() {
+  ReleaseKeys();
+  writer_->Drain(kDrainMs);
+  SettleAnswers(kSettleNs);
+  if (!tty_->Suspend()) return;
+  writer_->Asked(MonotonicNs());  // the queries sent again on taking it back
+  encoder_.Configure(choice_, tty_->Size());
+  Redraw();
 }
 
 void TerminalHost::GiveBack() {
   if (!tty_ || !tty_->taken()) return;
   bool cut = false;
   if (writer_) {
-    writer_->Drain(200);
+    writer_->Drain(kDrainMs);
     cut = writer_->pending();
     SettleAnswers(kSettleNs);
   }
@@ -413,14 +421,7 @@ bool TerminalHost::WaitOnce(std::uint64_t untilNs) {
     encoder_.Configure(choice_, tty_->Size());
     Redraw();
   }
-  if (keys.suspend) {
-    ReleaseKeys();
-    SettleAnswers(kSettleNs);
-    tty_->Suspend();
-    writer_->Asked(MonotonicNs());  // the queries sent again on taking it back
-    encoder_.Configure(choice_, tty_->Size());
-    Redraw();
-  }
+  if (keys.suspend) Stop();
   Draw();  // a frame that had to wait for the terminal
   return !input_.empty();
 }
@@ -436,6 +437,7 @@ void TerminalHost::Handle(const term::TtySession::Events& events) {
     End(kExitNoDisplay, error != 0 ? std::string("lost the terminal: ") + std::strerror(error)
                                    : std::string("lost the terminal"));
   }
+  if (events.stop) Stop();
   if (events.resumed) ReleaseKeys();
   if (events.resized || events.resumed) {
     // A resize or a resume: the size may be new and the screen is unknown.

@@ -61,10 +61,12 @@ class TerminalHost : public player::FrontEndModule {
   void AnsweredLate();
   void TakeScreen();
   void GiveBack();
-  // Before the terminal goes back to the shell: the answer the last frame
-  // asked for, read and dropped (keys typed meanwhile too), for at most
-  // `timeoutNs`. An answer that came later would reach the shell as if typed
-  // ("1;2c" at its prompt), as it does when the terminal lags behind.
+  void Stop();
+  // Before the terminal goes back to the shell, whatever hands it back (the
+  // end, a signal, Ctrl+Z or a SIGTSTP): the answer the last frame asked for,
+  // read and dropped (keys typed meanwhile too), for at most `timeoutNs`. An
+  // answer that came later would reach the shell as if typed ("1;2c" at its
+  // prompt), as it does when the terminal lags behind.
   void SettleAnswers(std::uint64_t timeoutNs);
   // Waits until `untilNs` or until the terminal has something, and acts on
   // it; true when it read a piece of input.

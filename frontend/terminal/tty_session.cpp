@@ -32,6 +32,8 @@ volatile std::sig_atomic_t pendingSignal = 0;
 volatile std::sig_atomic_t pendingStop = 0;
 volatile std::sig_atomic_t continued = 0;
 volatile std::sig_atomic_t resized = 0;
+// A signal to end or stop came since Settle() began.
+volatile std::sig_atomic_t interrupted = 0;
 int wakeRead = -1;
 int wakeWrite = -1;
 TtySession* active = nullptr;
@@ -52,6 +54,7 @@ void NoteTtySignal(int signal) {
   switch (signal) {
     case SIGTSTP:
       pendingStop = 1;
+      interrupted = 1;
       break;
     case SIGCONT:
       continued = 1;
@@ -61,6 +64,7 @@ void NoteTtySignal(int signal) {
       break;
     default: {
       pendingSignal = signal;
+      interrupted = 1;
       // The program's own handler takes note too.
       for (std::size_t i = 0; i < kSignals.size(); ++i) {
         const struct sigaction& before = previous[i];
@@ -196,7 +200,8 @@ void TtySession::Restore(bool cut) {
   Release();
 }
 
-void TtySession::Suspend() {
+bool TtySession::Suspend() {
+  if (pendingSignal != 0) return false;
   Leave();
   struct sigaction stop {};
   stop.sa_handler = SIG_DFL;
@@ -209,9 +214,38 @@ void TtySession::Suspend() {
   sigaction(SIGTSTP, &ours, nullptr);
   pendingStop = 0;
   continued = 0;
-  if (tcgetattr(fd_, &saved_) != 0) return;  // the shell may have changed the modes meanwhile
-  Enter();
+  if (tcgetattr(fd_, &saved_) != 0) return false;  // the shell may have changed the modes meanwhile
+  if (!Enter()) return false;
   WriteAll(fd_, kKeyboardQuery);
+  return true;
+}
+
+void TtySession::Settle(std::uint64_t deadlineNs,
+                        const std::function<bool(std::string_view)>& owing) {
+  interrupted = 0;
+  while (interrupted == 0) {
+    const std::uint64_t now = MonotonicNs();
+    if (now >= deadlineNs) return;
+    std::array<pollfd, 2> fds{{{fd_, POLLIN, 0}, {wakeRead, POLLIN, 0}}};
+    const int ready =
+        poll(fds.data(), fds.size(), static_cast<int>((deadlineNs - now + 999'999u) / 1'000'000u));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) return;
+    if ((fds[1].revents & POLLIN) != 0) {
+      // A wake left from before, or a signal now (seen above).
+      char drain[64];
+      while (read(wakeRead, drain, sizeof drain) > 0) {
+      }
+    }
+    if ((fds[0].revents & POLLIN) != 0) {
+      char bytes[4096];
+      const ssize_t got = read(fd_, bytes, sizeof bytes);
+      if (got < 0 && (errno == EAGAIN || errno == EINTR)) continue;
+      if (got <= 0 || !owing(std::string_view(bytes, static_cast<std::size_t>(got)))) return;
+    } else if ((fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+      return;
+    }
+  }
 }
 
 TerminalSize TtySession::Size() const {
@@ -237,8 +271,8 @@ TtySession::Events TtySession::Wait(std::uint64_t deadlineNs, FrameWriter& write
       return events;
     }
     if (pendingStop != 0) {
-      Suspend();
-      events.resumed = true;
+      events.stop = true;
+      return events;
     }
     if (continued != 0) {
       // Continued after a stop that was not ours (SIGSTOP): take the terminal again.

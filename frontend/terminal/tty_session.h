@@ -9,16 +9,19 @@
 // While taken, signals only take note and wake Wait() (a handler that was
 // there before still runs too): SIGINT, SIGTERM and SIGHUP are
 // reported so that the run ends (restored, exit code 128 + signal); SIGTSTP
-// stops the process with the terminal restored and, once continued, enters
-// raw mode and the alternate screen again and reports `resumed` (redraw in
-// full, restart the clock from the present); SIGWINCH reports `resized`.
+// is reported as `stop`, so that the front end settles the terminal first and
+// then calls Suspend(); SIGWINCH reports `resized`. Continued after a SIGSTOP,
+// it enters raw mode and the alternate screen again and reports `resumed`
+// (redraw in full, restart the clock from the present).
 #pragma once
 
 #include <termios.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "frontend/platform/host_clock.h"
 #include "frontend/platform/result.h"
@@ -47,6 +50,7 @@ class TtySession {
   struct Events {
     bool resized = false;  // a SIGWINCH: query Size() and redraw in full
     bool resumed = false;  // continued after a stop: redraw in full, restart the clock
+    bool stop = false;     // a SIGTSTP: settle the terminal, then Suspend()
     int signal = 0;        // SIGINT, SIGTERM or SIGHUP: end the run with 128 + signal
     bool lost = false;     // the terminal has gone (hang-up, read or write error)
   };
@@ -54,9 +58,16 @@ class TtySession {
   // appending the bytes the terminal sent to `input` and moving `writer`'s
   // pending frame on as the terminal takes it.
   Events Wait(std::uint64_t deadlineNs, FrameWriter& writer, std::string& input);
-  // Ctrl+Z: restores the terminal, stops the process as SIGTSTP would, and
-  // takes the terminal over again once continued.
-  void Suspend();
+  // Hands what the terminal sends to `owing` until it says nothing more is
+  // owed, or until `deadlineNs`: the wait before the terminal is handed back.
+  // A signal to end or stop that comes meanwhile cuts it short, and so does
+  // a terminal that has gone, so that the user can always get out.
+  void Settle(std::uint64_t deadlineNs, const std::function<bool(std::string_view)>& owing);
+  // Ctrl+Z or a SIGTSTP: restores the terminal, stops the process as SIGTSTP
+  // would, and takes the terminal over again once continued: true then. False
+  // when it did not stop (a signal to end the run came first, which Wait()
+  // reports) or the terminal could not be taken again.
+  bool Suspend();
   // Gives the terminal back as it was; later calls do nothing until the next
   // Take(). `cut` says a frame was left half sent, whose sequence is
   // cancelled first.
