@@ -1007,7 +1007,8 @@ namespace {
 // A terminal that answers each request for its device attributes 300 ms
 // late, as over a link with a long round trip, with vorlund run as job
 // control runs it: in a process group of its own in the foreground, under a
-// stand-in shell that only waits for it (so that a stop stops it).
+// stand-in shell that only waits for it. (Run straight in the pty's session,
+// its group would be orphaned, and the kernel drops the stops of those.)
 class SlowTerminal {
  public:
   SlowTerminal() {
