@@ -30,6 +30,13 @@ Bytes Load(const std::uint8_t* p) {
   return v;
 }
 
+// Copies `count` heights of a map row 16 at a time, so up to 15 bytes more
+// from the row and into `to`: a copy from column c reads at most to column
+// c + count + 15, which stays within the row when c + count is at most 256.
+void CopyCells(std::uint8_t* to, const std::uint8_t* from, std::uint32_t count) {
+  for (std::uint32_t i = 0; i < count; i += 16) std::memcpy(to + i, from + i, 16);
+}
+
 #ifdef VORLUND_SHUFFLES
 // The colour row of a depth, 16 columns at a time: the cells under columns
 // 16j to 16j + 15 are consecutive from `firstCell[j]`, so one load of their
@@ -102,7 +109,7 @@ void UseColourRows(ColourRows how) {
 }
 
 void SampleDepthRows(const std::uint8_t* heightMap, const LineTables& tables, std::int16_t cameraX,
-                     std::int16_t cameraY, DepthSamples& samples) {
+                     std::int16_t cameraY, bool withColours, DepthSamples& samples) {
   const Splats& splats = kSplats;
 #ifdef VORLUND_SHUFFLES
   const Chunks& chunks = kChunkTable;
@@ -120,10 +127,10 @@ void SampleDepthRows(const std::uint8_t* heightMap, const LineTables& tables, st
     // The depth's heights in one copy (two where the columns wrap), then
     // the lines and colours from them; depth 50's colours are never used.
     std::uint8_t* heights = samples.cellHeight[depth];
-    std::memcpy(heights, mapRow + firstCell, unwrapped);
-    std::memcpy(heights + unwrapped, mapRow, cells - unwrapped);
+    CopyCells(heights, mapRow + firstCell, unwrapped);
+    CopyCells(heights + unwrapped, mapRow, cells - unwrapped);
     CellLines(heights, cells, depth, tables.altitude, lines);
-    if (depth == kFarthestDepth) {
+    if (depth == kFarthestDepth || !withColours) {
       // nothing more
 #ifdef VORLUND_SHUFFLES
     } else if (colourRows == ColourRows::kShuffled) {

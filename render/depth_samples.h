@@ -32,6 +32,6 @@ enum class ColourRows : std::uint8_t { kShuffled, kCellByCell };
 ColourRows ColourRowsUsed();
 void UseColourRows(ColourRows how);  // for tests; kShuffled only where there are shuffles
 
-// Samples every depth row of `heightMap`.
+// Samples every depth row of `heightMap`, with its colour rows or without.
 void SampleDepthRows(const std::uint8_t* heightMap, const LineTables& tables, std::int16_t cameraX,
-                     std::int16_t cameraY, DepthSamples& samples);
+                     std::int16_t cameraY, bool withColours, DepthSamples& samples);

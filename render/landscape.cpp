@@ -16,16 +16,22 @@
 #include "render/landscape_general.h"
 #include "render/line_marks.h"
 #include "render/line_tables.h"
+#include "render/visible_lines.h"
 
 void RenderLandscapeInto(const std::uint8_t* heightMap, std::uint8_t* frameBuffer,
                          std::int16_t cameraX, std::int16_t cameraY, std::int16_t altitude) {
   DepthSamples& samples = programState.render.depthSamples;
   const LineTables& tables = LineTablesFor(altitude);
-  SampleDepthRows(heightMap, tables, cameraX, cameraY, samples);
+  const bool visibleLines = VisibleLinesUsed();
+  SampleDepthRows(heightMap, tables, cameraX, cameraY, !visibleLines, samples);
   if (!samples.exact) {
     RenderLandscapeAnyHeights(heightMap, frameBuffer, cameraX, cameraY, altitude);
   } else if (samples.topRow < kNoLine) {
-    PaintFromLines(samples, frameBuffer);
+    if (visibleLines) {
+      PaintVisibleLines(samples, frameBuffer);
+    } else {
+      PaintFromLines(samples, frameBuffer);
+    }
   }
 }
 

@@ -1,8 +1,8 @@
 // The program's renderer against the straightforward one, byte for byte, over
 // random maps, the driver's whole camera range and extreme arguments, on
 // frame buffers pre-filled with a pattern so that a pixel written where the
-// straightforward renderer leaves it alone shows; with each way the program
-// draws its colour rows.
+// straightforward renderer leaves it alone shows; in each way the program
+// paints.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,6 +14,7 @@
 #include "driver/globals.h"
 #include "render/depth_samples.h"
 #include "render/landscape.h"
+#include "render/visible_lines.h"
 #include "tests/support/reference_landscape.h"
 #include "tests/support/render_scene.h"
 
@@ -36,28 +37,43 @@ class RenderDifferentialTest : public ::testing::Test {
     std::uniform_int_distribution<int> height(0, maxHeight);
     for (std::size_t i = 0; i < 64'000; ++i) map[i] = static_cast<std::uint8_t>(height(rng));
   }
-  // Both renderers from the same pre-filled frame, the program's with each
-  // way of drawing its colour rows that the processor has; false (with a
-  // message naming the first differing pixel) when they disagree.
+  // Both renderers from the same pre-filled frame, the program's in each way
+  // that the processor has (painted from the visible lines, or from marks
+  // with either way of drawing the colour rows); false (with a message naming
+  // the way and the first differing pixel) when they disagree.
   ::testing::AssertionResult Agree(std::int16_t x, std::int16_t y, std::int16_t altitude) {
     expected = pattern;
     RenderLandscapeReference(map.data(), expected.data(), x, y, altitude);
-    const ColourRows chosen = ColourRowsUsed();
-    for (const ColourRows how : {ColourRows::kShuffled, ColourRows::kCellByCell}) {
-      UseColourRows(how);
-      if (ColourRowsUsed() != how) continue;
+    struct Way {
+      bool visibleLines;
+      ColourRows colourRows;
+      const char* name;
+    };
+    constexpr Way kWays[] = {{true, ColourRows::kShuffled, "from visible lines"},
+                             {false, ColourRows::kShuffled, "from marks, shuffled"},
+                             {false, ColourRows::kCellByCell, "from marks, cell by cell"}};
+    const bool chosenPainter = VisibleLinesUsed();
+    const ColourRows chosenRows = ColourRowsUsed();
+    const auto restore = [&] {
+      UseVisibleLines(chosenPainter);
+      UseColourRows(chosenRows);
+    };
+    for (const Way& way : kWays) {
+      UseVisibleLines(way.visibleLines);
+      UseColourRows(way.colourRows);
+      if (VisibleLinesUsed() != way.visibleLines || ColourRowsUsed() != way.colourRows) continue;
       std::copy(pattern.begin(), pattern.end(), frame.begin());
       RenderLandscapeInto(map.data(), frame.data(), x, y, altitude);
       if (std::memcmp(frame.data(), expected.data(), frame.size()) == 0) continue;
-      UseColourRows(chosen);
+      restore();
       std::size_t i = 0;
       while (frame[i] == expected[i]) ++i;
       return ::testing::AssertionFailure()
-             << (how == ColourRows::kShuffled ? "shuffled" : "cell by cell") << ", camera (" << x
-             << ", " << y << ") altitude " << altitude << ": pixel (" << i % 320 << ", " << i / 320
-             << ") is " << int{frame[i]} << ", expected " << int{expected[i]};
+             << way.name << ", camera (" << x << ", " << y << ") altitude " << altitude
+             << ": pixel (" << i % 320 << ", " << i / 320 << ") is " << int{frame[i]}
+             << ", expected " << int{expected[i]};
     }
-    UseColourRows(chosen);
+    restore();
     return ::testing::AssertionSuccess();
   }
   std::vector<std::uint8_t> map;

@@ -1,0 +1,285 @@
+#include "render/visible_lines.h"
+
+#include <array>
+#include <cstring>
+
+#include "driver/globals.h"
+
+// With AVX2 on x86. Not on Windows, where GCC may spill 32-byte vectors to a
+// stack that is only 16-byte aligned.
+#if (defined(__x86_64__) || defined(__i386__)) && !defined(_WIN32)
+#include <immintrin.h>
+#define VORLUND_VISIBLE_LINES 1
+#endif
+
+#ifdef VORLUND_VISIBLE_LINES
+namespace {
+
+constexpr std::uint32_t kBlocks = kScreenWidth / kVisibleBlockColumns;
+static_assert(kVisibleGridRows >= kNoLine + 31, "a 32-row update from row 199 fits");
+
+// Each column's cell at each depth, 32 columns at a time: the cells under a
+// half block's 16 columns are consecutive from `firstCell`, so one load of
+// their lines and one byte shuffle put each column's cell in its lane.
+struct BlockLanes {
+  std::uint8_t firstCell[kDepthRows][kBlocks][2];
+  alignas(32) std::uint8_t lanes[kDepthRows][kBlocks][32];
+};
+
+constexpr BlockLanes MakeBlockLanes() {
+  BlockLanes table{};
+  const SamplePattern& pattern = Pattern();
+  for (std::int32_t depth = 0; depth < kDepthRows; ++depth) {
+    const std::uint16_t* firstColumn = pattern.firstColumn[depth];
+    std::uint32_t cell = 0;
+    for (std::uint32_t half = 0; half < 2 * kBlocks; ++half) {
+      // Column 0 takes the first cell's line; it is never painted.
+      while (firstColumn[cell + 1] <= half * 16) ++cell;
+      table.firstCell[depth][half / 2][half % 2] = static_cast<std::uint8_t>(cell);
+      std::uint32_t under = cell;
+      for (std::uint32_t lane = 0; lane < 16; ++lane) {
+        while (firstColumn[under + 1] <= half * 16 + lane) ++under;
+        table.lanes[depth][half / 2][(half % 2) * 16 + lane] =
+            static_cast<std::uint8_t>(under - cell);
+      }
+    }
+  }
+  return table;
+}
+
+constexpr BlockLanes kBlockLanes = MakeBlockLanes();
+
+// The block's grid: for each row and column, the colour plus 1 of the span
+// that a visible line opens there, or 0 (RenderState::visibleGrid).
+auto& grid = programState.render.visibleGrid;
+
+using V = __m256i;
+
+// The smallest byte of `v`: the smaller of each pair of bytes, as 16-bit
+// lanes, and the smallest lane of those.
+__attribute__((target("avx2"))) inline std::uint32_t Smallest(V v) {
+  const __m128i m = _mm_min_epu8(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
+  const __m128i pairs = _mm_min_epu16(_mm_srli_epi16(m, 8), _mm_and_si128(m, _mm_set1_epi16(0xFF)));
+  return static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_minpos_epu16(pairs))) & 0xFFu;
+}
+
+// The largest byte of `v`.
+__attribute__((target("avx2"))) inline std::uint32_t Largest(V v) {
+  return 255u - Smallest(_mm256_xor_si256(v, _mm256_set1_epi8(-1)));
+}
+
+// The visible lines of a block's depths 1-50.
+struct BlockLines {
+  // Each depth's lines in the block's columns, 255 where hidden, and the
+  // colours plus 1 of the spans they open, 0 where hidden.
+  alignas(32) std::uint8_t line[kDepthRows][32];
+  alignas(32) std::uint8_t colour[kDepthRows][32];
+  // The highest and lowest visible line of each depth, in the order of
+  // kDepthOrder (by slot), 255 and 0 where none is.
+  alignas(32) std::uint8_t highest[64];
+  alignas(32) std::uint8_t lowest[64];
+};
+
+// Depths 1-50 in the order that their lines go into the grid: nearby depths
+// share rows, so they are kept apart to let each row's update finish before
+// the next.
+struct DepthOrder {
+  std::uint8_t depth[64];  // by slot
+  std::uint8_t slot[kDepthRows];
+};
+constexpr DepthOrder kDepthOrder = [] {
+  DepthOrder order{};
+  std::uint32_t n = 0;
+  for (std::uint32_t phase = 0; phase < 5; ++phase) {
+    for (std::uint32_t depth = 1 + phase; depth < kDepthRows; depth += 5) {
+      order.depth[n] = static_cast<std::uint8_t>(depth);
+      order.slot[depth] = static_cast<std::uint8_t>(n++);
+    }
+  }
+  return order;
+}();
+
+// Finds the visible lines of a block, near to far, and returns the highest.
+__attribute__((target("avx2"))) std::uint32_t FindVisible(const DepthSamples& samples,
+                                                          std::uint32_t block, BlockLines& out) {
+  const BlockLanes& table = kBlockLanes;
+  const V noLine = _mm256_set1_epi8(static_cast<char>(kNoLine));
+  // The highest line so far in each column. Column 0 is never painted: it
+  // starts at row 0, which no line lies above.
+  const V firstColumn = _mm256_setr_epi8(-1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                         0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+  V nearest = block == 0 ? _mm256_andnot_si256(firstColumn, noLine) : noLine;
+  const V one = _mm256_set1_epi8(1);
+  const V low6 = _mm256_set1_epi8(0x3F);
+  std::memset(out.highest + kFarthestDepth, 255, 64 - kFarthestDepth);
+  std::memset(out.lowest + kFarthestDepth, 0, 64 - kFarthestDepth);
+  for (std::int32_t depth = 1; depth < kDepthRows; ++depth) {
+    const std::uint8_t* lines = samples.cellLine[depth];
+    const __m128i low =
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(lines + table.firstCell[depth][block][0]));
+    const __m128i high =
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(lines + table.firstCell[depth][block][1]));
+    const V cells = _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
+    const V columnLines = _mm256_shuffle_epi8(
+        cells, _mm256_load_si256(reinterpret_cast<const V*>(table.lanes[depth][block])));
+    // A line is visible where it lies above every nearer depth's.
+    const V higher = _mm256_min_epu8(columnLines, nearest);
+    const V hidden = _mm256_cmpeq_epi8(higher, nearest);
+    nearest = higher;
+    const V line = _mm256_or_si256(columnLines, hidden);
+    // The colour of the span that a line opens is the nearer depth's.
+    const std::uint8_t* heights = samples.cellHeight[depth - 1];
+    const V nearerCells = _mm256_inserti128_si256(
+        _mm256_castsi128_si256(_mm_loadu_si128(
+            reinterpret_cast<const __m128i*>(heights + table.firstCell[depth - 1][block][0]))),
+        _mm_loadu_si128(
+            reinterpret_cast<const __m128i*>(heights + table.firstCell[depth - 1][block][1])),
+        1);
+    const V nearerHeights = _mm256_shuffle_epi8(
+        nearerCells, _mm256_load_si256(reinterpret_cast<const V*>(table.lanes[depth - 1][block])));
+    const V colour = _mm256_andnot_si256(
+        hidden, _mm256_add_epi8(_mm256_and_si256(_mm256_srli_epi16(nearerHeights, 2), low6), one));
+    _mm256_store_si256(reinterpret_cast<V*>(out.line[depth]), line);
+    _mm256_store_si256(reinterpret_cast<V*>(out.colour[depth]), colour);
+    const std::uint32_t slot = kDepthOrder.slot[depth];
+    out.highest[slot] = static_cast<std::uint8_t>(Smallest(line));
+    out.lowest[slot] = static_cast<std::uint8_t>(Largest(_mm256_andnot_si256(hidden, columnLines)));
+  }
+  if (block == 0) nearest = _mm256_or_si256(nearest, firstColumn);
+  return Smallest(nearest);
+}
+
+// Puts the visible lines of the depth in `slot` into the grid, in the kRows
+// rows from its highest one. A column has at most one visible line in a row,
+// so the colours are or-ed in.
+template <std::uint32_t kRows>
+__attribute__((target("avx2"), always_inline)) inline void MarkRows(const BlockLines& lines,
+                                                                    std::uint32_t slot) {
+  const std::uint32_t depth = kDepthOrder.depth[slot];
+  const V one = _mm256_set1_epi8(1);
+  const V line = _mm256_load_si256(reinterpret_cast<const V*>(lines.line[depth]));
+  const V colour = _mm256_load_si256(reinterpret_cast<const V*>(lines.colour[depth]));
+  const std::uint32_t row = lines.highest[slot];
+  V rowSplat = _mm256_set1_epi8(static_cast<char>(row));
+#pragma GCC unroll 32
+  for (std::uint32_t k = 0; k < kRows; ++k) {
+    auto* at = reinterpret_cast<V*>(grid[row + k]);
+    const V here = _mm256_cmpeq_epi8(line, rowSplat);
+    _mm256_store_si256(at, _mm256_or_si256(_mm256_load_si256(at), _mm256_and_si256(here, colour)));
+    rowSplat = _mm256_add_epi8(rowSplat, one);
+  }
+}
+
+// The top bits of the 64 bytes of `low` and `high`.
+__attribute__((target("avx2"))) inline std::uint64_t Bits(V low, V high) {
+  return static_cast<std::uint32_t>(_mm256_movemask_epi8(low)) |
+         static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(high))) << 32;
+}
+
+// Puts the block's visible lines into the grid: the depths by how many rows
+// their lines span (up to 4, 8, 16, 32, more), each in the order of its
+// slots.
+__attribute__((target("avx2"))) void MarkVisible(const BlockLines& lines) {
+  std::uint64_t classes[5];
+  {
+    V highest[2];
+    V span[2];
+    for (std::uint32_t h = 0; h < 2; ++h) {
+      highest[h] = _mm256_load_si256(reinterpret_cast<const V*>(lines.highest + 32 * h));
+      span[h] = _mm256_sub_epi8(
+          _mm256_load_si256(reinterpret_cast<const V*>(lines.lowest + 32 * h)), highest[h]);
+    }
+    const V none = _mm256_set1_epi8(-1);
+    std::uint64_t below =
+        Bits(_mm256_cmpeq_epi8(highest[0], none), _mm256_cmpeq_epi8(highest[1], none));
+    constexpr std::uint8_t kLast[4] = {3, 7, 15, 31};
+    for (std::uint32_t c = 0; c < 4; ++c) {
+      const V last = _mm256_set1_epi8(static_cast<char>(kLast[c]));
+      const V zero = _mm256_setzero_si256();
+      const std::uint64_t within = Bits(_mm256_cmpeq_epi8(_mm256_subs_epu8(span[0], last), zero),
+                                        _mm256_cmpeq_epi8(_mm256_subs_epu8(span[1], last), zero));
+      classes[c] = within & ~below;
+      below |= within;
+    }
+    classes[4] = ~below;
+  }
+  for (std::uint64_t m = classes[0]; m != 0; m &= m - 1)
+    MarkRows<4>(lines, static_cast<std::uint32_t>(__builtin_ctzll(m)));
+  for (std::uint64_t m = classes[1]; m != 0; m &= m - 1)
+    MarkRows<8>(lines, static_cast<std::uint32_t>(__builtin_ctzll(m)));
+  for (std::uint64_t m = classes[2]; m != 0; m &= m - 1)
+    MarkRows<16>(lines, static_cast<std::uint32_t>(__builtin_ctzll(m)));
+  for (std::uint64_t m = classes[3]; m != 0; m &= m - 1)
+    MarkRows<32>(lines, static_cast<std::uint32_t>(__builtin_ctzll(m)));
+  for (std::uint64_t m = classes[4]; m != 0; m &= m - 1) {
+    const auto slot = static_cast<std::uint32_t>(__builtin_ctzll(m));
+    const std::uint32_t depth = kDepthOrder.depth[slot];
+    const V line = _mm256_load_si256(reinterpret_cast<const V*>(lines.line[depth]));
+    const V colour = _mm256_load_si256(reinterpret_cast<const V*>(lines.colour[depth]));
+    for (std::uint32_t row = lines.highest[slot]; row <= lines.lowest[slot]; ++row) {
+      auto* at = reinterpret_cast<V*>(grid[row]);
+      const V here = _mm256_cmpeq_epi8(line, _mm256_set1_epi8(static_cast<char>(row)));
+      _mm256_store_si256(at,
+                         _mm256_or_si256(_mm256_load_si256(at), _mm256_and_si256(here, colour)));
+    }
+  }
+}
+
+// Paints the block's rows from `row` down, each column with the colour of
+// the last line met in it, and clears the grid; a column with no line yet
+// keeps its pixel.
+__attribute__((target("avx2"))) void PaintRows(std::uint32_t block, std::uint32_t row,
+                                               std::uint8_t* frameBuffer) {
+  const V zero = _mm256_setzero_si256();
+  const V one = _mm256_set1_epi8(1);
+  V colours = zero;
+  std::uint8_t* out = frameBuffer + row * kScreenWidth + block * kVisibleBlockColumns;
+  for (; row <= static_cast<std::uint32_t>(kBottomRow); ++row, out += kScreenWidth) {
+    auto* at = reinterpret_cast<V*>(grid[row]);
+    const V marks = _mm256_load_si256(at);
+    _mm256_store_si256(at, zero);
+    colours = _mm256_blendv_epi8(marks, colours, _mm256_cmpeq_epi8(marks, zero));
+    const V keep = _mm256_cmpeq_epi8(colours, zero);
+    const V old = _mm256_loadu_si256(reinterpret_cast<const V*>(out));
+    _mm256_storeu_si256(reinterpret_cast<V*>(out),
+                        _mm256_blendv_epi8(_mm256_sub_epi8(colours, one), old, keep));
+  }
+}
+
+void PaintBlock(const DepthSamples& samples, std::uint32_t block, std::uint8_t* frameBuffer) {
+  BlockLines lines;
+  const std::uint32_t top = FindVisible(samples, block, lines);
+  MarkVisible(lines);
+  PaintRows(block, top, frameBuffer);
+}
+
+bool HaveAvx2() {
+  __builtin_cpu_init();  // asked at start-up, perhaps before the library has
+  return __builtin_cpu_supports("avx2") != 0;
+}
+
+bool useVisibleLines = HaveAvx2();
+
+}  // namespace
+
+bool VisibleLinesUsed() {
+  return useVisibleLines;
+}
+
+void UseVisibleLines(bool use) {
+  useVisibleLines = use && HaveAvx2();
+}
+
+void PaintVisibleLines(const DepthSamples& samples, std::uint8_t* frameBuffer) {
+  for (std::uint32_t block = 0; block < kBlocks; ++block) PaintBlock(samples, block, frameBuffer);
+}
+
+#else
+
+bool VisibleLinesUsed() {
+  return false;
+}
+void UseVisibleLines(bool) {}
+void PaintVisibleLines(const DepthSamples&, std::uint8_t*) {}
+
+#endif
