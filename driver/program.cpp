@@ -72,7 +72,9 @@ bool RunFrame() {
   const CameraPosition camera = CameraAt(cameraAngle);
   RenderLandscape(camera.x, camera.y, kAltitude);
   ShowBuffer(FrameBuffer);
-  CopyBuffer(Background, FrameBuffer);
+  // The restore: FrameBuffer held the Background before RenderLandscape,
+  // which writes nothing else, so the rows above its first are still equal.
+  CopyBufferFrom(Background, FrameBuffer, FirstRowRendered() * kScreenBufferRowBytes);
   return EscapePressed();
 }
 

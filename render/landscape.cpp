@@ -18,23 +18,33 @@
 #include "render/line_tables.h"
 #include "render/visible_lines.h"
 
-void RenderLandscapeInto(const std::uint8_t* heightMap, std::uint8_t* frameBuffer,
-                         std::int16_t cameraX, std::int16_t cameraY, std::int16_t altitude) {
+std::uint32_t RenderLandscapeInto(const std::uint8_t* heightMap, std::uint8_t* frameBuffer,
+                                  std::int16_t cameraX, std::int16_t cameraY,
+                                  std::int16_t altitude) {
   DepthSamples& samples = programState.render.depthSamples;
   const LineTables& tables = LineTablesFor(altitude);
   const bool visibleLines = VisibleLinesUsed();
   SampleDepthRows(heightMap, tables, cameraX, cameraY, !visibleLines, samples);
   if (!samples.exact) {
     RenderLandscapeAnyHeights(heightMap, frameBuffer, cameraX, cameraY, altitude);
-  } else if (samples.topRow < kNoLine) {
+    return 0;
+  }
+  // Both paint from the highest line down.
+  if (samples.topRow < kNoLine) {
     if (visibleLines) {
       PaintVisibleLines(samples, frameBuffer);
     } else {
       PaintFromLines(samples, frameBuffer);
     }
   }
+  return samples.topRow;
 }
 
 void RenderLandscape(std::int16_t cameraX, std::int16_t cameraY, std::int16_t altitude) {
-  RenderLandscapeInto(HeightMap, FrameBuffer, cameraX, cameraY, altitude);
+  programState.render.firstRowRendered =
+      RenderLandscapeInto(HeightMap, FrameBuffer, cameraX, cameraY, altitude);
+}
+
+std::uint32_t FirstRowRendered() {
+  return programState.render.firstRowRendered;
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <set>
 #include <vector>
@@ -9,6 +10,8 @@
 #include "driver/globals.h"
 #include "driver/logo.h"
 #include "driver/program.h"
+#include "driver/reset.h"
+#include "tests/support/fake_host.h"
 #include "tests/support/render_scene.h"
 
 namespace {
@@ -82,6 +85,28 @@ TEST(Driver, PulseRunsUpAndDownEvery126Frames) {
     const int expected = m <= 63 ? m : 126 - m;
     ASSERT_EQ(pulseLevel, expected) << "frame " << n;
   }
+}
+
+TEST(Driver, EveryFrameLeavesTheFrameBufferHoldingTheBackground) {
+  // The restore after a frame copies only the rows from the first that the
+  // renderer may have written. Over the flight, and over a map whose tall
+  // cells send the renderer its general way, the FrameBuffer must hold the
+  // whole Background again after every frame.
+  FakeHost host;
+  pc::Boot(host, pc::BootConfig{});
+  StartUp();
+  for (const bool tall : {false, true}) {
+    if (tall) {
+      for (std::uint32_t i = 0; i < 64'000; i += 97) HeightMap[i] = 255;
+    }
+    for (int frame = 1; frame <= 130; ++frame) {
+      static_cast<void>(RunFrame());
+      ASSERT_EQ(std::memcmp(FrameBuffer, Background, 64'000), 0)
+          << (tall ? "tall map, " : "") << "frame " << frame;
+    }
+  }
+  ResetProgram();
+  pc::machine.host = nullptr;
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 inline constexpr std::uint32_t kScreenBufferBytes = 64'000;
+inline constexpr std::uint32_t kScreenBufferRowBytes = 320;
 
 void SetGraphicsMode();
 void SetTextMode();
@@ -15,5 +16,8 @@ void WaitRetrace();
 void ClearBuffer(std::uint8_t* buffer);
 // Source first, destination second.
 void CopyBuffer(const std::uint8_t* source, std::uint8_t* destination);
+// CopyBuffer where the caller knows the bytes before `first` to be equal in
+// both already: copies only the rest.
+void CopyBufferFrom(const std::uint8_t* source, std::uint8_t* destination, std::uint32_t first);
 void ShowBuffer(const std::uint8_t* buffer);
 std::uint8_t WaitKeystroke();
