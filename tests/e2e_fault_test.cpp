@@ -18,6 +18,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -1007,8 +1008,9 @@ namespace {
 // A terminal that answers each request for its device attributes 300 ms
 // late, as over a link with a long round trip, with vorlund run as job
 // control runs it: in a process group of its own in the foreground, under a
-// stand-in shell that only waits for it. (Run straight in the pty's session,
-// its group would be orphaned, and the kernel drops the stops of those.)
+// stand-in shell that waits for it and, as bash does, puts its own modes
+// back whenever it stops. (Run straight in the pty's session, its group
+// would be orphaned, and the kernel drops the stops of those.)
 class SlowTerminal {
  public:
   SlowTerminal() {
@@ -1021,11 +1023,14 @@ class SlowTerminal {
       setenv("TERM", "xterm-256color", 1);
       unsetenv("DISPLAY");
       unsetenv("WAYLAND_DISPLAY");
+      // The shell's modes, set again from the background (SIGTTOU ignored).
+      termios modes{};
+      tcgetattr(STDIN_FILENO, &modes);
+      signal(SIGTTOU, SIG_IGN);
       const pid_t job = fork();
       if (job == 0) {
         close(told[1]);
         setpgid(0, 0);
-        signal(SIGTTOU, SIG_IGN);
         tcsetpgrp(STDIN_FILENO, getpid());
         signal(SIGTTOU, SIG_DFL);
         execl(VORLUND_BINARY, VORLUND_BINARY, "--terminal", static_cast<char*>(nullptr));
@@ -1034,7 +1039,11 @@ class SlowTerminal {
       setpgid(job, job);
       [[maybe_unused]] const ssize_t n = write(told[1], &job, sizeof job);
       int status = 0;
-      while (waitpid(job, &status, 0) < 0 && errno == EINTR) {
+      for (;;) {
+        const pid_t got = waitpid(job, &status, WUNTRACED);
+        if (got < 0 && errno == EINTR) continue;
+        if (got != job || !WIFSTOPPED(status)) break;
+        tcsetattr(STDIN_FILENO, TCSANOW, &modes);
       }
       _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
     }
@@ -1074,13 +1083,15 @@ class SlowTerminal {
   }
   bool Owed() const { return !owed_.empty(); }
   std::size_t Questions() const { return questions_; }
+  // vorlund is stopped, and the shell has its modes back.
   bool Stopped() const {
     std::ifstream stat("/proc/" + std::to_string(Job()) + "/stat");
     std::string pid;
     std::string name;
     char state = 0;
     stat >> pid >> name >> state;
-    return state == 'T';
+    termios modes{};
+    return state == 'T' && tcgetattr(input_, &modes) == 0 && (modes.c_lflag & ICANON) != 0;
   }
   // What a shell that reads a line now gets before the Enter typed here:
   // what was left unread in the terminal's input.
@@ -1142,19 +1153,23 @@ class SlowTerminal {
 // Whatever hands the terminal back to the shell, the end or a stop, typed or
 // sent by another process, the program first waits for the answer that its
 // last frame asked for, so that no answer comes to the shell as if typed
-// there. A stopped program is continued, and Esc then ends it.
+// there. A stopped program is continued, and Esc then ends it: after a
+// SIGSTOP too, which cannot be waited for, but after which the program takes
+// the terminal (raw mode) and its frames' round trips up again.
 TEST(Fault, ALateAnswerOfTheTerminalNeverReachesTheShell) {
   struct Case {
     const char* cause;
     std::function<void(SlowTerminal&)> handBack;
     bool stops;
+    bool settles;  // the answer owed is in before the terminal goes back
     int exitCode;
   };
   const Case cases[] = {
-      {"Esc", [](SlowTerminal& tty) { tty.Type("\x1b"); }, false, 0},
-      {"SIGTERM", [](SlowTerminal& tty) { kill(tty.Job(), SIGTERM); }, false, 143},
-      {"Ctrl+Z", [](SlowTerminal& tty) { tty.Type("\x1a"); }, true, 0},
-      {"SIGTSTP", [](SlowTerminal& tty) { kill(-tty.Job(), SIGTSTP); }, true, 0},
+      {"Esc", [](SlowTerminal& tty) { tty.Type("\x1b"); }, false, true, 0},
+      {"SIGTERM", [](SlowTerminal& tty) { kill(tty.Job(), SIGTERM); }, false, true, 143},
+      {"Ctrl+Z", [](SlowTerminal& tty) { tty.Type("\x1a"); }, true, true, 0},
+      {"SIGTSTP", [](SlowTerminal& tty) { kill(-tty.Job(), SIGTSTP); }, true, true, 0},
+      {"SIGSTOP", [](SlowTerminal& tty) { kill(-tty.Job(), SIGSTOP); }, true, false, 0},
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.cause);
@@ -1168,7 +1183,10 @@ TEST(Fault, ALateAnswerOfTheTerminalNeverReachesTheShell) {
       ASSERT_TRUE(tty.RunFor(10'000, [&] { return tty.Stopped(); }));
       // Long enough for an answer still owed to come.
       tty.RunFor(500);
-      EXPECT_EQ(tty.ShellReads(), "") << "while stopped";
+      const std::string read = tty.ShellReads();
+      if (test.settles) {
+        EXPECT_EQ(read, "") << "while stopped";
+      }
       kill(-tty.Job(), SIGCONT);
       const std::size_t before = tty.Questions();
       ASSERT_TRUE(tty.RunFor(20'000, [&] { return tty.Questions() > before + 2 && tty.Owed(); }));

@@ -43,6 +43,9 @@ class FrameWriter {
   void Asked(std::uint64_t nowNs);
   // That many answers to it came in.
   void Answered(std::uint32_t answers, std::uint64_t nowNs);
+  // The terminal was the shell's for a while (a stop): the answers owed from
+  // before are not waited for, as the shell may have read them.
+  void ForgetOwed() { answered_ = asked_; }
 
   // True when a frame may be sent now: the last one has gone out whole and
   // been answered (tries to move it on first), and the rate cap allows.

@@ -215,7 +215,10 @@ void TerminalHost::Stop() {
   writer_->Drain(kDrainMs);
   SettleAnswers(kSettleNs);
   if (!tty_->Suspend()) return;
-  writer_->Asked(MonotonicNs());  // the queries sent again on taking it back
+  // An answer that never came may have gone to the shell; the queries went
+  // again on taking the terminal back.
+  writer_->ForgetOwed();
+  writer_->Asked(MonotonicNs());
   encoder_.Configure(choice_, tty_->Size());
   Redraw();
 }
@@ -438,7 +441,10 @@ void TerminalHost::Handle(const term::TtySession::Events& events) {
                                    : std::string("lost the terminal"));
   }
   if (events.stop) Stop();
-  if (events.resumed) ReleaseKeys();
+  if (events.resumed) {
+    ReleaseKeys();
+    writer_->ForgetOwed();
+  }
   if (events.resized || events.resumed) {
     // A resize or a resume: the size may be new and the screen is unknown.
     // The clock starts again from the present by itself after a stop.

@@ -81,6 +81,14 @@ void RestoreAtExit() {
   if (active != nullptr) active->Restore(true);
 }
 
+termios RawOf(const termios& modes) {
+  termios raw = modes;
+  cfmakeraw(&raw);
+  raw.c_cc[VMIN] = 0;
+  raw.c_cc[VTIME] = 0;
+  return raw;
+}
+
 void WriteAll(int fd, std::string_view bytes) {
   // Blocking for the few bytes of the mode changes; a terminal that takes
   // nothing for 200 ms is given up on.
@@ -176,10 +184,7 @@ TtySession::~TtySession() {
 }
 
 bool TtySession::Enter() {
-  termios raw = saved_;
-  cfmakeraw(&raw);
-  raw.c_cc[VMIN] = 0;
-  raw.c_cc[VTIME] = 0;
+  const termios raw = RawOf(saved_);
   if (tcsetattr(fd_, TCSANOW, &raw) != 0) return false;
   active_ = true;
   WriteAll(fd_, kEnter);
@@ -248,6 +253,19 @@ void TtySession::Settle(std::uint64_t deadlineNs,
   }
 }
 
+void TtySession::Continued() {
+  termios now{};
+  if (tcgetattr(fd_, &now) != 0) return;
+  // Modes other than ours: the shell's, put back while it had the terminal
+  // (bash does so when a job stops), and the ones to give back at the end.
+  const termios raw = RawOf(saved_);
+  if (!active_ || now.c_iflag != raw.c_iflag || now.c_oflag != raw.c_oflag ||
+      now.c_cflag != raw.c_cflag || now.c_lflag != raw.c_lflag) {
+    saved_ = now;
+  }
+  Enter();
+}
+
 TerminalSize TtySession::Size() const {
   TerminalSize size;
   winsize ws{};
@@ -275,9 +293,8 @@ TtySession::Events TtySession::Wait(std::uint64_t deadlineNs, FrameWriter& write
       return events;
     }
     if (continued != 0) {
-      // Continued after a stop that was not ours (SIGSTOP): take the terminal again.
       continued = 0;
-      if (!active_ && tcgetattr(fd_, &saved_) == 0) Enter();
+      Continued();
       events.resumed = true;
     }
     if (resized != 0) {

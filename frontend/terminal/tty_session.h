@@ -11,7 +11,8 @@
 // reported so that the run ends (restored, exit code 128 + signal); SIGTSTP
 // is reported as `stop`, so that the front end settles the terminal first and
 // then calls Suspend(); SIGWINCH reports `resized`. Continued after a SIGSTOP,
-// it enters raw mode and the alternate screen again and reports `resumed`
+// it enters raw mode and the alternate screen again, keeping the modes a
+// shell put back meanwhile as the ones to restore, and reports `resumed`
 // (redraw in full, restart the clock from the present).
 #pragma once
 
@@ -77,6 +78,9 @@ class TtySession {
   TtySession() = default;
   bool Enter();
   void Leave(bool cut = false);
+  // Continued after a stop that was not ours (SIGSTOP, which cannot be
+  // caught): raw mode and the alternate screen again.
+  void Continued();
   void Catch();
   void Release();
 
