@@ -64,8 +64,12 @@ function Bare(source) {
   return out + "\n";
 }
 
+// The style without comments, line ends, and spaces around its punctuation
+// (page.css has no strings, and no selector where a space before a colon
+// would count).
 function BareStyle(css) {
-  return css.replace(/\/\*[\s\S]*?\*\//g, "").split("\n").map((row) => row.trim()).filter((row) => row).join("\n");
+  return css.replace(/\/\*[\s\S]*?\*\//g, "").replace(/\s*([{};,])\s*/g, "$1").replace(/:\s+/g, ":")
+    .replace(/;}/g, "}").trim();
 }
 
 function Assemble() {
