@@ -22,8 +22,8 @@ static_assert(kVisibleGridRows >= kNoLine + 31, "a 32-row update from row 199 fi
 // half block's 16 columns are consecutive from `firstCell`, so one load of
 // their lines and one byte shuffle put each column's cell in its lane.
 struct BlockLanes {
-  std::uint8_t firstCell[kDepthRows][kBlocks][2];
-  alignas(32) std::uint8_t lanes[kDepthRows][kBlocks][32];
+  std::uint8_t firstCell[kBlocks][kDepthRows][2];
+  alignas(32) std::uint8_t lanes[kBlocks][kDepthRows][32];
 };
 
 constexpr BlockLanes MakeBlockLanes() {
@@ -35,11 +35,11 @@ constexpr BlockLanes MakeBlockLanes() {
     for (std::uint32_t half = 0; half < 2 * kBlocks; ++half) {
       // Column 0 takes the first cell's line; it is never painted.
       while (firstColumn[cell + 1] <= half * 16) ++cell;
-      table.firstCell[depth][half / 2][half % 2] = static_cast<std::uint8_t>(cell);
+      table.firstCell[half / 2][depth][half % 2] = static_cast<std::uint8_t>(cell);
       std::uint32_t under = cell;
       for (std::uint32_t lane = 0; lane < 16; ++lane) {
         while (firstColumn[under + 1] <= half * 16 + lane) ++under;
-        table.lanes[depth][half / 2][(half % 2) * 16 + lane] =
+        table.lanes[half / 2][depth][(half % 2) * 16 + lane] =
             static_cast<std::uint8_t>(under - cell);
       }
     }
@@ -116,12 +116,12 @@ __attribute__((target("avx2"))) std::uint32_t FindVisible(const DepthSamples& sa
   for (std::int32_t depth = 1; depth < kDepthRows; ++depth) {
     const std::uint8_t* lines = samples.cellLine[depth];
     const __m128i low =
-        _mm_loadu_si128(reinterpret_cast<const __m128i*>(lines + table.firstCell[depth][block][0]));
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(lines + table.firstCell[block][depth][0]));
     const __m128i high =
-        _mm_loadu_si128(reinterpret_cast<const __m128i*>(lines + table.firstCell[depth][block][1]));
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(lines + table.firstCell[block][depth][1]));
     const V cells = _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
     const V columnLines = _mm256_shuffle_epi8(
-        cells, _mm256_load_si256(reinterpret_cast<const V*>(table.lanes[depth][block])));
+        cells, _mm256_load_si256(reinterpret_cast<const V*>(table.lanes[block][depth])));
     // A line is visible where it lies above every nearer depth's.
     const V higher = _mm256_min_epu8(columnLines, nearest);
     const V hidden = _mm256_cmpeq_epi8(higher, nearest);
@@ -131,12 +131,12 @@ __attribute__((target("avx2"))) std::uint32_t FindVisible(const DepthSamples& sa
     const std::uint8_t* heights = samples.cellHeight[depth - 1];
     const V nearerCells = _mm256_inserti128_si256(
         _mm256_castsi128_si256(_mm_loadu_si128(
-            reinterpret_cast<const __m128i*>(heights + table.firstCell[depth - 1][block][0]))),
+            reinterpret_cast<const __m128i*>(heights + table.firstCell[block][depth - 1][0]))),
         _mm_loadu_si128(
-            reinterpret_cast<const __m128i*>(heights + table.firstCell[depth - 1][block][1])),
+            reinterpret_cast<const __m128i*>(heights + table.firstCell[block][depth - 1][1])),
         1);
     const V nearerHeights = _mm256_shuffle_epi8(
-        nearerCells, _mm256_load_si256(reinterpret_cast<const V*>(table.lanes[depth - 1][block])));
+        nearerCells, _mm256_load_si256(reinterpret_cast<const V*>(table.lanes[block][depth - 1])));
     const V colour = _mm256_andnot_si256(
         hidden, _mm256_add_epi8(_mm256_and_si256(_mm256_srli_epi16(nearerHeights, 2), low6), one));
     _mm256_store_si256(reinterpret_cast<V*>(out.line[depth]), line);
