@@ -124,11 +124,17 @@ void SampleDepthRows(const std::uint8_t* heightMap, const LineTables& tables, st
     std::uint8_t* lines = samples.cellLine[depth];
     // The sampled map columns wrap from 255 to 0.
     const std::uint32_t unwrapped = std::min(cells, 256 - firstCell);
-    // The depth's heights in one copy (two where the columns wrap), then
-    // the lines and colours from them; depth 50's colours are never used.
-    std::uint8_t* heights = samples.cellHeight[depth];
-    CopyCells(heights, mapRow + firstCell, unwrapped);
-    CopyCells(heights + unwrapped, mapRow, cells - unwrapped);
+    // The depth's heights, read in place or, where the columns wrap, copied
+    // in two; then the lines and colours from them; depth 50's colours are
+    // never used.
+    const std::uint8_t* heights = mapRow + firstCell;
+    if (unwrapped < cells) {
+      std::uint8_t* copy = samples.cellHeight[depth];
+      CopyCells(copy, heights, unwrapped);
+      CopyCells(copy + unwrapped, mapRow, cells - unwrapped);
+      heights = copy;
+    }
+    samples.heights[depth] = heights;
     CellLines(heights, cells, depth, tables.altitude, lines);
     if (depth == kFarthestDepth || !withColours) {
       // nothing more

@@ -17,7 +17,10 @@ static_assert(kCellLinePitch >= kMaxCellsPerDepth + 16 && kCellLinePitch % 16 ==
 struct DepthSamples {
   // Each depth's colour at each screen column 1-319; depth 50's is unused.
   std::uint8_t colour[kDepthRows][kColourPitch];
-  // The height of each cell of each depth, as sampled.
+  // The height of each cell of each depth, as sampled: in the map itself,
+  // where that holds them in a row, or in `cellHeight`. Each may be read 15
+  // bytes past its last cell.
+  const std::uint8_t* heights[kDepthRows];
   std::uint8_t cellHeight[kDepthRows][kCellLinePitch];
   // The line (from the line tables) of each cell of each depth.
   std::uint8_t cellLine[kDepthRows][kCellLinePitch];

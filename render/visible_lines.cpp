@@ -128,7 +128,7 @@ __attribute__((target("avx2"))) std::uint32_t FindVisible(const DepthSamples& sa
     nearest = higher;
     const V line = _mm256_or_si256(columnLines, hidden);
     // The colour of the span that a line opens is the nearer depth's.
-    const std::uint8_t* heights = samples.cellHeight[depth - 1];
+    const std::uint8_t* heights = samples.heights[depth - 1];
     const V nearerCells = _mm256_inserti128_si256(
         _mm256_castsi128_si256(_mm_loadu_si128(
             reinterpret_cast<const __m128i*>(heights + table.firstCell[block][depth - 1][0]))),
