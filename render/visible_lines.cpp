@@ -5,9 +5,8 @@
 
 #include "driver/globals.h"
 
-// With AVX2 on x86. Not on Windows, where GCC may spill 32-byte vectors to a
-// stack that is only 16-byte aligned.
-#if (defined(__x86_64__) || defined(__i386__)) && !defined(_WIN32)
+// With AVX2, on x86.
+#if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #define VORLUND_VISIBLE_LINES 1
 #endif
