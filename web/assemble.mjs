@@ -74,7 +74,8 @@ function BareStyle(css) {
 
 function Assemble() {
 const read = (name) => fs.readFileSync(path.join(web, name), "utf8");
-const template = read("index.html");
+// The markup without its indentation (its <pre> and <textarea> are empty).
+const template = read("index.html").replace(/^[ \t]+/gm, "");
 const script = (standalone) => Bare([
   "(() => {", '"use strict";', `const kStandalone = ${standalone};`,
   read("present.js"), read("capture.js"), read("page.js"), "})();",
