@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "bench/bench_host.h"
+#include "driver/background.h"
 #include "render/landscape.h"
 #include "tests/support/render_scene.h"
 #include "vga/display.h"
@@ -51,8 +52,7 @@ void BM_FrameLoopOutsideRenderer(benchmark::State& state) {
     const CameraPosition camera = CameraAt(cameraAngle);
     benchmark::DoNotOptimize(camera);
     ShowBuffer(FrameBuffer);
-    CopyBufferFrom(Background, FrameBuffer,
-                   firstRows[n++ % firstRows.size()] * kScreenBufferRowBytes);
+    RestoreBackgroundFrom(FrameBuffer, firstRows[n++ % firstRows.size()] * kScreenBufferRowBytes);
     if (EscapePressed()) state.SkipWithError("Esc seen");
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(host.frames));

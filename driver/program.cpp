@@ -72,9 +72,10 @@ bool RunFrame() {
   const CameraPosition camera = CameraAt(cameraAngle);
   RenderLandscape(camera.x, camera.y, kAltitude);
   ShowBuffer(FrameBuffer);
-  // The restore: FrameBuffer held the Background before RenderLandscape,
-  // which writes nothing else, so the rows above its first are still equal.
-  CopyBufferFrom(Background, FrameBuffer, FirstRowRendered() * kScreenBufferRowBytes);
+  // CopyBuffer(Background, FrameBuffer), the restore: FrameBuffer held the
+  // Background before RenderLandscape, which writes nothing above its first
+  // row, so only the rest is put back.
+  RestoreBackgroundFrom(FrameBuffer, FirstRowRendered() * kScreenBufferRowBytes);
   return EscapePressed();
 }
 

@@ -13,11 +13,6 @@ void CopyBuffer(const std::uint8_t* source, std::uint8_t* destination) {
   std::memcpy(destination, source, kScreenBufferBytes);
 }
 
-void CopyBufferFrom(const std::uint8_t* source, std::uint8_t* destination, std::uint32_t first) {
-  if (first < kScreenBufferBytes)
-    std::memcpy(destination + first, source + first, kScreenBufferBytes - first);
-}
-
 void ShowBuffer(const std::uint8_t* buffer) {
   pc::MoveToVideoMemory(0, buffer, kScreenBufferBytes / 4);
 }

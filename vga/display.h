@@ -16,8 +16,6 @@ void WaitRetrace();
 void ClearBuffer(std::uint8_t* buffer);
 // Source first, destination second.
 void CopyBuffer(const std::uint8_t* source, std::uint8_t* destination);
-// CopyBuffer where the caller knows the bytes before `first` to be equal in
-// both already: copies only the rest.
-void CopyBufferFrom(const std::uint8_t* source, std::uint8_t* destination, std::uint32_t first);
+
 void ShowBuffer(const std::uint8_t* buffer);
 std::uint8_t WaitKeystroke();
