@@ -248,12 +248,22 @@ programs:	"Vorlund"  $vorlund --root \\n
 EOF
     chown "$user" "$tmp/home/.xscreensaver"
     as_user() { runuser -u "$user" -- env HOME="$tmp/home" DISPLAY="$DISPLAY" "$@"; }
-    as_user xscreensaver -no-splash >"$tmp/daemon.log" 2>&1 &
-    pids+=($!)
-    for ((i = 0; i < 300; i++)); do
-      as_user xscreensaver-command -version >/dev/null 2>&1 && break
-      sleep 0.1
+    # A command sent while the daemon is still starting can make it exit
+    # (xscreensaver 6.06 did so in about one start of ten), so it is given a
+    # second before the first, and started again should it have gone.
+    ready=""
+    for ((try = 1; try <= 3; try++)); do
+      as_user xscreensaver -no-splash >"$tmp/daemon.log" 2>&1 &
+      daemon=$!
+      pids+=("$daemon")
+      sleep 1
+      for ((i = 0; i < 300; i++)); do
+        kill -0 "$daemon" 2>/dev/null || break
+        as_user xscreensaver-command -version >/dev/null 2>&1 && { ready=yes; break 2; }
+        sleep 0.1
+      done
     done
+    [ -n "$ready" ] || fail "the xscreensaver daemon did not answer (3 starts)"
     as_user xscreensaver-command -activate >/dev/null 2>&1 || fail "xscreensaver-command -activate failed"
     shown=""
     for ((i = 0; i < 300; i++)); do
