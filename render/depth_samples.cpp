@@ -5,6 +5,8 @@
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <tmmintrin.h>
+
+#include "render/column_cells.h"
 #define VORLUND_SHUFFLES 1
 #endif
 
@@ -38,43 +40,12 @@ void CopyCells(std::uint8_t* to, const std::uint8_t* from, std::uint32_t count) 
 }
 
 #ifdef VORLUND_SHUFFLES
-// The colour row of a depth, 16 columns at a time: the cells under columns
-// 16j to 16j + 15 are consecutive from `firstCell[j]`, so one load of their
-// heights and one byte shuffle put each column's cell in its lane.
-constexpr std::uint32_t kChunks = kScreenWidth / 16;
-struct Chunks {
-  std::uint8_t firstCell[kFarthestDepth][kChunks];
-  alignas(
-      16) std::uint8_t lanes[kFarthestDepth][kChunks][16];  // each column's cell, less firstCell
-};
-
-constexpr Chunks MakeChunks() {
-  Chunks chunks{};
-  const SamplePattern& pattern = Pattern();
-  for (std::int32_t depth = 0; depth < kFarthestDepth; ++depth) {
-    const std::uint16_t* firstColumn = pattern.firstColumn[depth];
-    std::uint32_t cell = 0;
-    for (std::uint32_t chunk = 0; chunk < kChunks; ++chunk) {
-      // Column 0 is never painted: it takes the first cell's colour.
-      while (firstColumn[cell + 1] <= chunk * 16) ++cell;
-      chunks.firstCell[depth][chunk] = static_cast<std::uint8_t>(cell);
-      std::uint32_t under = cell;
-      for (std::uint32_t lane = 0; lane < 16; ++lane) {
-        while (firstColumn[under + 1] <= chunk * 16 + lane) ++under;
-        chunks.lanes[depth][chunk][lane] = static_cast<std::uint8_t>(under - cell);
-      }
-    }
-  }
-  return chunks;
-}
-
-constexpr Chunks kChunkTable = MakeChunks();
-
+// The colour row of a depth, 16 columns at a time (see column_cells.h).
 __attribute__((target("ssse3"))) void ShuffledColours(const std::uint8_t* heights,
-                                                      const Chunks& chunks, std::int32_t depth,
+                                                      const ColumnCells& chunks, std::int32_t depth,
                                                       std::uint8_t* colour) {
   const __m128i low6 = _mm_set1_epi8(0x3F);
-  for (std::uint32_t chunk = 0; chunk < kChunks; ++chunk) {
+  for (std::uint32_t chunk = 0; chunk < kColumnChunks; ++chunk) {
     const __m128i cells =
         _mm_loadu_si128(reinterpret_cast<const __m128i*>(heights + chunks.firstCell[depth][chunk]));
     const __m128i colours = _mm_and_si128(_mm_srli_epi16(cells, 2), low6);
@@ -112,7 +83,7 @@ void SampleDepthRows(const std::uint8_t* heightMap, const LineTables& tables, st
                      std::int16_t cameraY, bool withColours, DepthSamples& samples) {
   const Splats& splats = kSplats;
 #ifdef VORLUND_SHUFFLES
-  const Chunks& chunks = kChunkTable;
+  const ColumnCells& chunks = kColumnCells;
 #endif
   const SamplePattern& pattern = Pattern();
   for (std::int32_t depth = 0; depth < kDepthRows; ++depth) {

@@ -8,6 +8,8 @@
 // With AVX2, on x86.
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
+
+#include "render/column_cells.h"
 #define VORLUND_VISIBLE_LINES 1
 #endif
 
@@ -17,36 +19,8 @@ namespace {
 constexpr std::uint32_t kBlocks = kScreenWidth / kVisibleBlockColumns;
 static_assert(kVisibleGridRows >= kNoLine + 31, "a 32-row update from row 199 fits");
 
-// Each column's cell at each depth, 32 columns at a time: the cells under a
-// half block's 16 columns are consecutive from `firstCell`, so one load of
-// their lines and one byte shuffle put each column's cell in its lane.
-struct BlockLanes {
-  std::uint8_t firstCell[kBlocks][kDepthRows][2];
-  alignas(32) std::uint8_t lanes[kBlocks][kDepthRows][32];
-};
-
-constexpr BlockLanes MakeBlockLanes() {
-  BlockLanes table{};
-  const SamplePattern& pattern = Pattern();
-  for (std::int32_t depth = 0; depth < kDepthRows; ++depth) {
-    const std::uint16_t* firstColumn = pattern.firstColumn[depth];
-    std::uint32_t cell = 0;
-    for (std::uint32_t half = 0; half < 2 * kBlocks; ++half) {
-      // Column 0 takes the first cell's line; it is never painted.
-      while (firstColumn[cell + 1] <= half * 16) ++cell;
-      table.firstCell[half / 2][depth][half % 2] = static_cast<std::uint8_t>(cell);
-      std::uint32_t under = cell;
-      for (std::uint32_t lane = 0; lane < 16; ++lane) {
-        while (firstColumn[under + 1] <= half * 16 + lane) ++under;
-        table.lanes[half / 2][depth][(half % 2) * 16 + lane] =
-            static_cast<std::uint8_t>(under - cell);
-      }
-    }
-  }
-  return table;
-}
-
-constexpr BlockLanes kBlockLanes = MakeBlockLanes();
+// A block is two of the table's 16-column chunks (column_cells.h).
+static_assert(kVisibleBlockColumns == 32);
 
 // The block's grid: for each row and column, the colour plus 1 of the span
 // that a visible line opens there, or 0 (RenderState::visibleGrid).
@@ -98,10 +72,20 @@ constexpr DepthOrder kDepthOrder = [] {
   return order;
 }();
 
+// A value of a depth's cells (a line, a height) in each of a block's columns.
+__attribute__((target("avx2"))) inline V InColumns(const std::uint8_t* cells, std::int32_t depth,
+                                                   std::uint32_t block) {
+  const std::uint8_t* firstCell = kColumnCells.firstCell[depth] + 2 * block;
+  const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cells + firstCell[0]));
+  const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cells + firstCell[1]));
+  return _mm256_shuffle_epi8(
+      _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1),
+      _mm256_load_si256(reinterpret_cast<const V*>(kColumnCells.lanes[depth][2 * block])));
+}
+
 // Finds the visible lines of a block, near to far, and returns the highest.
 __attribute__((target("avx2"))) std::uint32_t FindVisible(const DepthSamples& samples,
                                                           std::uint32_t block, BlockLines& out) {
-  const BlockLanes& table = kBlockLanes;
   const V noLine = _mm256_set1_epi8(static_cast<char>(kNoLine));
   // The highest line so far in each column. Column 0 is never painted: it
   // starts at row 0, which no line lies above.
@@ -113,29 +97,14 @@ __attribute__((target("avx2"))) std::uint32_t FindVisible(const DepthSamples& sa
   std::memset(out.highest + kFarthestDepth, 255, 64 - kFarthestDepth);
   std::memset(out.lowest + kFarthestDepth, 0, 64 - kFarthestDepth);
   for (std::int32_t depth = 1; depth < kDepthRows; ++depth) {
-    const std::uint8_t* lines = samples.cellLine[depth];
-    const __m128i low =
-        _mm_loadu_si128(reinterpret_cast<const __m128i*>(lines + table.firstCell[block][depth][0]));
-    const __m128i high =
-        _mm_loadu_si128(reinterpret_cast<const __m128i*>(lines + table.firstCell[block][depth][1]));
-    const V cells = _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
-    const V columnLines = _mm256_shuffle_epi8(
-        cells, _mm256_load_si256(reinterpret_cast<const V*>(table.lanes[block][depth])));
+    const V columnLines = InColumns(samples.cellLine[depth], depth, block);
     // A line is visible where it lies above every nearer depth's.
     const V higher = _mm256_min_epu8(columnLines, nearest);
     const V hidden = _mm256_cmpeq_epi8(higher, nearest);
     nearest = higher;
     const V line = _mm256_or_si256(columnLines, hidden);
     // The colour of the span that a line opens is the nearer depth's.
-    const std::uint8_t* heights = samples.heights[depth - 1];
-    const V nearerCells = _mm256_inserti128_si256(
-        _mm256_castsi128_si256(_mm_loadu_si128(
-            reinterpret_cast<const __m128i*>(heights + table.firstCell[block][depth - 1][0]))),
-        _mm_loadu_si128(
-            reinterpret_cast<const __m128i*>(heights + table.firstCell[block][depth - 1][1])),
-        1);
-    const V nearerHeights = _mm256_shuffle_epi8(
-        nearerCells, _mm256_load_si256(reinterpret_cast<const V*>(table.lanes[block][depth - 1])));
+    const V nearerHeights = InColumns(samples.heights[depth - 1], depth - 1, block);
     const V colour = _mm256_andnot_si256(
         hidden, _mm256_add_epi8(_mm256_and_si256(_mm256_srli_epi16(nearerHeights, 2), low6), one));
     _mm256_store_si256(reinterpret_cast<V*>(out.line[depth]), line);
@@ -148,9 +117,17 @@ __attribute__((target("avx2"))) std::uint32_t FindVisible(const DepthSamples& sa
   return Smallest(nearest);
 }
 
+// Or-s into grid row `row` the colours of the lines that lie on it. A column
+// has at most one visible line in a row.
+__attribute__((target("avx2"), always_inline)) inline void MarkRow(std::uint32_t row, V line,
+                                                                   V rowSplat, V colour) {
+  auto* at = reinterpret_cast<V*>(grid[row]);
+  const V here = _mm256_cmpeq_epi8(line, rowSplat);
+  _mm256_store_si256(at, _mm256_or_si256(_mm256_load_si256(at), _mm256_and_si256(here, colour)));
+}
+
 // Puts the visible lines of the depth in `slot` into the grid, in the kRows
-// rows from its highest one. A column has at most one visible line in a row,
-// so the colours are or-ed in.
+// rows from its highest one.
 template <std::uint32_t kRows>
 __attribute__((target("avx2"), always_inline)) inline void MarkRows(const BlockLines& lines,
                                                                     std::uint32_t slot) {
@@ -162,15 +139,13 @@ __attribute__((target("avx2"), always_inline)) inline void MarkRows(const BlockL
   V rowSplat = _mm256_set1_epi8(static_cast<char>(row));
 #pragma GCC unroll 32
   for (std::uint32_t k = 0; k < kRows; ++k) {
-    auto* at = reinterpret_cast<V*>(grid[row + k]);
-    const V here = _mm256_cmpeq_epi8(line, rowSplat);
-    _mm256_store_si256(at, _mm256_or_si256(_mm256_load_si256(at), _mm256_and_si256(here, colour)));
+    MarkRow(row + k, line, rowSplat, colour);
     rowSplat = _mm256_add_epi8(rowSplat, one);
   }
 }
 
 // The top bits of the 64 bytes of `low` and `high`.
-__attribute__((target("avx2"))) inline std::uint64_t Bits(V low, V high) {
+__attribute__((target("avx2"))) inline std::uint64_t TopBits(V low, V high) {
   return static_cast<std::uint32_t>(_mm256_movemask_epi8(low)) |
          static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(high))) << 32;
 }
@@ -190,13 +165,14 @@ __attribute__((target("avx2"))) void MarkVisible(const BlockLines& lines) {
     }
     const V none = _mm256_set1_epi8(-1);
     std::uint64_t below =
-        Bits(_mm256_cmpeq_epi8(highest[0], none), _mm256_cmpeq_epi8(highest[1], none));
+        TopBits(_mm256_cmpeq_epi8(highest[0], none), _mm256_cmpeq_epi8(highest[1], none));
     constexpr std::uint8_t kLast[4] = {3, 7, 15, 31};
     for (std::uint32_t c = 0; c < 4; ++c) {
       const V last = _mm256_set1_epi8(static_cast<char>(kLast[c]));
       const V zero = _mm256_setzero_si256();
-      const std::uint64_t within = Bits(_mm256_cmpeq_epi8(_mm256_subs_epu8(span[0], last), zero),
-                                        _mm256_cmpeq_epi8(_mm256_subs_epu8(span[1], last), zero));
+      const std::uint64_t within =
+          TopBits(_mm256_cmpeq_epi8(_mm256_subs_epu8(span[0], last), zero),
+                  _mm256_cmpeq_epi8(_mm256_subs_epu8(span[1], last), zero));
       classes[c] = within & ~below;
       below |= within;
     }
@@ -216,10 +192,7 @@ __attribute__((target("avx2"))) void MarkVisible(const BlockLines& lines) {
     const V line = _mm256_load_si256(reinterpret_cast<const V*>(lines.line[depth]));
     const V colour = _mm256_load_si256(reinterpret_cast<const V*>(lines.colour[depth]));
     for (std::uint32_t row = lines.highest[slot]; row <= lines.lowest[slot]; ++row) {
-      auto* at = reinterpret_cast<V*>(grid[row]);
-      const V here = _mm256_cmpeq_epi8(line, _mm256_set1_epi8(static_cast<char>(row)));
-      _mm256_store_si256(at,
-                         _mm256_or_si256(_mm256_load_si256(at), _mm256_and_si256(here, colour)));
+      MarkRow(row, line, _mm256_set1_epi8(static_cast<char>(row)), colour);
     }
   }
 }

@@ -81,6 +81,13 @@ void RestoreAtExit() {
   if (active != nullptr) active->Restore(true);
 }
 
+// Empties the pipe that the signal handlers write to, to wake a poll.
+void DrainWakes() {
+  char drain[64];
+  while (read(wakeRead, drain, sizeof drain) > 0) {
+  }
+}
+
 termios RawOf(const termios& modes) {
   termios raw = modes;
   cfmakeraw(&raw);
@@ -236,12 +243,8 @@ void TtySession::Settle(std::uint64_t deadlineNs,
         poll(fds.data(), fds.size(), static_cast<int>((deadlineNs - now + 999'999u) / 1'000'000u));
     if (ready < 0 && errno == EINTR) continue;
     if (ready <= 0) return;
-    if ((fds[1].revents & POLLIN) != 0) {
-      // A wake left from before, or a signal now (seen above).
-      char drain[64];
-      while (read(wakeRead, drain, sizeof drain) > 0) {
-      }
-    }
+    // A wake left from before, or a signal now (seen above).
+    if ((fds[1].revents & POLLIN) != 0) DrainWakes();
     if ((fds[0].revents & POLLIN) != 0) {
       char bytes[4096];
       const ssize_t got = read(fd_, bytes, sizeof bytes);
@@ -317,11 +320,7 @@ TtySession::Events TtySession::Wait(std::uint64_t deadlineNs, FrameWriter& write
     const int ready = poll(fds.data(), fds.size(), timeoutMs);
     if (ready < 0) continue;  // EINTR: a signal, seen above
     if (ready == 0 && due) return events;
-    if ((fds[1].revents & POLLIN) != 0) {
-      char drain[64];
-      while (read(wakeRead, drain, sizeof drain) > 0) {
-      }
-    }
+    if ((fds[1].revents & POLLIN) != 0) DrainWakes();
     if ((fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0 && (fds[0].revents & POLLIN) == 0) {
       events.lost = true;
       return events;
