@@ -15,9 +15,12 @@ constexpr std::uint64_t kMillion = 1'000'000;
 TEST(Long, MemoryStaysFlatOverAMillionFrames) {
   RunSettings settings;
   settings.timeoutMs = 60 * 60 * 1000;
-  const ProgramRun shortRun = RunVorlund({"--headless", "--frames", "10000"}, settings);
+  // Both runs capture their last frame alone, so that both load the picture
+  // libraries and write one PNG; the long run's must be the model's.
+  const ProgramRun shortRun = RunVorlund(
+      {"--headless", "--frames", "10000", "--capture-range", "10000", "--capture", MakeTempDir()},
+      settings);
   ASSERT_EQ(shortRun.exitCode, 0) << shortRun.err;
-  // The long run captures its last frame alone, which must be the model's.
   const std::string dir = MakeTempDir();
   const ProgramRun longRun = RunVorlund(
       {"--headless", "--frames", "1000000", "--capture-range", "1000000", "--capture", dir},
