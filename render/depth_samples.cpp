@@ -3,11 +3,12 @@
 #include <algorithm>
 #include <cstring>
 
-#if defined(__x86_64__) || defined(__i386__)
+#include "render/cpu_features.h"
+
+#ifdef VORLUND_X86
 #include <tmmintrin.h>
 
 #include "render/column_cells.h"
-#define VORLUND_SHUFFLES 1
 #endif
 
 namespace {
@@ -39,7 +40,7 @@ void CopyCells(std::uint8_t* to, const std::uint8_t* from, std::uint32_t count) 
   for (std::uint32_t i = 0; i < count; i += 16) std::memcpy(to + i, from + i, 16);
 }
 
-#ifdef VORLUND_SHUFFLES
+#ifdef VORLUND_X86
 // The colour row of a depth, 16 columns at a time (see column_cells.h).
 __attribute__((target("ssse3"))) void ShuffledColours(const std::uint8_t* heights,
                                                       const ColumnCells& chunks, std::int32_t depth,
@@ -58,12 +59,7 @@ __attribute__((target("ssse3"))) void ShuffledColours(const std::uint8_t* height
 #endif
 
 bool HaveShuffles() {
-#ifdef VORLUND_SHUFFLES
-  __builtin_cpu_init();  // asked at start-up, perhaps before the library has
-  return __builtin_cpu_supports("ssse3") != 0;
-#else
-  return false;
-#endif
+  return HasSsse3();
 }
 
 ColourRows colourRows = HaveShuffles() ? ColourRows::kShuffled : ColourRows::kCellByCell;
@@ -82,10 +78,11 @@ void UseColourRows(ColourRows how) {
 void SampleDepthRows(const std::uint8_t* heightMap, const LineTables& tables, std::int16_t cameraX,
                      std::int16_t cameraY, bool withColours, DepthSamples& samples) {
   const Splats& splats = kSplats;
-#ifdef VORLUND_SHUFFLES
+#ifdef VORLUND_X86
   const ColumnCells& chunks = kColumnCells;
 #endif
   const SamplePattern& pattern = Pattern();
+  const bool wideLines = HasAvx2();
   for (std::int32_t depth = 0; depth < kDepthRows; ++depth) {
     const std::uint8_t* mapRow = heightMap + MapRowOffset(depth, cameraY);
     const std::uint32_t firstCell = FirstMapX(depth, cameraX) >> 8;
@@ -106,10 +103,10 @@ void SampleDepthRows(const std::uint8_t* heightMap, const LineTables& tables, st
       heights = copy;
     }
     samples.heights[depth] = heights;
-    CellLines(heights, cells, depth, tables.altitude, lines);
+    CellLines(heights, cells, depth, tables.altitude, lines, wideLines);
     if (depth == kFarthestDepth || !withColours) {
       // nothing more
-#ifdef VORLUND_SHUFFLES
+#ifdef VORLUND_X86
     } else if (colourRows == ColourRows::kShuffled) {
       ShuffledColours(heights, chunks, depth, colour);
 #endif

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "driver/globals.h"
+#include "render/cpu_features.h"
 
 namespace {
 
@@ -30,40 +31,73 @@ void Build(std::int16_t altitude) {
   }
 }
 
+// The lines of heights in 16-bit lanes. The product fits (at most 255 x 256)
+// and the difference wraps as Low16 does.
+using Words16 = std::uint16_t __attribute__((vector_size(16)));
+using Signed16 = std::int16_t __attribute__((vector_size(16)));
+using Words32 = std::uint16_t __attribute__((vector_size(32)));
+using Signed32 = std::int16_t __attribute__((vector_size(32)));
+
+// Always inlined, so the 32-byte vectors are never passed by the calling
+// convention that the compiler warns of, which it does at the end of the file.
+#pragma GCC diagnostic ignored "-Wpsabi"
+static_assert(kOffScreen == 0xFF);
+template <typename Words, typename Signed>
+__attribute__((always_inline)) inline Words LineOf(Words h, std::int32_t depth,
+                                                   std::uint16_t groundRow,
+                                                   std::uint16_t heightScale) {
+  const Signed lastRow = Signed{} + kBottomRow;
+  const auto row = reinterpret_cast<Signed>(groundRow - ((h * heightScale) >> 8));
+  const Signed onBottom = row >= lastRow;  // -1 in each lane that is
+  if (depth == 0)
+    return reinterpret_cast<Words>(onBottom ? Signed{} + kNoLine : Signed{} + kOffScreen);
+  // The row itself, kNoLine (one past the bottom row) from the bottom row
+  // down, and all ones above the screen, whose low byte is kOffScreen.
+  const Signed line = (row < lastRow ? row : lastRow) - onBottom;
+  return reinterpret_cast<Words>(line | (line >> 15));
+}
+
+// The lines of as many heights as `Words` has bytes, the even ones and the
+// odd ones apart, so that no byte moves between lanes.
+template <typename Words, typename Signed>
+__attribute__((always_inline)) inline void LinesOf(const std::uint8_t* heights, std::int32_t depth,
+                                                   std::uint16_t groundRow,
+                                                   std::uint16_t heightScale, std::uint8_t* lines) {
+  Words h;
+  std::memcpy(&h, heights, sizeof h);
+  const Words even = LineOf<Words, Signed>(h & 0xFFu, depth, groundRow, heightScale);
+  const Words odd = LineOf<Words, Signed>(h >> 8, depth, groundRow, heightScale);
+  const Words packed = (even & 0xFFu) | static_cast<Words>(odd << 8);
+  std::memcpy(lines, &packed, sizeof packed);
+}
+
+#ifdef VORLUND_X86
+// 32 at a time while they fit in `count` rounded up to 16, then 16.
+__attribute__((target("avx2"))) void WideLines(const std::uint8_t* heights, std::uint32_t count,
+                                               std::int32_t depth, std::uint16_t groundRow,
+                                               std::uint16_t heightScale, std::uint8_t* lines) {
+  std::uint32_t i = 0;
+  for (; i + 16 < count; i += 32)
+    LinesOf<Words32, Signed32>(heights + i, depth, groundRow, heightScale, lines + i);
+  if (i < count) LinesOf<Words16, Signed16>(heights + i, depth, groundRow, heightScale, lines + i);
+}
+#endif
+
 }  // namespace
 
 void CellLines(const std::uint8_t* heights, std::uint32_t count, std::int32_t depth,
-               std::int16_t altitude, std::uint8_t* lines) {
-  using Bytes = std::uint8_t __attribute__((vector_size(16)));
-  using Words = std::uint16_t __attribute__((vector_size(16)));
-  using Signed = std::int16_t __attribute__((vector_size(16)));
-  // LineRow in 16-bit lanes: the product fits (at most 255 x 256), the
-  // difference wraps as Low16 does, and the comparisons are signed.
-  const Words ground = Words{} + static_cast<std::uint16_t>(GroundRow(depth, altitude));
-  const Words scale = Words{} + HeightScale(depth);
-  const Signed bottom = Signed{} + kBottomRow;
-  const auto linesOf = [&](Words h) {
-    const Signed row = reinterpret_cast<Signed>(ground - ((h * scale) >> 8));
-    const Signed clipped = row > bottom ? bottom : row;
-    Signed inside = clipped >= 0;
-    if (depth == 0) inside &= clipped == bottom;
-    const Signed onBottom = clipped == bottom;
-    // kNoLine for the bottom row, kOffScreen outside, else the row itself.
-    const Signed line = (onBottom & (Signed{} + kNoLine)) | (~onBottom & clipped);
-    return (inside & line) | (~inside & (Signed{} + kOffScreen));
-  };
-  for (std::uint32_t i = 0; i < count; i += 16) {
-    Bytes h;
-    std::memcpy(&h, heights + i, sizeof h);
-    const Words low = reinterpret_cast<Words>(__builtin_shufflevector(
-        h, Bytes{}, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23));
-    const Words high = reinterpret_cast<Words>(__builtin_shufflevector(
-        h, Bytes{}, 8, 16, 9, 17, 10, 18, 11, 19, 12, 20, 13, 21, 14, 22, 15, 23));
-    const Bytes packed = __builtin_shufflevector(reinterpret_cast<Bytes>(linesOf(low)),
-                                                 reinterpret_cast<Bytes>(linesOf(high)), 0, 2, 4, 6,
-                                                 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
-    std::memcpy(lines + i, &packed, sizeof packed);
+               std::int16_t altitude, std::uint8_t* lines, bool wide) {
+  const auto groundRow = static_cast<std::uint16_t>(GroundRow(depth, altitude));
+  const std::uint16_t heightScale = HeightScale(depth);
+#ifdef VORLUND_X86
+  if (wide) {
+    WideLines(heights, count, depth, groundRow, heightScale, lines);
+    return;
   }
+#endif
+  (void)wide;
+  for (std::uint32_t i = 0; i < count; i += 16)
+    LinesOf<Words16, Signed16>(heights + i, depth, groundRow, heightScale, lines + i);
 }
 
 const LineTables& LineTablesFor(std::int16_t altitude) {

@@ -19,10 +19,11 @@ struct LineTables {
 };
 
 // The lines of `count` heights at `depth` for `altitude`, each as `line` of
-// the tables gives it, computed 16 at a time: `lines` takes `count` rounded
-// up to 16 bytes (those past `count` are of no use).
+// the tables gives it, computed 16 at a time, or 32 when `wide` (where the
+// processor has AVX2): `lines` takes `count` rounded up to 16 bytes (those
+// past `count` are of no use), and `heights` is read as far.
 void CellLines(const std::uint8_t* heights, std::uint32_t count, std::int32_t depth,
-               std::int16_t altitude, std::uint8_t* lines);
+               std::int16_t altitude, std::uint8_t* lines, bool wide);
 
 // The tables of `altitude`, rebuilt only when the altitude changes.
 const LineTables& LineTablesFor(std::int16_t altitude);

@@ -4,9 +4,10 @@
 #include <cstring>
 
 #include "driver/globals.h"
+#include "render/cpu_features.h"
 
 // With AVX2, on x86.
-#if defined(__x86_64__) || defined(__i386__)
+#ifdef VORLUND_X86
 #include <immintrin.h>
 
 #include "render/column_cells.h"
@@ -117,12 +118,11 @@ __attribute__((target("avx2"))) std::uint32_t FindVisible(const DepthSamples& sa
   return Smallest(nearest);
 }
 
-// Or-s into grid row `row` the colours of the lines that lie on it. A column
-// has at most one visible line in a row.
-__attribute__((target("avx2"), always_inline)) inline void MarkRow(std::uint32_t row, V line,
-                                                                   V rowSplat, V colour) {
-  auto* at = reinterpret_cast<V*>(grid[row]);
-  const V here = _mm256_cmpeq_epi8(line, rowSplat);
+// Or-s into the grid row at `at` the colours of the lines that lie on it,
+// those whose `line` equals `row` in every byte. A column has at most one
+// visible line in a row.
+__attribute__((target("avx2"), always_inline)) inline void MarkRow(V* at, V line, V row, V colour) {
+  const V here = _mm256_cmpeq_epi8(line, row);
   _mm256_store_si256(at, _mm256_or_si256(_mm256_load_si256(at), _mm256_and_si256(here, colour)));
 }
 
@@ -132,15 +132,16 @@ template <std::uint32_t kRows>
 __attribute__((target("avx2"), always_inline)) inline void MarkRows(const BlockLines& lines,
                                                                     std::uint32_t slot) {
   const std::uint32_t depth = kDepthOrder.depth[slot];
-  const V one = _mm256_set1_epi8(1);
   const V line = _mm256_load_si256(reinterpret_cast<const V*>(lines.line[depth]));
   const V colour = _mm256_load_si256(reinterpret_cast<const V*>(lines.colour[depth]));
   const std::uint32_t row = lines.highest[slot];
-  V rowSplat = _mm256_set1_epi8(static_cast<char>(row));
+  // One address for the run, and the lines counted from its first row, so
+  // that each row's are found against a constant.
+  V* const at = reinterpret_cast<V*>(grid[row]);
+  const V fromRow = _mm256_sub_epi8(line, _mm256_set1_epi8(static_cast<char>(row)));
 #pragma GCC unroll 32
   for (std::uint32_t k = 0; k < kRows; ++k) {
-    MarkRow(row + k, line, rowSplat, colour);
-    rowSplat = _mm256_add_epi8(rowSplat, one);
+    MarkRow(at + k, fromRow, _mm256_set1_epi8(static_cast<char>(k)), colour);
   }
 }
 
@@ -191,8 +192,9 @@ __attribute__((target("avx2"))) void MarkVisible(const BlockLines& lines) {
     const std::uint32_t depth = kDepthOrder.depth[slot];
     const V line = _mm256_load_si256(reinterpret_cast<const V*>(lines.line[depth]));
     const V colour = _mm256_load_si256(reinterpret_cast<const V*>(lines.colour[depth]));
-    for (std::uint32_t row = lines.highest[slot]; row <= lines.lowest[slot]; ++row) {
-      MarkRow(row, line, _mm256_set1_epi8(static_cast<char>(row)), colour);
+    V* at = reinterpret_cast<V*>(grid[lines.highest[slot]]);
+    for (std::uint32_t row = lines.highest[slot]; row <= lines.lowest[slot]; ++row, ++at) {
+      MarkRow(at, line, _mm256_set1_epi8(static_cast<char>(row)), colour);
     }
   }
 }
@@ -225,12 +227,7 @@ void PaintBlock(const DepthSamples& samples, std::uint32_t block, std::uint8_t* 
   PaintRows(block, top, frameBuffer);
 }
 
-bool HaveAvx2() {
-  __builtin_cpu_init();  // asked at start-up, perhaps before the library has
-  return __builtin_cpu_supports("avx2") != 0;
-}
-
-bool useVisibleLines = HaveAvx2();
+bool useVisibleLines = HasAvx2();
 
 }  // namespace
 
@@ -239,7 +236,7 @@ bool VisibleLinesUsed() {
 }
 
 void UseVisibleLines(bool use) {
-  useVisibleLines = use && HaveAvx2();
+  useVisibleLines = use && HasAvx2();
 }
 
 void PaintVisibleLines(const DepthSamples& samples, std::uint8_t* frameBuffer) {

@@ -3,6 +3,7 @@
 #include <random>
 #include <vector>
 
+#include "render/cpu_features.h"
 #include "render/landscape.h"
 #include "render/line_tables.h"
 
@@ -140,21 +141,28 @@ TEST_F(RenderTest, AnyArgumentsStayInsideTheBuffers) {
   }
 }
 
-// The lines computed 16 at a time are the tables' for every height at every
-// depth, at the flight's altitude and at those where lines wrap past 16 bits,
-// lie above the screen or miss the bottom row at depth 0.
+// The lines computed 16 or 32 at a time are the tables' for every height at
+// every depth, at the flight's altitude and at those where lines wrap past 16
+// bits, lie above the screen or miss the bottom row at depth 0; the heights
+// come in an order that puts each in even and odd lanes, with a count that
+// leaves a last 16.
 TEST(CellLines, EqualTheLineTablesAtAnyAltitude) {
-  std::vector<std::uint8_t> heights(256);
-  for (std::size_t h = 0; h < heights.size(); ++h) heights[h] = static_cast<std::uint8_t>(h);
-  std::vector<std::uint8_t> lines(256);
-  for (const std::int16_t altitude :
-       {100, 0, 1, -1, -100, -400, 160, 700, 5000, 16383, 16384, 32767, -32768, -16385, 12345}) {
-    const LineTables& tables = LineTablesFor(altitude);
-    for (std::int32_t depth = 0; depth < kDepthRows; ++depth) {
-      CellLines(heights.data(), 256, depth, altitude, lines.data());
-      for (std::size_t h = 0; h < 256; ++h) {
-        ASSERT_EQ(lines[h], tables.line[depth][h])
-            << "altitude " << altitude << ", depth " << depth << ", height " << h;
+  std::vector<std::uint8_t> heights(512 + 16);
+  for (std::size_t i = 0; i < 512; ++i) heights[i] = static_cast<std::uint8_t>(i * 3 + i / 256);
+  std::vector<std::uint8_t> lines(heights.size());
+  std::vector<bool> ways = {false};
+  if (HasAvx2()) ways.push_back(true);
+  for (const bool wide : ways) {
+    for (const std::int16_t altitude :
+         {100, 0, 1, -1, -100, -400, 160, 700, 5000, 16383, 16384, 32767, -32768, -16385, 12345}) {
+      const LineTables& tables = LineTablesFor(altitude);
+      for (std::int32_t depth = 0; depth < kDepthRows; ++depth) {
+        CellLines(heights.data(), 500, depth, altitude, lines.data(), wide);
+        for (std::size_t i = 0; i < 500; ++i) {
+          ASSERT_EQ(lines[i], tables.line[depth][heights[i]])
+              << (wide ? "wide" : "16 at a time") << ", altitude " << altitude << ", depth "
+              << depth << ", height " << int{heights[i]};
+        }
       }
     }
   }
