@@ -103,7 +103,7 @@ void SampleDepthRows(const std::uint8_t* heightMap, const LineTables& tables, st
       heights = copy;
     }
     samples.heights[depth] = heights;
-    CellLines(heights, cells, depth, tables.altitude, lines, wideLines);
+    CellLines(heights, cells, depth, tables, lines, wideLines);
     if (depth == kFarthestDepth || !withColours) {
       // nothing more
 #ifdef VORLUND_X86

@@ -14,6 +14,7 @@ void Build(std::int16_t altitude) {
   tables.altitude = altitude;
   for (std::int32_t depth = 0; depth < kDepthRows; ++depth) {
     const std::int16_t groundRow = GroundRow(depth, altitude);
+    tables.groundRow[depth] = groundRow;
     const std::uint16_t heightScale = HeightScale(depth);
     for (std::int32_t height = 0; height < 256; ++height) {
       const std::int16_t lineRow =
@@ -86,8 +87,8 @@ __attribute__((target("avx2"))) void WideLines(const std::uint8_t* heights, std:
 }  // namespace
 
 void CellLines(const std::uint8_t* heights, std::uint32_t count, std::int32_t depth,
-               std::int16_t altitude, std::uint8_t* lines, bool wide) {
-  const auto groundRow = static_cast<std::uint16_t>(GroundRow(depth, altitude));
+               const LineTables& tables, std::uint8_t* lines, bool wide) {
+  const auto groundRow = static_cast<std::uint16_t>(tables.groundRow[depth]);
   const std::uint16_t heightScale = HeightScale(depth);
 #ifdef VORLUND_X86
   if (wide) {

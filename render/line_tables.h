@@ -16,14 +16,16 @@ struct LineTables {
   // For each depth, the line row of each height, with the bottom row stored
   // as kNoLine (see the renderer), or kOffScreen.
   std::uint8_t line[kDepthRows][256];
+  // GroundRow of each depth at this altitude.
+  std::int16_t groundRow[kDepthRows];
 };
 
-// The lines of `count` heights at `depth` for `altitude`, each as `line` of
-// the tables gives it, computed 16 at a time, or 32 when `wide` (where the
-// processor has AVX2): `lines` takes `count` rounded up to 16 bytes (those
-// past `count` are of no use), and `heights` is read as far.
+// The lines of `count` heights at `depth`, each as `line` of `tables` gives
+// it, computed 16 at a time, or 32 when `wide` (where the processor has
+// AVX2): `lines` takes `count` rounded up to 16 bytes (those past `count` are
+// of no use), and `heights` is read as far.
 void CellLines(const std::uint8_t* heights, std::uint32_t count, std::int32_t depth,
-               std::int16_t altitude, std::uint8_t* lines, bool wide);
+               const LineTables& tables, std::uint8_t* lines, bool wide);
 
 // The tables of `altitude`, rebuilt only when the altitude changes.
 const LineTables& LineTablesFor(std::int16_t altitude);

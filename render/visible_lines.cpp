@@ -37,17 +37,15 @@ __attribute__((target("avx2"))) inline std::uint32_t Smallest(V v) {
   return static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_minpos_epu16(pairs))) & 0xFFu;
 }
 
-// The largest byte of `v`.
-__attribute__((target("avx2"))) inline std::uint32_t Largest(V v) {
-  return 255u - Smallest(_mm256_xor_si256(v, _mm256_set1_epi8(-1)));
-}
-
 // The visible lines of a block's depths 1-50.
 struct BlockLines {
   // Each depth's lines in the block's columns, 255 where hidden, and the
   // colours plus 1 of the spans they open, 0 where hidden.
   alignas(32) std::uint8_t line[kDepthRows][32];
   alignas(32) std::uint8_t colour[kDepthRows][32];
+  // The lines again, inverted, and 255 where hidden. Depth 0's rows of
+  // these and of `line` stand for no depth: all 255.
+  alignas(32) std::uint8_t invertedLine[kDepthRows][32];
   // The highest and lowest visible line of each depth, in the order of
   // kDepthOrder (by slot), 255 and 0 where none is.
   alignas(32) std::uint8_t highest[64];
@@ -73,6 +71,62 @@ constexpr DepthOrder kDepthOrder = [] {
   return order;
 }();
 
+// The smallest byte of each of 32 rows, taken together: each step below
+// halves the number of vectors and of the bytes that stand for each row.
+// The 16 bytes of a row in each 128-bit lane, rows k and k + 16 in one
+// vector.
+__attribute__((target("avx2"), always_inline)) inline V HalveRows(const std::uint8_t* row,
+                                                                  const std::uint8_t* other) {
+  const V first = _mm256_load_si256(reinterpret_cast<const V*>(row));
+  const V second = _mm256_load_si256(reinterpret_cast<const V*>(other));
+  return _mm256_min_epu8(_mm256_permute2x128_si256(first, second, 0x20),
+                         _mm256_permute2x128_si256(first, second, 0x31));
+}
+
+// 8 bytes a row, two rows a lane.
+__attribute__((target("avx2"), always_inline)) inline V HalveQuads(V a, V b) {
+  return _mm256_min_epu8(_mm256_unpacklo_epi64(a, b), _mm256_unpackhi_epi64(a, b));
+}
+
+// 4 bytes a row, four rows a lane.
+__attribute__((target("avx2"), always_inline)) inline V HalvePairs(V a, V b) {
+  const __m256 x = _mm256_castsi256_ps(a);
+  const __m256 y = _mm256_castsi256_ps(b);
+  return _mm256_min_epu8(_mm256_castps_si256(_mm256_shuffle_ps(x, y, _MM_SHUFFLE(2, 0, 2, 0))),
+                         _mm256_castps_si256(_mm256_shuffle_ps(x, y, _MM_SHUFFLE(3, 1, 3, 1))));
+}
+
+// 2 bytes a row, then 1: the smaller of each pair of 16-bit lanes (or of
+// bytes) in the low one, the high one cleared, and the two packed.
+__attribute__((target("avx2"), always_inline)) inline V HalveWords(V a, V b) {
+  return _mm256_packus_epi32(_mm256_min_epu8(a, _mm256_srli_epi32(a, 16)),
+                             _mm256_min_epu8(b, _mm256_srli_epi32(b, 16)));
+}
+__attribute__((target("avx2"), always_inline)) inline V HalveBytes(V a, V b) {
+  return _mm256_packus_epi16(_mm256_min_epu8(a, _mm256_srli_epi16(a, 8)),
+                             _mm256_min_epu8(b, _mm256_srli_epi16(b, 8)));
+}
+
+// The smallest byte of the row of each of the slots from kFirst to kFirst +
+// 31, in that order (rows[0] for slots past the last depth). Row k lands in
+// byte k / 2 + 16 (k % 2) of the steps above, so rows k and k + 16 are taken
+// together first; the steps go depth first, so that few vectors are live.
+template <std::uint32_t kFirst, std::uint32_t kRows>
+__attribute__((target("avx2"), always_inline)) inline V Smallest(const std::uint8_t (*rows)[32]) {
+  constexpr auto depth = [](std::uint32_t k) { return kDepthOrder.depth[kFirst + k]; };
+  if constexpr (kRows == 2) {
+    return HalveRows(rows[depth(0)], rows[depth(16)]);
+  } else {
+    constexpr std::uint32_t kHalf = kRows / 2;
+    const V a = Smallest<kFirst, kHalf>(rows);
+    const V b = Smallest<kFirst + kHalf / 2, kHalf>(rows);
+    if constexpr (kRows == 4) return HalveQuads(a, b);
+    if constexpr (kRows == 8) return HalvePairs(a, b);
+    if constexpr (kRows == 16) return HalveWords(a, b);
+    if constexpr (kRows == 32) return HalveBytes(a, b);
+  }
+}
+
 // A value of a depth's cells (a line, a height) in each of a block's columns.
 __attribute__((target("avx2"))) inline V InColumns(const std::uint8_t* cells, std::int32_t depth,
                                                    std::uint32_t block) {
@@ -95,8 +149,9 @@ __attribute__((target("avx2"))) std::uint32_t FindVisible(const DepthSamples& sa
   V nearest = block == 0 ? _mm256_andnot_si256(firstColumn, noLine) : noLine;
   const V one = _mm256_set1_epi8(1);
   const V low6 = _mm256_set1_epi8(0x3F);
-  std::memset(out.highest + kFarthestDepth, 255, 64 - kFarthestDepth);
-  std::memset(out.lowest + kFarthestDepth, 0, 64 - kFarthestDepth);
+  const V allOnes = _mm256_set1_epi8(-1);
+  _mm256_store_si256(reinterpret_cast<V*>(out.line[0]), allOnes);
+  _mm256_store_si256(reinterpret_cast<V*>(out.invertedLine[0]), allOnes);
   for (std::int32_t depth = 1; depth < kDepthRows; ++depth) {
     const V columnLines = InColumns(samples.cellLine[depth], depth, block);
     // A line is visible where it lies above every nearer depth's.
@@ -110,10 +165,15 @@ __attribute__((target("avx2"))) std::uint32_t FindVisible(const DepthSamples& sa
         hidden, _mm256_add_epi8(_mm256_and_si256(_mm256_srli_epi16(nearerHeights, 2), low6), one));
     _mm256_store_si256(reinterpret_cast<V*>(out.line[depth]), line);
     _mm256_store_si256(reinterpret_cast<V*>(out.colour[depth]), colour);
-    const std::uint32_t slot = kDepthOrder.slot[depth];
-    out.highest[slot] = static_cast<std::uint8_t>(Smallest(line));
-    out.lowest[slot] = static_cast<std::uint8_t>(Largest(_mm256_andnot_si256(hidden, columnLines)));
+    _mm256_store_si256(reinterpret_cast<V*>(out.invertedLine[depth]),
+                       _mm256_xor_si256(_mm256_andnot_si256(hidden, columnLines), allOnes));
   }
+  const auto at = [](std::uint8_t* bytes) { return reinterpret_cast<V*>(bytes); };
+  _mm256_store_si256(at(out.highest), Smallest<0, 32>(out.line));
+  _mm256_store_si256(at(out.highest + 32), Smallest<32, 32>(out.line));
+  _mm256_store_si256(at(out.lowest), _mm256_xor_si256(Smallest<0, 32>(out.invertedLine), allOnes));
+  _mm256_store_si256(at(out.lowest + 32),
+                     _mm256_xor_si256(Smallest<32, 32>(out.invertedLine), allOnes));
   if (block == 0) nearest = _mm256_or_si256(nearest, firstColumn);
   return Smallest(nearest);
 }

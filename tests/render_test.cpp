@@ -157,7 +157,7 @@ TEST(CellLines, EqualTheLineTablesAtAnyAltitude) {
          {100, 0, 1, -1, -100, -400, 160, 700, 5000, 16383, 16384, 32767, -32768, -16385, 12345}) {
       const LineTables& tables = LineTablesFor(altitude);
       for (std::int32_t depth = 0; depth < kDepthRows; ++depth) {
-        CellLines(heights.data(), 500, depth, altitude, lines.data(), wide);
+        CellLines(heights.data(), 500, depth, tables, lines.data(), wide);
         for (std::size_t i = 0; i < 500; ++i) {
           ASSERT_EQ(lines[i], tables.line[depth][heights[i]])
               << (wide ? "wide" : "16 at a time") << ", altitude " << altitude << ", depth "
