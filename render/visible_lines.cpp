@@ -268,6 +268,7 @@ __attribute__((target("avx2"))) void PaintRows(std::uint32_t block, std::uint32_
   const V one = _mm256_set1_epi8(1);
   V colours = zero;
   std::uint8_t* out = frameBuffer + row * kScreenWidth + block * kVisibleBlockColumns;
+#pragma GCC unroll 4
   for (; row <= static_cast<std::uint32_t>(kBottomRow); ++row, out += kScreenWidth) {
     auto* at = reinterpret_cast<V*>(grid[row]);
     const V marks = _mm256_load_si256(at);
