@@ -43,17 +43,19 @@ void CopyCells(std::uint8_t* to, const std::uint8_t* from, std::uint32_t count) 
 #ifdef VORLUND_X86
 // The colour row of a depth, 16 columns at a time (see column_cells.h).
 __attribute__((target("ssse3"))) void ShuffledColours(const std::uint8_t* heights,
-                                                      const ColumnCells& chunks, std::int32_t depth,
+                                                      const ColumnCells& blocks, std::int32_t depth,
                                                       std::uint8_t* colour) {
   const __m128i low6 = _mm_set1_epi8(0x3F);
-  for (std::uint32_t chunk = 0; chunk < kColumnChunks; ++chunk) {
+  for (std::uint32_t block = 0; block < kColumnBlocks; ++block) {
     const __m128i cells =
-        _mm_loadu_si128(reinterpret_cast<const __m128i*>(heights + chunks.firstCell[depth][chunk]));
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(heights + blocks.firstCell[depth][block]));
     const __m128i colours = _mm_and_si128(_mm_srli_epi16(cells, 2), low6);
-    __m128i lanes;
-    std::memcpy(&lanes, &chunks.lanes[depth][chunk], sizeof lanes);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(colour + chunk * 16),
-                     _mm_shuffle_epi8(colours, lanes));
+    for (std::uint32_t half = 0; half < 2; ++half) {
+      __m128i lanes;
+      std::memcpy(&lanes, &blocks.lanes[depth][block][16 * half], sizeof lanes);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(colour + 32 * block + 16 * half),
+                       _mm_shuffle_epi8(colours, lanes));
+    }
   }
 }
 #endif
@@ -79,7 +81,7 @@ void SampleDepthRows(const std::uint8_t* heightMap, const LineTables& tables, st
                      std::int16_t cameraY, bool withColours, DepthSamples& samples) {
   const Splats& splats = kSplats;
 #ifdef VORLUND_X86
-  const ColumnCells& chunks = kColumnCells;
+  const ColumnCells& blocks = kColumnCells;
 #endif
   const SamplePattern& pattern = Pattern();
   const bool wideLines = HasAvx2();
@@ -108,7 +110,7 @@ void SampleDepthRows(const std::uint8_t* heightMap, const LineTables& tables, st
       // nothing more
 #ifdef VORLUND_X86
     } else if (colourRows == ColourRows::kShuffled) {
-      ShuffledColours(heights, chunks, depth, colour);
+      ShuffledColours(heights, blocks, depth, colour);
 #endif
     } else {
       for (std::uint32_t cell = 0; cell < cells; ++cell) {

@@ -20,8 +20,8 @@ namespace {
 constexpr std::uint32_t kBlocks = kScreenWidth / kVisibleBlockColumns;
 static_assert(kVisibleGridRows >= kNoLine + 31, "a 32-row update from row 199 fits");
 
-// A block is two of the table's 16-column chunks (column_cells.h).
-static_assert(kVisibleBlockColumns == 32);
+// A block is one of the table's (column_cells.h).
+static_assert(kVisibleBlockColumns == kScreenWidth / kColumnBlocks);
 
 // The block's grid: for each row and column, the colour plus 1 of the span
 // that a visible line opens there, or 0 (RenderState::visibleGrid).
@@ -130,12 +130,11 @@ __attribute__((target("avx2"), always_inline)) inline V Smallest(const std::uint
 // A value of a depth's cells (a line, a height) in each of a block's columns.
 __attribute__((target("avx2"))) inline V InColumns(const std::uint8_t* cells, std::int32_t depth,
                                                    std::uint32_t block) {
-  const std::uint8_t* firstCell = kColumnCells.firstCell[depth] + 2 * block;
-  const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cells + firstCell[0]));
-  const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cells + firstCell[1]));
+  const auto* cellsHere =
+      reinterpret_cast<const __m128i*>(cells + kColumnCells.firstCell[depth][block]);
   return _mm256_shuffle_epi8(
-      _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1),
-      _mm256_load_si256(reinterpret_cast<const V*>(kColumnCells.lanes[depth][2 * block])));
+      _mm256_broadcastsi128_si256(_mm_loadu_si128(cellsHere)),
+      _mm256_load_si256(reinterpret_cast<const V*>(kColumnCells.lanes[depth][block])));
 }
 
 // Finds the visible lines of a block, near to far, and returns the highest.
