@@ -1,14 +1,10 @@
 // The whole headless frame loop, as the driver runs it: pulse step and logo
-// ramp, the retrace wait (a jump of virtual time), camera, render, ShowBuffer,
-// the restore copy and the Esc test. The host's Idle returns at once.
+// ramp, the retrace wait (a jump of virtual time), camera, render (which puts
+// the background back as it paints), ShowBuffer and the Esc test. The host's
+// Idle returns at once.
 #include <benchmark/benchmark.h>
 
-#include <vector>
-
 #include "bench/bench_host.h"
-#include "driver/background.h"
-#include "render/landscape.h"
-#include "tests/support/render_scene.h"
 #include "vga/display.h"
 #include "vga/palette.h"
 
@@ -28,21 +24,11 @@ BENCHMARK(BM_HeadlessFrameLoop);
 
 // The same loop as RunFrame without RenderLandscape, on a host that reads no
 // pixels (a headless run that saves no picture): what a frame costs outside
-// the renderer. The restore copies from the first row that the renderer
-// would have painted, as found beforehand for two laps of the flight.
+// the renderer.
 void BM_FrameLoopOutsideRenderer(benchmark::State& state) {
   BenchHost host;
   host.readsPixels = false;
   StartFlight(host);
-  std::vector<std::uint32_t> firstRows;
-  {
-    std::vector<std::uint8_t> scratch(kBlockBytes);
-    for (const CameraPosition camera : DriverCameraPath(252)) {
-      firstRows.push_back(
-          RenderLandscapeInto(HeightMap, scratch.data(), camera.x, camera.y, kAltitude));
-    }
-  }
-  std::size_t n = 0;
   for (auto _ : state) {
     PulseStep();
     const auto level = static_cast<std::uint8_t>(pulseLevel);
@@ -52,7 +38,6 @@ void BM_FrameLoopOutsideRenderer(benchmark::State& state) {
     const CameraPosition camera = CameraAt(cameraAngle);
     benchmark::DoNotOptimize(camera);
     ShowBuffer(FrameBuffer);
-    RestoreBackgroundFrom(FrameBuffer, firstRows[n++ % firstRows.size()] * kScreenBufferRowBytes);
     if (EscapePressed()) state.SkipWithError("Esc seen");
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(host.frames));

@@ -18,11 +18,3 @@ void BuildBackgroundInto(std::uint8_t* background) {
 void BuildBackground() {
   BuildBackgroundInto(Background);
 }
-
-void RestoreBackgroundFrom(std::uint8_t* buffer, std::uint32_t first) {
-  if (first < kLogoBytes) {
-    std::memcpy(buffer + first, Background + first, kScreenBufferBytes - first);
-  } else if (first < kScreenBufferBytes) {
-    std::memset(buffer + first, 0, kScreenBufferBytes - first);
-  }
-}

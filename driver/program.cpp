@@ -72,10 +72,9 @@ bool RunFrame() {
   const CameraPosition camera = CameraAt(cameraAngle);
   RenderLandscape(camera.x, camera.y, kAltitude);
   ShowBuffer(FrameBuffer);
-  // CopyBuffer(Background, FrameBuffer), the restore: FrameBuffer held the
-  // Background before RenderLandscape, which writes nothing above its first
-  // row, so only the rest is put back.
-  RestoreBackgroundFrom(FrameBuffer, FirstRowRendered() * kScreenBufferRowBytes);
+  // CopyBuffer(Background, FrameBuffer), the restore, is the next
+  // RenderLandscape's: it paints over the Background, and puts it back
+  // where it does not paint.
   return EscapePressed();
 }
 

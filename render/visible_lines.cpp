@@ -1,5 +1,6 @@
 #include "render/visible_lines.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -258,33 +259,57 @@ __attribute__((target("avx2"))) void MarkVisible(const BlockLines& lines) {
   }
 }
 
-// Paints the block's rows from `row` down, each column with the colour of
-// the last line met in it, and clears the grid; a column with no line yet
-// keeps its pixel.
-__attribute__((target("avx2"))) void PaintRows(std::uint32_t block, std::uint32_t row,
-                                               std::uint8_t* frameBuffer) {
+// The colours carried down to grid row `row`: its marks, or above them the
+// colours carried to the row before; the row is cleared.
+__attribute__((target("avx2"), always_inline)) inline V CarryDown(std::uint32_t row, V colours) {
+  auto* at = reinterpret_cast<V*>(grid[row]);
+  const V marks = _mm256_load_si256(at);
+  _mm256_store_si256(at, _mm256_setzero_si256());
+  return _mm256_blendv_epi8(marks, colours, _mm256_cmpeq_epi8(marks, _mm256_setzero_si256()));
+}
+
+// Paints the block's rows from `top` down, each column with the colour of
+// the last line met in it or, where none is yet, the background's pixel, and
+// clears the grid; the rows from `changedFrom` to `top` get the background's.
+__attribute__((target("avx2"))) void PaintRows(std::uint32_t block, std::uint32_t top,
+                                               std::uint32_t changedFrom, std::uint8_t* frameBuffer,
+                                               Backdrop background) {
+  const std::uint32_t offset = block * kVisibleBlockColumns;
+  const auto in = [&](std::uint32_t row) {
+    return reinterpret_cast<const V*>(background.pixels + row * kScreenWidth + offset);
+  };
+  const auto out = [&](std::uint32_t row) {
+    return reinterpret_cast<V*>(frameBuffer + row * kScreenWidth + offset);
+  };
+  constexpr std::uint32_t kRows = kBottomRow + 1;
+  const std::uint32_t clearFrom = std::min(background.clearFrom, kRows);
   const V zero = _mm256_setzero_si256();
+  std::uint32_t row = changedFrom;
+  for (; row < std::min(top, clearFrom); ++row)
+    _mm256_storeu_si256(out(row), _mm256_loadu_si256(in(row)));
+  for (; row < top; ++row) _mm256_storeu_si256(out(row), zero);
+  // Colours are held plus 1, so 0 where no line is yet.
   const V one = _mm256_set1_epi8(1);
   V colours = zero;
-  std::uint8_t* out = frameBuffer + row * kScreenWidth + block * kVisibleBlockColumns;
+  for (row = top; row < clearFrom; ++row) {
+    colours = CarryDown(row, colours);
+    _mm256_storeu_si256(
+        out(row), _mm256_blendv_epi8(_mm256_sub_epi8(colours, one), _mm256_loadu_si256(in(row)),
+                                     _mm256_cmpeq_epi8(colours, zero)));
+  }
 #pragma GCC unroll 4
-  for (; row <= static_cast<std::uint32_t>(kBottomRow); ++row, out += kScreenWidth) {
-    auto* at = reinterpret_cast<V*>(grid[row]);
-    const V marks = _mm256_load_si256(at);
-    _mm256_store_si256(at, zero);
-    colours = _mm256_blendv_epi8(marks, colours, _mm256_cmpeq_epi8(marks, zero));
-    const V keep = _mm256_cmpeq_epi8(colours, zero);
-    const V old = _mm256_loadu_si256(reinterpret_cast<const V*>(out));
-    _mm256_storeu_si256(reinterpret_cast<V*>(out),
-                        _mm256_blendv_epi8(_mm256_sub_epi8(colours, one), old, keep));
+  for (row = std::max(top, clearFrom); row < kRows; ++row) {
+    colours = CarryDown(row, colours);
+    _mm256_storeu_si256(out(row), _mm256_subs_epu8(colours, one));
   }
 }
 
-void PaintBlock(const DepthSamples& samples, std::uint32_t block, std::uint8_t* frameBuffer) {
+void PaintBlock(const DepthSamples& samples, std::uint32_t block, std::uint32_t changedFrom,
+                std::uint8_t* frameBuffer, Backdrop background) {
   BlockLines lines;
   const std::uint32_t top = FindVisible(samples, block, lines);
   MarkVisible(lines);
-  PaintRows(block, top, frameBuffer);
+  PaintRows(block, top, changedFrom, frameBuffer, background);
 }
 
 bool useVisibleLines = HasAvx2();
@@ -299,8 +324,10 @@ void UseVisibleLines(bool use) {
   useVisibleLines = use && HasAvx2();
 }
 
-void PaintVisibleLines(const DepthSamples& samples, std::uint8_t* frameBuffer) {
-  for (std::uint32_t block = 0; block < kBlocks; ++block) PaintBlock(samples, block, frameBuffer);
+void PaintVisibleLines(const DepthSamples& samples, std::uint8_t* frameBuffer, Backdrop background,
+                       std::uint32_t changedFrom) {
+  for (std::uint32_t block = 0; block < kBlocks; ++block)
+    PaintBlock(samples, block, changedFrom, frameBuffer, background);
 }
 
 #else
@@ -309,6 +336,6 @@ bool VisibleLinesUsed() {
   return false;
 }
 void UseVisibleLines(bool) {}
-void PaintVisibleLines(const DepthSamples&, std::uint8_t*) {}
+void PaintVisibleLines(const DepthSamples&, std::uint8_t*, Backdrop, std::uint32_t) {}
 
 #endif

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "render/depth_samples.h"
+#include "render/landscape.h"
 
 // The screen is painted in blocks of this many columns, from a grid of this
 // many rows.
@@ -21,5 +22,9 @@ inline constexpr std::uint32_t kVisibleGridRows = 232;
 bool VisibleLinesUsed();
 void UseVisibleLines(bool use);
 
-// As PaintFromLines (line_marks.h).
-void PaintVisibleLines(const DepthSamples& samples, std::uint8_t* frameBuffer);
+// As PaintFromLines (line_marks.h), over `background` (see
+// RenderLandscapeOver in landscape.h): a block's rows from `changedFrom` down
+// to its highest line are copied from it, and the pixels that no line decides
+// below are taken from it.
+void PaintVisibleLines(const DepthSamples& samples, std::uint8_t* frameBuffer, Backdrop background,
+                       std::uint32_t changedFrom);

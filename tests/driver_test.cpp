@@ -11,6 +11,7 @@
 #include "driver/logo.h"
 #include "driver/program.h"
 #include "driver/reset.h"
+#include "render/landscape.h"
 #include "tests/support/fake_host.h"
 #include "tests/support/render_scene.h"
 
@@ -87,21 +88,28 @@ TEST(Driver, PulseRunsUpAndDownEvery126Frames) {
   }
 }
 
-TEST(Driver, EveryFrameLeavesTheFrameBufferHoldingTheBackground) {
-  // The restore after a frame copies only the rows from the first that the
-  // renderer may have written. Over the flight, and over a map whose tall
-  // cells send the renderer its general way, the FrameBuffer must hold the
-  // whole Background again after every frame.
+TEST(Driver, EveryFrameIsPaintedOverTheWholeBackground) {
+  // The restore after a frame is the next frame's, which puts the Background
+  // back as it paints, and copies it only where it paints nothing. Over the
+  // flight, and over a map whose tall cells send the renderer its general way
+  // and back, every frame must be the landscape painted over a fresh copy of
+  // the Background, and the rows above the first that the renderer reports
+  // must hold the Background.
   FakeHost host;
   pc::Boot(host, pc::BootConfig{});
   StartUp();
-  for (const bool tall : {false, true}) {
-    if (tall) {
-      for (std::uint32_t i = 0; i < 64'000; i += 97) HeightMap[i] = 255;
-    }
+  std::vector<std::uint8_t> expected(64'000);
+  for (const bool tall : {false, true, false}) {
+    for (std::uint32_t i = 0; i < 64'000; i += 97) HeightMap[i] = tall ? 255 : 0;
     for (int frame = 1; frame <= 130; ++frame) {
       static_cast<void>(RunFrame());
-      ASSERT_EQ(std::memcmp(FrameBuffer, Background, 64'000), 0)
+      std::memcpy(expected.data(), Background, expected.size());
+      const CameraPosition camera = CameraAt(cameraAngle);
+      RenderLandscapeInto(HeightMap, expected.data(), camera.x, camera.y, kAltitude);
+      ASSERT_EQ(std::memcmp(FrameBuffer, expected.data(), expected.size()), 0)
+          << (tall ? "tall map, " : "") << "frame " << frame;
+      const std::uint32_t above = FirstRowRendered() * 320;
+      ASSERT_EQ(std::memcmp(FrameBuffer, Background, above), 0)
           << (tall ? "tall map, " : "") << "frame " << frame;
     }
   }

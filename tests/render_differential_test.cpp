@@ -2,12 +2,14 @@
 // random maps, the driver's whole camera range and extreme arguments, on
 // frame buffers pre-filled with a pattern so that a pixel written where the
 // straightforward renderer leaves it alone shows; in each way the program
-// paints.
+// paints, and painting over the pattern as a background into a buffer that
+// holds something else from some row on.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <random>
 #include <vector>
 
@@ -58,20 +60,51 @@ class RenderDifferentialTest : public ::testing::Test {
       UseVisibleLines(chosenPainter);
       UseColourRows(chosenRows);
     };
+    // Painted over the background, the buffer holds the last frame from some
+    // row on, and the background may be colour 0 from some row on; from call
+    // to call in turn.
+    struct Backing {
+      std::uint32_t changedFrom;
+      std::uint32_t clearFrom;
+    };
+    constexpr Backing kBackings[] = {{0, 200},  {37, 44},   {100, 200}, {150, 120},
+                                     {199, 44}, {200, 200}, {0, 0}};
+    const Backing backing = kBackings[calls++ % std::size(kBackings)];
+    background = pattern;
+    std::fill(background.begin() + backing.clearFrom * 320, background.begin() + 64'000, 0);
+    overExpected = expected;
+    if (backing.clearFrom < 200) {
+      overExpected = background;
+      RenderLandscapeReference(map.data(), overExpected.data(), x, y, altitude);
+    }
     for (const Way& way : kWays) {
       UseVisibleLines(way.visibleLines);
       UseColourRows(way.colourRows);
       if (VisibleLinesUsed() != way.visibleLines || ColourRowsUsed() != way.colourRows) continue;
-      std::copy(pattern.begin(), pattern.end(), frame.begin());
-      RenderLandscapeInto(map.data(), frame.data(), x, y, altitude);
-      if (std::memcmp(frame.data(), expected.data(), frame.size()) == 0) continue;
-      restore();
-      std::size_t i = 0;
-      while (frame[i] == expected[i]) ++i;
-      return ::testing::AssertionFailure()
-             << way.name << ", camera (" << x << ", " << y << ") altitude " << altitude
-             << ": pixel (" << i % 320 << ", " << i / 320 << ") is " << int{frame[i]}
-             << ", expected " << int{expected[i]};
+      for (const bool over : {false, true}) {
+        if (over) {
+          frame = background;
+          for (std::size_t i = backing.changedFrom * 320; i < 64'000; ++i) frame[i] ^= 0x5A;
+          RenderLandscapeOver(map.data(), frame.data(), {background.data(), backing.clearFrom},
+                              backing.changedFrom, x, y, altitude);
+        } else {
+          frame = pattern;
+          RenderLandscapeInto(map.data(), frame.data(), x, y, altitude);
+        }
+        const std::vector<std::uint8_t>& want = over ? overExpected : expected;
+        if (frame == want) continue;
+        restore();
+        std::size_t i = 0;
+        while (frame[i] == want[i]) ++i;
+        auto failure = ::testing::AssertionFailure() << way.name;
+        if (over) {
+          failure << ", over a background clear from row " << backing.clearFrom
+                  << " into a buffer changed from row " << backing.changedFrom;
+        }
+        return failure << ", camera (" << x << ", " << y << ") altitude " << altitude << ": pixel ("
+                       << i % 320 << ", " << i / 320 << ") is " << int{frame[i]} << ", expected "
+                       << int{want[i]};
+      }
     }
     restore();
     return ::testing::AssertionSuccess();
@@ -80,6 +113,9 @@ class RenderDifferentialTest : public ::testing::Test {
   std::vector<std::uint8_t> frame;
   std::vector<std::uint8_t> expected;
   std::vector<std::uint8_t> pattern;
+  std::vector<std::uint8_t> background;
+  std::vector<std::uint8_t> overExpected;
+  std::uint32_t calls = 0;
 };
 
 TEST_F(RenderDifferentialTest, WholeDriverCameraRangeOnRandomMaps) {
