@@ -114,9 +114,9 @@ __attribute__((target("avx2"), always_inline)) inline V HalveBytes(V a, V b) {
 // together first; the steps go depth first, so that few vectors are live.
 template <std::uint32_t kFirst, std::uint32_t kRows>
 __attribute__((target("avx2"), always_inline)) inline V Smallest(const std::uint8_t (*rows)[32]) {
-  constexpr auto depth = [](std::uint32_t k) { return kDepthOrder.depth[kFirst + k]; };
+  const auto depthOf = [](std::uint32_t k) { return kDepthOrder.depth[kFirst + k]; };
   if constexpr (kRows == 2) {
-    return HalveRows(rows[depth(0)], rows[depth(16)]);
+    return HalveRows(rows[depthOf(0)], rows[depthOf(16)]);
   } else {
     constexpr std::uint32_t kHalf = kRows / 2;
     const V a = Smallest<kFirst, kHalf>(rows);
