@@ -8,6 +8,7 @@ inline constexpr std::int32_t kFarthestDepth = 50;
 inline constexpr std::int32_t kDepthRows = kFarthestDepth + 1;
 inline constexpr std::uint32_t kScreenWidth = 320;
 inline constexpr std::int16_t kBottomRow = 199;
+inline constexpr std::uint32_t kScreenRows = static_cast<std::uint32_t>(kBottomRow) + 1;
 inline constexpr std::uint8_t kNoLine = 200;  // one past the bottom row: no line drawn yet
 
 // The low 16 bits of a value, as a signed 16-bit integer.

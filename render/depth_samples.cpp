@@ -60,11 +60,7 @@ __attribute__((target("ssse3"))) void ShuffledColours(const std::uint8_t* height
 }
 #endif
 
-bool HaveShuffles() {
-  return HasSsse3();
-}
-
-ColourRows colourRows = HaveShuffles() ? ColourRows::kShuffled : ColourRows::kCellByCell;
+ColourRows colourRows = HasSsse3() ? ColourRows::kShuffled : ColourRows::kCellByCell;
 
 }  // namespace
 
@@ -73,7 +69,7 @@ ColourRows ColourRowsUsed() {
 }
 
 void UseColourRows(ColourRows how) {
-  if (how == ColourRows::kShuffled && !HaveShuffles()) return;
+  if (how == ColourRows::kShuffled && !HasSsse3()) return;
   colourRows = how;
 }
 

@@ -24,8 +24,6 @@
 
 namespace {
 
-constexpr std::uint32_t kScreenRows = 200;
-
 // Puts rows `from` to 199 of the background back into `frameBuffer`, unless
 // it is the background.
 void PutBackRows(std::uint8_t* frameBuffer, Backdrop background, std::uint32_t from) {

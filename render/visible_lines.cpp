@@ -1,8 +1,6 @@
 #include "render/visible_lines.h"
 
 #include <algorithm>
-#include <array>
-#include <cstring>
 
 #include "driver/globals.h"
 #include "render/cpu_features.h"
@@ -113,14 +111,15 @@ __attribute__((target("avx2"), always_inline)) inline V HalveBytes(V a, V b) {
 // byte k / 2 + 16 (k % 2) of the steps above, so rows k and k + 16 are taken
 // together first; the steps go depth first, so that few vectors are live.
 template <std::uint32_t kFirst, std::uint32_t kRows>
-__attribute__((target("avx2"), always_inline)) inline V Smallest(const std::uint8_t (*rows)[32]) {
+__attribute__((target("avx2"), always_inline)) inline V SmallestOfRows(
+    const std::uint8_t (*rows)[32]) {
   const auto depthOf = [](std::uint32_t k) { return kDepthOrder.depth[kFirst + k]; };
   if constexpr (kRows == 2) {
     return HalveRows(rows[depthOf(0)], rows[depthOf(16)]);
   } else {
     constexpr std::uint32_t kHalf = kRows / 2;
-    const V a = Smallest<kFirst, kHalf>(rows);
-    const V b = Smallest<kFirst + kHalf / 2, kHalf>(rows);
+    const V a = SmallestOfRows<kFirst, kHalf>(rows);
+    const V b = SmallestOfRows<kFirst + kHalf / 2, kHalf>(rows);
     if constexpr (kRows == 4) return HalveQuads(a, b);
     if constexpr (kRows == 8) return HalvePairs(a, b);
     if constexpr (kRows == 16) return HalveWords(a, b);
@@ -169,11 +168,12 @@ __attribute__((target("avx2"))) std::uint32_t FindVisible(const DepthSamples& sa
                        _mm256_xor_si256(_mm256_andnot_si256(hidden, columnLines), allOnes));
   }
   const auto at = [](std::uint8_t* bytes) { return reinterpret_cast<V*>(bytes); };
-  _mm256_store_si256(at(out.highest), Smallest<0, 32>(out.line));
-  _mm256_store_si256(at(out.highest + 32), Smallest<32, 32>(out.line));
-  _mm256_store_si256(at(out.lowest), _mm256_xor_si256(Smallest<0, 32>(out.invertedLine), allOnes));
+  _mm256_store_si256(at(out.highest), SmallestOfRows<0, 32>(out.line));
+  _mm256_store_si256(at(out.highest + 32), SmallestOfRows<32, 32>(out.line));
+  _mm256_store_si256(at(out.lowest),
+                     _mm256_xor_si256(SmallestOfRows<0, 32>(out.invertedLine), allOnes));
   _mm256_store_si256(at(out.lowest + 32),
-                     _mm256_xor_si256(Smallest<32, 32>(out.invertedLine), allOnes));
+                     _mm256_xor_si256(SmallestOfRows<32, 32>(out.invertedLine), allOnes));
   if (block == 0) nearest = _mm256_or_si256(nearest, firstColumn);
   return Smallest(nearest);
 }
@@ -281,8 +281,7 @@ __attribute__((target("avx2"))) void PaintRows(std::uint32_t block, std::uint32_
   const auto out = [&](std::uint32_t row) {
     return reinterpret_cast<V*>(frameBuffer + row * kScreenWidth + offset);
   };
-  constexpr std::uint32_t kRows = kBottomRow + 1;
-  const std::uint32_t clearFrom = std::min(background.clearFrom, kRows);
+  const std::uint32_t clearFrom = std::min(background.clearFrom, kScreenRows);
   const V zero = _mm256_setzero_si256();
   std::uint32_t row = changedFrom;
   for (; row < std::min(top, clearFrom); ++row)
@@ -298,7 +297,7 @@ __attribute__((target("avx2"))) void PaintRows(std::uint32_t block, std::uint32_
                                      _mm256_cmpeq_epi8(colours, zero)));
   }
 #pragma GCC unroll 4
-  for (row = std::max(top, clearFrom); row < kRows; ++row) {
+  for (row = std::max(top, clearFrom); row < kScreenRows; ++row) {
     colours = CarryDown(row, colours);
     _mm256_storeu_si256(out(row), _mm256_subs_epu8(colours, one));
   }

@@ -16,6 +16,5 @@ void WaitRetrace();
 void ClearBuffer(std::uint8_t* buffer);
 // Source first, destination second.
 void CopyBuffer(const std::uint8_t* source, std::uint8_t* destination);
-
 void ShowBuffer(const std::uint8_t* buffer);
 std::uint8_t WaitKeystroke();
